@@ -1,0 +1,31 @@
+// Sending to the host through its RPC channel. Every sender reads the channel
+// at the moment it sends and gives up quietly while there is none; the host's
+// objects are released on every path, also when an exception passes through.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+
+#include "core/RpcField.h"
+#include "hostrpc/RpcChannel.h"
+#include "winapi/types.h"
+
+// Gives a host object (request, reply, event) back through its Release.
+struct RpcRelease {
+  template <typename T>
+  void operator()(T* object) const {
+    if (object) object->Release();
+  }
+};
+template <typename T>
+using RpcPtr = std::unique_ptr<T, RpcRelease>;
+
+// Callers that hold -1 for "no particular target" mean the channel's default.
+inline DWORD RpcTarget(DWORD target) {
+  return target == 0xFFFFFFFFu ? RpcChannel::kDefaultTarget : target;
+}
+
+// Creates the named event for the default target, writes the fields in one
+// writing operation, sends and releases it. E_FAIL when there is no channel,
+// no event object or the fields cannot be written (nothing is sent then).
+[[nodiscard]] HRESULT SendRpcEvent(LPCWSTR eventName, std::initializer_list<RpcField> fields);

@@ -1,0 +1,26 @@
+#include "frame/ReportCounter.h"
+
+#include "infohub/infohub.h"
+
+void AddReportCounter(DWORD reportId, DWORD subId, DWORD key, DWORD count) {
+  const BYTE* stored = nullptr;
+  DWORD length = 0;
+  GetReportBuf(reportId, subId, key, &stored, &length);
+
+  uint32_t value = count & 0xFFFF;
+  if (stored) {
+    if (length != 2) return;
+    const uint32_t sum = ((uint32_t{stored[0]} << 8) | stored[1]) + value;
+    value = sum > 0xFFFF ? 0xFFFF : sum;
+  }
+  const BYTE bytes[2] = {static_cast<BYTE>(value >> 8), static_cast<BYTE>(value & 0xFF)};
+  AddReportBuf(reportId, subId, key, bytes, 2);
+}
+
+BOOL AddReportBuf(DWORD reportId, DWORD subId, DWORD key, const BYTE* data, DWORD length) {
+  return DLW_ODAddReportBuf(reportId, subId, key, data, length);
+}
+
+BOOL GetReportBuf(DWORD reportId, DWORD subId, DWORD key, const BYTE** data, DWORD* length) {
+  return DLW_ODGetReportBuf(reportId, subId, key, data, length);
+}

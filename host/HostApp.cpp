@@ -1,0 +1,103 @@
+#include "HostApp.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include <windows.h>
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+namespace {
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void OnStopSignal(int) { g_stopRequested = 1; }
+
+// Ends a bounded message loop, or one that a signal asked to stop.
+void CALLBACK OnLoopTimer(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+
+void CALLBACK OnSignalPoll(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_stopRequested) PostQuitMessage(0);
+}
+
+}  // namespace
+
+HostApp::HostApp(HostOptions options) : m_options(std::move(options)) {}
+
+HostApp::~HostApp() { Stop(); }
+
+bool HostApp::Start() {
+  sim::PlatformRootOptions platform;
+  platform.root = m_options.root;
+  platform.binSource = m_options.binDir;
+  platform.resSource = m_options.resDir;
+  platform.clock = sim::ClockKind::Real;
+  m_platform = std::make_unique<sim::PlatformRoot>(platform);
+
+  fs::path library = m_options.binDir / "libpandrel.so";
+  if (!m_library.Load(library)) {
+    std::fprintf(stderr, "pandrel-host: cannot load %s: %s\n", library.c_str(), m_library.Error().c_str());
+    return false;
+  }
+  auto startup = m_library.FindAs<DesktopLibrary::StartupServiceFn>("ODStartupService");
+  if (!startup) {
+    std::fprintf(stderr, "pandrel-host: %s exports no ODStartupService\n", library.c_str());
+    return false;
+  }
+  startup(&m_channel);
+  m_serviceStarted = true;
+
+  if (!m_options.commandLine.empty()) {
+    if (auto setCommandLine = m_library.FindAs<DesktopLibrary::SetCommandLineFn>("ODSetCommandLine")) {
+      setCommandLine(m_options.commandLine.c_str());
+    }
+  }
+  return true;
+}
+
+bool HostApp::InitDesktop() {
+  auto init = m_library.FindAs<DesktopLibrary::InitDesktopMgrFn>("ODInitDesktopMgr");
+  if (!init) return false;
+  m_desktopUp = init();
+  return m_desktopUp;
+}
+
+void HostApp::RunMessageLoop(uint32_t ms) {
+  UINT_PTR timer = ms ? SetTimer(nullptr, 0, ms, OnLoopTimer) : SetTimer(nullptr, 0, 100, OnSignalPoll);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  KillTimer(nullptr, timer);
+}
+
+void HostApp::Stop() {
+  if (m_desktopUp) {
+    if (auto exitDesktop = m_library.FindAs<DesktopLibrary::ExitDesktopMgrFn>("ODExitDesktopMgr")) {
+      exitDesktop();
+    }
+    m_desktopUp = false;
+  }
+  if (m_serviceStarted) {
+    if (auto stop = m_library.FindAs<DesktopLibrary::StopServiceFn>("ODStopService")) stop();
+    m_serviceStarted = false;
+  }
+  m_library.Unload();
+  m_platform.reset();
+}
+
+int RunCommand(const HostOptions& options) {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  HostApp app(options);
+  if (!app.Start()) return 1;
+  app.InitDesktop();
+  app.RunMessageLoop(0);
+  app.Stop();
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,56 @@
+// pandrel-host: the stand-in for the platform's host process. It owns the UI
+// thread and its message loop, lays out the platform root, loads the system
+// and drives its desktop API.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "DesktopLibrary.h"
+#include "HostRpcChannel.h"
+#include "testbed/PlatformRoot.h"
+
+namespace host {
+
+struct HostOptions {
+  std::filesystem::path root;      // the platform root (made fresh by the demo)
+  std::filesystem::path binDir;    // where libpandrel.so and the run-time libraries are
+  std::filesystem::path resDir;    // the resources (layouts, skins, strings)
+  std::u16string commandLine;      // handed over with ODSetCommandLine when not empty
+};
+
+class HostApp {
+ public:
+  explicit HostApp(HostOptions options);
+  ~HostApp();
+
+  // Lays out the platform, loads the library and hands it the RPC channel.
+  [[nodiscard]] bool Start();
+  // Brings the desktop up when the library exports it.
+  bool InitDesktop();
+  // Pumps the UI thread's messages for `ms` of real time, or, with 0, until
+  // WM_QUIT or a stop signal.
+  void RunMessageLoop(uint32_t ms);
+  // Takes the desktop down, takes the channel back and unloads the library.
+  void Stop();
+
+  HostRpcChannel& Channel() { return m_channel; }
+  const DesktopLibrary& Library() const { return m_library; }
+
+ private:
+  HostOptions m_options;
+  std::unique_ptr<sim::PlatformRoot> m_platform;
+  DesktopLibrary m_library;
+  HostRpcChannel m_channel;
+  bool m_serviceStarted = false;
+  bool m_desktopUp = false;
+};
+
+// The commands; each returns the process's exit code.
+int RunCommand(const HostOptions& options);
+int DemoCommand(const HostOptions& options, const std::filesystem::path& fixtures,
+                const std::filesystem::path& out);
+
+}  // namespace host

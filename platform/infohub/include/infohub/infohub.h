@@ -1,0 +1,100 @@
+// infohub: the platform's data-logic service, linked by the system.
+//
+// What it holds (in process, reset by sim::infohub::Reset):
+// - the login status and the current account, changed by the host (or a test)
+//   through sim::infohub::SetLoginStatus. GetLoginStatus and
+//   GetCurrentAccount answer the new values at once; the registered status
+//   callbacks hear of each change later, on the UI thread, from a task that
+//   the change posts (so a change made on another thread is still delivered
+//   on the UI thread, and never inside the caller's own call);
+// - the click reports and the report buffer (a small byte value under a
+//   three-part key), which the reporting service would collect; here they are
+//   kept for the sim API to read;
+// - the key-value storage wrappers over pairvault, which find the files of an
+//   application and of the current user by name.
+//
+// Callback lists are the pattern for every registration of this library
+// (login status now, the application and download events later): a plain
+// function and a context, called in registration order with the context
+// last; a registration removed before or during a delivery is not called
+// again, one added during a delivery is first called for the next change.
+//
+// Every entry is safe from any thread; callbacks run on the UI thread.
+#pragma once
+
+#include "winapi/types.h"
+
+// Login status values.
+inline constexpr DWORD LOGIN_STATUS_NOTLOGIN = 0;
+inline constexpr DWORD LOGIN_STATUS_LOGGINGIN = 1;
+inline constexpr DWORD LOGIN_STATUS_LOGGEDIN = 2;
+// The status on which the account head cancels a login.
+inline constexpr DWORD LOGIN_STATUS_CANCEL = 3;
+inline constexpr DWORD LOGIN_STATUS_OFFLINE = 4;
+
+// Reasons of going offline (second word of the record with status 4).
+inline constexpr DWORD REASON_SERVERKICKOUT = 1;
+inline constexpr DWORD REASON_NETOUT = 2;
+
+// The record passed with each login-status change.
+struct LoginStatusRecord {
+  DWORD first;   // passed on to the kick-out entry
+  DWORD reason;  // status 2: the login kind (3 or 4); status 4: REASON_*
+  DWORD third;   // passed on to the kick-out entry
+  BYTE second;   // passed on to the kick-out entry, widened to 32 bits
+};
+static_assert(sizeof(LoginStatusRecord) == 16, "the platform's record is 16 bytes");
+
+// value: the status before the change; status: the new one; record: valid
+// for the duration of the call; context: as registered.
+typedef void (CALLBACK* LoginStatusChangedCallback)(DWORD value, DWORD status, const LoginStatusRecord* record,
+                                                     void* context);
+
+extern "C" {
+
+// --- Account and login status ---------------------------------------------
+
+DWORD GetLoginStatus();
+// The current account number, 0 when there is none.
+DWORD GetCurrentAccount();
+
+// Registers fn with a context. FALSE for a null fn; registering the same pair
+// twice keeps one registration (TRUE).
+BOOL AddLoginStatusChangedCallback(LoginStatusChangedCallback fn, void* context);
+// Removes every registration of fn, whatever its context: the caller names
+// only the function, and a stale context left behind would be called after
+// its owner is gone. TRUE when one was removed. Safe inside a callback.
+BOOL DelLoginStatusChangedCallback(LoginStatusChangedCallback fn);
+
+// --- Reports ----------------------------------------------------------------
+
+// Records a button-click report, e.g. "0x8001e26". FALSE for a null id.
+BOOL DLW_ODButtonReport(LPCSTR reportId);
+
+// Stores a copy of `length` bytes under (reportId, subId, key), replacing what
+// was there. FALSE (nothing changed) for null data with a non-zero length.
+BOOL DLW_ODAddReportBuf(DWORD reportId, DWORD subId, DWORD key, const BYTE* data, DWORD length);
+// The bytes last stored under the key, with their length; *data is null and
+// *length 0 (FALSE) when nothing was stored. The pointer stays valid until
+// the next DLW_ODAddReportBuf for that key.
+BOOL DLW_ODGetReportBuf(DWORD reportId, DWORD subId, DWORD key, const BYTE** data, DWORD* length);
+
+// --- Key-value storage (pairvault) ------------------------------------------
+//
+// Files (see pairvault/pairvault.h for the store itself):
+//   for an application: <bin folder's parent>\Data\<appId>\<name>
+//   for the current user: <Documents>\Karvest Files\Orvix\<account>\<name>,
+//     or ...\Orvix\All Users\<name> while GetCurrentAccount is 0.
+// The name must be a plain file name. Handles are pairvault's (32-bit, 0 on
+// failure); the remaining wrappers pass them through.
+
+DWORD DLW_OpenKeyValueStorageForApp_Wrap(DWORD appId, LPCSTR name);
+DWORD DLW_OpenKeyValueStorageForCurrentUser_Wrap(LPCSTR name);
+BOOL DLW_GetStorageLock_Wrap(DWORD storage);
+BOOL DLW_ReleaseStorageLock_Wrap(DWORD storage);
+// Leaves *value untouched when the key is absent.
+BOOL DLW_GetDword_Wrap(DWORD storage, LPCSTR key, DWORD* value);
+BOOL DLW_SetDword_Wrap(DWORD storage, LPCSTR key, DWORD value);
+BOOL DLW_CloseKeyValueStorage_Wrap(DWORD storage);
+
+}  // extern "C"

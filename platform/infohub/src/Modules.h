@@ -1,0 +1,10 @@
+// The parts of the service, each reset by sim::infohub::Reset.
+#pragma once
+
+namespace infohub {
+
+void ResetLogin();
+void ResetReports();
+void ResetStorage();
+
+}  // namespace infohub

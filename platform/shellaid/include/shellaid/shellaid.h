@@ -1,0 +1,42 @@
+// shellaid: the platform's shell-aid library, which the system loads by name
+// ("<bin>\shellaid.dll", LoadLibraryW/GetProcAddress) and never links.
+//
+// Two binaries:
+// - libshellaid.so (this module) holds the behaviour and the state: the
+//   handlers the desktop handed over and the message boxes. Tests and the
+//   host drive it through sim::shellaid (shellaid_sim.h).
+// - shellaid.dll (dll/shellaid_dll.cpp) is a thin shim that exports the
+//   entries below with C linkage and forwards each to this module. Taking the
+//   file out of the bin folder makes the library missing for the system,
+//   while the module and its sim API stay.
+//
+// The entries that the shim exports, by name:
+//   "ODSetHander_GetAnimationTarget"  void (ODGetAnimationTargetHandler)
+//   "ODSetHander_SwitchDesktopPage"   void (ODSwitchDesktopPageHandler)
+//   "ODMessageBox"                    int (HWND owner, LPCSTR utf8Text,
+//                                          LPCSTR utf8Caption, UINT type)
+// Later entries (offline logic, login, account) follow the same pattern:
+// an entry declared here, a function in this module, a forward in the shim.
+#pragma once
+
+#include "winapi/types.h"
+
+// Fills *rect with the screen rectangle of the navigation button of a screen
+// id; the result is the desktop's (0 when it has no such button).
+typedef int (*ODGetAnimationTargetHandler)(int screenId, RECT* rect);
+// Switches the desktop to a screen id; the result is the desktop's.
+typedef int (*ODSwitchDesktopPageHandler)(int screenId);
+
+namespace shellaid {
+
+// Keeps the handler (null clears it). The last one set is the one called.
+void SetGetAnimationTargetHandler(ODGetAnimationTargetHandler handler);
+void SetSwitchDesktopPageHandler(ODSwitchDesktopPageHandler handler);
+
+// Shows a message box in the platform's style: texts in UTF-8, `type` the
+// MessageBox type bits. Answers the button that closed it (1 OK, 2 Cancel,
+// 6 Yes, 7 No), 0 when the box could not be shown. Here the answer is what
+// the host or a test scripted, 0 when nothing was scripted.
+int ShowMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type);
+
+}  // namespace shellaid

@@ -1,0 +1,123 @@
+#include "testbed/PlatformRoot.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "iconplace/iconplace_sim.h"
+#include "infohub/infohub_sim.h"
+#include "pairvault/pairvault_sim.h"
+#include "sharedkit/sharedkit_sim.h"
+#include "shellaid/shellaid_sim.h"
+#include "winapi/clock_sim.h"
+#include "winapi/dispatch_sim.h"
+#include "winapi/root_sim.h"
+#include "winapi/text.h"
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+namespace {
+
+fs::path MakeTemporaryRoot() {
+  std::string pattern = (fs::temp_directory_path() / "pandrel-root-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary platform root");
+  }
+  return pattern;
+}
+
+void LinkFilesOf(const fs::path& source, const fs::path& target) {
+  fs::create_directories(target);
+  if (source.empty() || !fs::is_directory(source)) return;
+  for (const auto& entry : fs::directory_iterator(source)) {
+    if (!entry.is_regular_file()) continue;
+    fs::create_symlink(entry.path(), target / entry.path().filename());
+  }
+}
+
+}  // namespace
+
+PlatformRoot::PlatformRoot(PlatformRootOptions options) {
+  if (options.root.empty()) {
+    m_root = MakeTemporaryRoot();
+    m_ownsRoot = true;
+  } else {
+    m_root = fs::absolute(options.root);
+    fs::create_directories(m_root);
+  }
+
+  sim::winapi::Reset();
+  sim::sharedkit::Reset();
+  sim::pairvault::Reset();
+  sim::infohub::Reset();
+  sim::shellaid::Reset();
+  sim::iconplace::Reset();
+  sim::winapi::SetRoot(m_root);
+  if (options.clock == ClockKind::Virtual) {
+    sim::clock::UseVirtual();
+  } else {
+    sim::clock::UseReal();
+  }
+  sim::winapi::SetUiThread();
+
+  LinkFilesOf(options.binSource, HostPath(PlatformLayout::kBinPath));
+  fs::path res = HostPath(PlatformLayout::kResPath);
+  if (!options.resSource.empty()) {
+    fs::create_directories(res.parent_path());
+    fs::create_directory_symlink(fs::absolute(options.resSource), res);
+  } else {
+    fs::create_directories(res);
+  }
+  fs::create_directories(HostPath(PlatformLayout::kAppsPath));
+  fs::create_directories(HostPath(PlatformLayout::kSysAppsPath));
+
+  SetEnv("OrvixBinPath", PlatformLayout::kBinPath);
+  SetEnv("OrvixAppsPath", PlatformLayout::kAppsPath);
+  SetEnv("OrvixSysAppsPath", PlatformLayout::kSysAppsPath);
+  sim::sharedkit::SetResourceFolder(std::u16string(PlatformLayout::kResPath));
+}
+
+PlatformRoot::~PlatformRoot() {
+  // The services first: pairvault commits what a lock holder left, into files
+  // of this root.
+  sim::iconplace::Reset();
+  sim::shellaid::Reset();
+  sim::infohub::Reset();
+  sim::pairvault::Reset();
+  sim::sharedkit::Reset();
+  sim::winapi::Reset();
+  sim::clock::UseReal();
+  for (const auto& [name, value] : m_savedEnv) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  if (m_ownsRoot) {
+    std::error_code ec;  // remove_all does not follow the links into the build tree
+    fs::remove_all(m_root, ec);
+  }
+}
+
+fs::path PlatformRoot::HostPath(std::u16string_view windowsPath) const {
+  auto mapped = ::winapi::internal::ToHostPath(windowsPath);
+  if (!mapped) throw std::invalid_argument("path maps nowhere");
+  return *mapped;
+}
+
+fs::path PlatformRoot::BinFile(std::string_view name) const {
+  return HostPath(PlatformLayout::kBinPath) / std::string(name);
+}
+
+void PlatformRoot::SetEnv(const char* name, std::u16string_view value) {
+  if (!m_savedEnv.count(name)) {
+    const char* old = getenv(name);
+    m_savedEnv[name] = old ? std::optional<std::string>(old) : std::nullopt;
+  }
+  setenv(name, ::winapi::internal::ToUtf8(value).c_str(), 1);
+}
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+// The umbrella of the Win32 stand-in: every winapi header, as <windows.h>
+// gives a Windows program the whole API.
+#pragma once
+
+#include "winapi/types.h"
+
+#include "winapi/clock.h"
+#include "winapi/codepage.h"
+#include "winapi/env.h"
+#include "winapi/error.h"
+#include "winapi/memory.h"
+#include "winapi/module.h"
+#include "winapi/thread.h"
+#include "winapi/wcrt.h"
+
+// The parts that are written beside the base; each is included once it exists.
+#if __has_include("winapi/window.h")
+#include "winapi/window.h"
+#endif
+#if __has_include("winapi/file.h")
+#include "winapi/file.h"
+#endif
+#if __has_include("winapi/ini.h")
+#include "winapi/ini.h"
+#endif
+#if __has_include("winapi/registry.h")
+#include "winapi/registry.h"
+#endif
+#if __has_include("winapi/shell.h")
+#include "winapi/shell.h"
+#endif
+#if __has_include("winapi/com.h")
+#include "winapi/com.h"
+#endif

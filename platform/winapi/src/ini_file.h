@@ -1,0 +1,66 @@
+// An INI file as lines of text, kept as read so that a write changes only
+// what it must and leaves comments, blank lines and order alone.
+//
+// Encodings. Windows reads a file with a UTF-16 BOM as Unicode and anything
+// else in the ANSI code page, and writes new files in ANSI. Here a new file is
+// written in UTF-16LE with a BOM, so that Chinese texts survive whatever the
+// ANSI code page. A file is read as UTF-16 (LE or BE) after its BOM, as UTF-8
+// after a UTF-8 BOM or when its bytes are valid UTF-8, else as ANSI (code
+// page 936). It is written back in the encoding it has, with two exceptions
+// that keep data: a pure-ASCII file that gains other characters becomes UTF-8
+// (ASCII is UTF-8, and GBK bytes could later pass for UTF-8), and an ANSI file
+// that gains a character code page 936 cannot hold becomes UTF-16LE.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace winapi::detail {
+
+enum class IniEncoding { kUtf16Le, kUtf16Be, kUtf8Bom, kUtf8, kAscii, kAnsi };
+
+struct IniLine {
+  enum class Kind { kOther, kSection, kKey };
+  Kind kind = Kind::kOther;
+  std::u16string name;   // the section or key name, trimmed
+  std::u16string value;  // the value, trimmed (keys only)
+  bool hasValue = false; // a key line with '='
+};
+
+class IniDocument {
+ public:
+  static IniDocument Decode(std::string_view bytes);
+  static IniDocument Empty();
+  std::string Encode() const;
+
+  static IniLine Classify(std::u16string_view line);
+
+  // Names of the sections in file order, each once.
+  std::vector<std::u16string> SectionNames() const;
+  // The key lines of the first section of that name; false when there is none.
+  bool SectionKeys(std::u16string_view section, std::vector<IniLine>* keys) const;
+  // The key line in the first section of that name.
+  std::optional<IniLine> FindKey(std::u16string_view section, std::u16string_view key) const;
+
+  // Edits; each returns whether the text changed.
+  bool SetKey(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+  bool DeleteKey(std::u16string_view section, std::u16string_view key);
+  bool DeleteSection(std::u16string_view section);
+  bool ReplaceSection(std::u16string_view section, const std::vector<std::u16string>& lines);
+
+  IniEncoding encoding() const { return m_encoding; }
+
+ private:
+  // Index of the header line of the first section of that name, or npos; the
+  // section runs to the next header.
+  size_t FindSection(std::u16string_view section) const;
+  size_t SectionEnd(size_t header) const;
+
+  IniEncoding m_encoding = IniEncoding::kUtf16Le;
+  std::u16string m_eol = u"\r\n";
+  std::vector<std::u16string> m_lines;
+};
+
+}  // namespace winapi::detail

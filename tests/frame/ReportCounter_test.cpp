@@ -1,0 +1,63 @@
+#include "frame/ReportCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "infohub/infohub_sim.h"
+#include "support/PlatformFixture.h"
+
+namespace {
+
+using ReportCounterTest = pandrel::test::PlatformFixture;
+
+constexpr DWORD kScreenReport = 0x8001E82;
+constexpr DWORD kSubId = 0x1000000;
+constexpr DWORD kKey = 1;
+
+struct Row {
+  const char* name;
+  std::optional<std::vector<BYTE>> stored;
+  DWORD count;
+  std::vector<BYTE> expected;
+};
+
+TEST_F(ReportCounterTest, AddsBigEndianAndSaturates) {
+  const Row rows[] = {
+      {"no value and 5", std::nullopt, 5, {0x00, 0x05}},
+      {"0x0005 and 300", std::vector<BYTE>{0x00, 0x05}, 300, {0x01, 0x31}},
+      {"0xFFF0 and 100 saturates", std::vector<BYTE>{0xFF, 0xF0}, 100, {0xFF, 0xFF}},
+      {"0xFFFF and 1 stays", std::vector<BYTE>{0xFF, 0xFF}, 1, {0xFF, 0xFF}},
+      {"0x10005 adds 5", std::vector<BYTE>{0x00, 0x01}, 0x10005, {0x00, 0x06}},
+      {"0x10000 adds nothing", std::nullopt, 0x10000, {0x00, 0x00}},
+      {"3 bytes are left alone", std::vector<BYTE>{0x01, 0x02, 0x03}, 5, {0x01, 0x02, 0x03}},
+      {"1 byte is left alone", std::vector<BYTE>{0x09}, 5, {0x09}},
+      {"an empty value is left alone", std::vector<BYTE>{}, 5, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim::infohub::Reset();
+    if (row.stored) {
+      ASSERT_TRUE(AddReportBuf(kScreenReport, kSubId, kKey, row.stored->data(), static_cast<DWORD>(row.stored->size())));
+    }
+    AddReportCounter(kScreenReport, kSubId, kKey, row.count);
+    EXPECT_EQ(sim::infohub::ReportBuf(kScreenReport, kSubId, kKey), row.expected);
+  }
+}
+
+TEST_F(ReportCounterTest, CountersOfOtherKeysStayApart) {
+  AddReportCounter(0x8001E82, kSubId, kKey, 5);
+  AddReportCounter(0x8001E85, kSubId, kKey, 7);
+  AddReportCounter(0x8001E82, kSubId, kKey, 5);
+  EXPECT_EQ(sim::infohub::ReportBuf(0x8001E82, kSubId, kKey), (std::vector<BYTE>{0x00, 0x0A}));
+  EXPECT_EQ(sim::infohub::ReportBuf(0x8001E85, kSubId, kKey), (std::vector<BYTE>{0x00, 0x07}));
+
+  const BYTE* data = nullptr;
+  DWORD length = 0;
+  EXPECT_FALSE(GetReportBuf(0x8001E88, kSubId, kKey, &data, &length));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(MakeReportId64(0x8001E82), 0x0100000008001E82ull);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The shim is what the system sees: its entries, found by name in the built
+// shellaid.dll, must reach the state that sim::shellaid controls.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "shellaid/shellaid_sim.h"
+
+namespace {
+
+using SetAnimationTargetEntry = void (*)(ODGetAnimationTargetHandler);
+using SetSwitchPageEntry = void (*)(ODSwitchDesktopPageHandler);
+using MessageBoxEntry = int (*)(HWND, LPCSTR, LPCSTR, UINT);
+
+int g_switchedTo = -1;
+
+int FillRect(int screenId, RECT* rect) {
+  rect->left = screenId;
+  rect->top = 10;
+  rect->right = screenId + 50;
+  rect->bottom = 60;
+  return 1;
+}
+
+int SwitchTo(int screenId) {
+  g_switchedTo = screenId;
+  return screenId + 100;
+}
+
+class ShellAidDllTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::shellaid::Reset();
+    const char* bin = std::getenv("PANDREL_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    m_library = dlopen((std::filesystem::path(bin) / "shellaid.dll").c_str(), RTLD_NOW);
+    ASSERT_NE(m_library, nullptr) << dlerror();
+  }
+  void TearDown() override {
+    if (m_library) dlclose(m_library);
+    sim::shellaid::Reset();
+  }
+
+  template <class Fn>
+  Fn Entry(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(m_library, name));
+  }
+
+  void* m_library = nullptr;
+};
+
+TEST_F(ShellAidDllTest, HandlersSetThroughTheEntriesAreCalledBySim) {
+  auto setTarget = Entry<SetAnimationTargetEntry>("ODSetHander_GetAnimationTarget");
+  auto setSwitch = Entry<SetSwitchPageEntry>("ODSetHander_SwitchDesktopPage");
+  ASSERT_NE(setTarget, nullptr);
+  ASSERT_NE(setSwitch, nullptr);
+
+  RECT rect{-1, -1, -1, -1};
+  EXPECT_FALSE(sim::shellaid::HasGetAnimationTargetHandler());
+  EXPECT_EQ(sim::shellaid::GetAnimationTarget(2, &rect), 0);
+  EXPECT_EQ(rect.left, -1);
+  EXPECT_EQ(sim::shellaid::CallSwitchDesktopPage(2), 0);
+
+  setTarget(FillRect);
+  setSwitch(SwitchTo);
+  EXPECT_EQ(sim::shellaid::GetAnimationTarget(3, &rect), 1);
+  EXPECT_EQ(rect.left, 3);
+  EXPECT_EQ(rect.right, 53);
+  EXPECT_EQ(sim::shellaid::CallSwitchDesktopPage(4), 104);
+  EXPECT_EQ(g_switchedTo, 4);
+
+  setTarget(nullptr);
+  EXPECT_FALSE(sim::shellaid::HasGetAnimationTargetHandler());
+}
+
+TEST_F(ShellAidDllTest, MessageBoxesAnswerTheScriptInOrderThenZero) {
+  auto box = Entry<MessageBoxEntry>("ODMessageBox");
+  ASSERT_NE(box, nullptr);
+  sim::shellaid::ScriptMessageBox(1);
+  sim::shellaid::ScriptMessageBox(7);
+  HWND owner = reinterpret_cast<HWND>(0x1234);
+  EXPECT_EQ(box(owner, "重启?", "提示", 0x41), 1);
+  EXPECT_EQ(box(nullptr, "b", "c", 0x44), 7);
+  EXPECT_EQ(box(nullptr, nullptr, nullptr, 0x30), 0);
+
+  auto boxes = sim::shellaid::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].owner, owner);
+  EXPECT_EQ(boxes[0].text, "重启?");
+  EXPECT_EQ(boxes[0].caption, "提示");
+  EXPECT_EQ(boxes[0].type, 0x41u);
+  EXPECT_EQ(boxes[0].answer, 1);
+  EXPECT_EQ(boxes[2].text, "");
+  EXPECT_EQ(boxes[2].answer, 0);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "winapi/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "winapi/error.h"
+
+namespace {
+
+std::u16string ToWide(UINT codePage, const std::string& bytes, DWORD flags = 0) {
+  int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::u16string out(static_cast<size_t>(n > 0 ? n : 0), u'\0');
+  if (n > 0) {
+    EXPECT_EQ(n, MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()),
+                                     out.data(), n));
+  }
+  return out;
+}
+
+std::string ToBytes(UINT codePage, const std::u16string& text, BOOL* usedDefault = nullptr,
+                    const char* defaultChar = nullptr) {
+  int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              defaultChar, usedDefault);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    EXPECT_EQ(n, WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                     out.data(), n, defaultChar, usedDefault));
+  }
+  return out;
+}
+
+const std::u16string kHello = u"你好，世界";
+const std::string kHelloGbk = "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7";
+
+TEST(CodePage, AnsiIsGbk) {
+  EXPECT_EQ(936u, GetACP());
+  EXPECT_EQ(936u, GetOEMCP());
+  for (UINT cp : {CP_ACP, CP_THREAD_ACP, CP_OEMCP, 936u}) {
+    SCOPED_TRACE(cp);
+    EXPECT_EQ(kHelloGbk, ToBytes(cp, kHello));
+    EXPECT_EQ(kHello, ToWide(cp, kHelloGbk));
+  }
+  EXPECT_EQ(u"\u4F60", ToWide(CP_ACP, "\xC4\xE3"));
+}
+
+TEST(CodePage, Utf8RoundTrip) {
+  std::u16string text = u"A\u00E9\u20AC\u4E2D\U0001F600";
+  std::string utf8 = ToBytes(CP_UTF8, text);
+  EXPECT_EQ("A\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80", utf8);
+  EXPECT_EQ(text, ToWide(CP_UTF8, utf8));
+  EXPECT_EQ("\xE2\x82\xAC", ToBytes(CP_UTF8, u"\u20AC"));
+}
+
+TEST(CodePage, CharactersOutsideGbkBecomeTheDefaultCharacter) {
+  BOOL used = FALSE;
+  // The euro sign is in code page 936 (0x80); the won sign and the emoji are not.
+  EXPECT_EQ("\x80", ToBytes(936, u"\u20AC", &used));
+  EXPECT_FALSE(used);
+  EXPECT_EQ("a?b", ToBytes(936, u"a\u20A9b", &used));
+  EXPECT_TRUE(used);
+  // One default character per UTF-16 unit, as Windows does for a surrogate pair.
+  EXPECT_EQ("??", ToBytes(936, u"\U0001F600", &used));
+  EXPECT_EQ("x*y", ToBytes(936, u"x\u00C0y", &used, "*"));
+  EXPECT_EQ("?", ToBytes(936, std::u16string(1, u'\xD800'), &used));
+}
+
+TEST(CodePage, MinusOneLengthCountsAndWritesTheTerminator) {
+  EXPECT_EQ(3, MultiByteToWideChar(CP_UTF8, 0, "ab", -1, nullptr, 0));
+  WCHAR wide[8];
+  for (auto& c : wide) c = u'x';
+  EXPECT_EQ(3, MultiByteToWideChar(CP_UTF8, 0, "ab", -1, wide, 8));
+  EXPECT_EQ(std::u16string(u"ab"), std::u16string(wide));
+
+  EXPECT_EQ(11, WideCharToMultiByte(936, 0, kHello.c_str(), -1, nullptr, 0, nullptr, nullptr));
+  char narrow[16];
+  memset(narrow, 'x', sizeof narrow);
+  EXPECT_EQ(11, WideCharToMultiByte(936, 0, kHello.c_str(), -1, narrow, 16, nullptr, nullptr));
+  EXPECT_EQ(kHelloGbk, std::string(narrow));
+  // With an explicit length there is no terminator.
+  EXPECT_EQ(2, MultiByteToWideChar(CP_UTF8, 0, "abc", 2, wide, 8));
+}
+
+TEST(CodePage, InsufficientBuffer) {
+  WCHAR wide[2];
+  SetLastError(0);
+  EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wide, 2));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+  char narrow[3];
+  SetLastError(0);
+  EXPECT_EQ(0, WideCharToMultiByte(936, 0, kHello.c_str(), -1, narrow, 3, nullptr, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+}
+
+TEST(CodePage, InvalidArguments) {
+  WCHAR wide[4];
+  char narrow[4];
+  struct Row {
+    const char* name;
+    std::function<int()> call;
+    DWORD error;
+  };
+  const Row rows[] = {
+      {"null source", [&] { return MultiByteToWideChar(CP_UTF8, 0, nullptr, 3, wide, 4); },
+       ERROR_INVALID_PARAMETER},
+      {"zero length", [&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 0, wide, 4); },
+       ERROR_INVALID_PARAMETER},
+      {"unknown code page", [&] { return MultiByteToWideChar(12345, 0, "a", 1, wide, 4); },
+       ERROR_INVALID_PARAMETER},
+      {"utf-8 with a composite flag",
+       [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wide, 4); },
+       ERROR_INVALID_FLAGS},
+      {"utf-8 with a default char",
+       [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, narrow, 4, "?", nullptr); },
+       ERROR_INVALID_PARAMETER},
+      {"utf-8 with WC_COMPOSITECHECK",
+       [&] {
+         return WideCharToMultiByte(CP_UTF8, WC_COMPOSITECHECK, u"a", 1, narrow, 4, nullptr, nullptr);
+       },
+       ERROR_INVALID_FLAGS},
+      {"936 with WC_ERR_INVALID_CHARS",
+       [&] {
+         return WideCharToMultiByte(936, WC_ERR_INVALID_CHARS, u"a", 1, narrow, 4, nullptr, nullptr);
+       },
+       ERROR_INVALID_FLAGS},
+      {"null output with a size",
+       [&] { return WideCharToMultiByte(936, 0, u"a", 1, nullptr, 4, nullptr, nullptr); },
+       ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetLastError(0);
+    EXPECT_EQ(0, row.call());
+    EXPECT_EQ(row.error, GetLastError());
+  }
+  // WC_COMPOSITECHECK is fine for the ANSI code page.
+  EXPECT_EQ(1, WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, u"a", 1, narrow, 4, nullptr, nullptr));
+}
+
+TEST(CodePage, InvalidUtf8) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::u16string replaced;
+  };
+  const Row rows[] = {
+      {"stray continuation", "a\x80z", u"a\uFFFDz"},
+      {"cut sequence", "a\xE4\xB8z", u"a\uFFFDz"},
+      {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"cut at the end", "ok\xF0\x9F\x98", u"ok\uFFFD"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.replaced, ToWide(CP_UTF8, row.bytes));
+    SetLastError(0);
+    WCHAR out[16];
+    EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, row.bytes.data(),
+                                     static_cast<int>(row.bytes.size()), out, 16));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION), GetLastError());
+  }
+  // A lone surrogate to UTF-8.
+  std::u16string lone(1, u'\xDC00');
+  EXPECT_EQ("\xEF\xBF\xBD", ToBytes(CP_UTF8, lone));
+  char narrow[8];
+  SetLastError(0);
+  EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone.data(), 1, narrow, 8,
+                                   nullptr, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION), GetLastError());
+}
+
+TEST(CodePage, InvalidGbk) {
+  // A lead byte whose trail byte is not one: '?' without the flag, failure with it.
+  std::string bad = "a\x81\x20z";
+  EXPECT_EQ(u"a? z", ToWide(936, bad));
+  WCHAR out[8];
+  SetLastError(0);
+  EXPECT_EQ(0, MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bad.data(), 4, out, 8));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION), GetLastError());
+  // A lead byte cut off at the end.
+  EXPECT_EQ(u"a?", ToWide(936, "a\xC4"));
+}
+
+TEST(CodePage, ThreadsConvertIndependently) {
+  auto work = [] {
+    for (int i = 0; i < 200; ++i) {
+      if (ToBytes(936, kHello) != kHelloGbk || ToWide(936, kHelloGbk) != kHello) return false;
+    }
+    return true;
+  };
+  bool a = false, b = false;
+  std::thread t1([&] { a = work(); });
+  std::thread t2([&] { b = work(); });
+  t1.join();
+  t2.join();
+  EXPECT_TRUE(a);
+  EXPECT_TRUE(b);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// FindFirstFileW and its family: wildcards, order, the data of each entry.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FsTestRoot.h"
+#include "winapi/error.h"
+#include "winapi/file.h"
+
+namespace fs = std::filesystem;
+using fstest::FsTestRoot;
+using fstest::Utf8;
+
+namespace {
+
+class FileFindTest : public FsTestRoot {
+ protected:
+  void SetUp() override {
+    FsTestRoot::SetUp();
+    const fs::path dir = m_root / "drives/c/dir";
+    for (const char* name : {"a.txt", "B.TXT", "readme", "notes.txt.bak", "x1.dat", "x10.dat", ".config"}) {
+      WriteHost(dir / name, "12345");
+    }
+    fs::create_directories(dir / "sub");
+  }
+
+  // Every name the search returns, in order; empty with the last error set
+  // when the search fails.
+  static std::vector<std::string> Find(const std::u16string& pattern,
+                                       FINDEX_SEARCH_OPS op = FindExSearchNameMatch) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, op, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      names.push_back(Utf8(data.cFileName));
+    } while (FindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(find));
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(FileFindTest, WildcardsMatchAsOnWindows) {
+  const Names all = {".",      "..",     ".config", "a.txt", "B.TXT", "notes.txt.bak",
+                     "readme", "sub",    "x1.dat",  "x10.dat"};
+  struct Row {
+    std::u16string pattern;
+    Names names;
+  } rows[] = {
+      {u"C:\\dir\\*", all},
+      {u"C:\\dir\\*.*", all},
+      {u"c:/DIR/*", all},
+      {u"C:\\dir\\*.txt", {"a.txt", "B.TXT"}},
+      {u"C:\\dir\\*.TXT", {"a.txt", "B.TXT"}},
+      // Without an extension ("." and ".." included, as Windows lists them).
+      {u"C:\\dir\\*.", {".", "..", "readme", "sub"}},
+      {u"C:\\dir\\x?.dat", {"x1.dat"}},
+      // '?' also matches nothing before a dot.
+      {u"C:\\dir\\x??.dat", {"x1.dat", "x10.dat"}},
+      {u"C:\\dir\\*.txt*", {"a.txt", "B.TXT", "notes.txt.bak"}},
+      {u"C:\\dir\\A.TXT", {"a.txt"}},
+      {u"C:\\dir\\?.txt", {"a.txt", "B.TXT"}},
+      {u"C:\\dir\\r*e", {"readme"}},
+      {u"C:\\dir", {"dir"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(Utf8(row.pattern));
+    EXPECT_EQ(Find(row.pattern), row.names);
+  }
+}
+
+TEST_F(FileFindTest, FailuresAndTheRootOfADrive) {
+  struct Row {
+    std::u16string pattern;
+    DWORD error;
+  } rows[] = {
+      {u"C:\\dir\\nomatch*", ERROR_FILE_NOT_FOUND},
+      {u"C:\\nodir\\*", ERROR_PATH_NOT_FOUND},
+      {u"C:\\dir\\a.txt\\*", ERROR_PATH_NOT_FOUND},
+      {u"C:\\dir\\", ERROR_FILE_NOT_FOUND},
+      {u"\\\\server\\share\\*", ERROR_BAD_NETPATH},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(Utf8(row.pattern));
+    WIN32_FIND_DATAW data;
+    SetLastError(0);
+    EXPECT_EQ(FindFirstFileW(row.pattern.c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), row.error);
+  }
+  // A drive's root has no "." and "..".
+  EXPECT_EQ(Find(u"C:\\*"), Names{"dir"});
+  // Relative to the current directory.
+  ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\dir"));
+  EXPECT_EQ(Find(u"*.dat"), (Names{"x1.dat", "x10.dat"}));
+}
+
+TEST_F(FileFindTest, EntriesAreFullyFilled) {
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\dir\\readme", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(u"C:\\dir\\readme", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  EXPECT_EQ(data.nFileSizeHigh, 0u);
+  EXPECT_NE(data.ftLastWriteTime.dwHighDateTime, 0u);
+  EXPECT_NE(data.ftCreationTime.dwHighDateTime, 0u);
+  EXPECT_EQ(data.cAlternateFileName[0], 0);
+  EXPECT_FALSE(FindNextFileW(find, &data));
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_FALSE(FindClose(find));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  // A folder, and a name starting with a dot that is not hidden.
+  find = FindFirstFileW(u"C:\\dir\\s*", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(data.nFileSizeLow, 0u);
+  FindClose(find);
+  find = FindFirstFileW(u"C:\\dir\\.config", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+  FindClose(find);
+}
+
+TEST_F(FileFindTest, LimitToDirectoriesListsFoldersOnly) {
+  EXPECT_EQ(Find(u"C:\\dir\\*", FindExSearchLimitToDirectories), (Names{".", "..", "sub"}));
+}
+
+TEST_F(FileFindTest, NamesThatAreNotUtf8OnTheHostAreSkipped) {
+  WriteHost(m_root / "drives/c/dir/bad\xff.txt", "x");
+  EXPECT_EQ(Find(u"C:\\dir\\*.txt"), (Names{"a.txt", "B.TXT"}));
+}
+
+}  // namespace
