@@ -242,7 +242,7 @@ class Scheduler {
     }
     if (m_armedDue == earliest) return;
     const uint64_t delay = std::min<uint64_t>(*earliest - now, USER_TIMER_MAXIMUM);
-    if (!::SetTimer(m_hwnd, kWakeTimerId, static_cast<UINT>(delay), nullptr)) {
+    if (!winapi::internal::SetPreciseTimer(m_hwnd, kWakeTimerId, delay)) {
       LogPlatform(1, kTag, u"SetTimer failed (error %lu)", GetLastError());
       m_armedDue.reset();
       return;

@@ -11,6 +11,7 @@
 #include "message_queue.h"
 #include "winapi/clock.h"
 #include "winapi/clock_sim.h"
+#include "winapi/com_sim.h"
 #include "winapi/dispatch_sim.h"
 #include "winapi/thread.h"
 #include "window_table.h"
@@ -140,6 +141,9 @@ void Reset() {
     handlers = all.handlers;
   }
   for (auto& handler : handlers) handler();
+  // Class objects registered in process and the cache of loaded servers
+  // belong to the run being reset, like the windows.
+  sim::com::Reset();
 }
 
 }  // namespace sim::winapi

@@ -137,19 +137,16 @@ HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevel
   MappedPath whole = MapPath(path, MapFlags::kAllowWildcards);
   if (!whole.ok()) return FailFind(whole.error);
 
-  std::u16string folder;
-  std::u16string pattern;
+  // The folder part ("." for a bare pattern) and the pattern after it.
   const size_t slash = path.rfind(u'\\');
+  size_t split = 0;
   if (slash != std::u16string::npos) {
-    folder = path.substr(0, slash + 1);
-    pattern = path.substr(slash + 1);
+    split = slash + 1;
   } else if (path.size() >= 2 && path[1] == u':') {
-    folder = path.substr(0, 2);
-    pattern = path.substr(2);
-  } else {
-    folder = u".";
-    pattern = path;
+    split = 2;
   }
+  const std::u16string folder = split ? path.substr(0, split) : std::u16string(1, u'.');
+  const std::u16string pattern = path.substr(split);
   if (pattern.empty()) return FailFind(ERROR_FILE_NOT_FOUND);
 
   MappedPath dir = MapPath(folder);

@@ -15,6 +15,7 @@
 #include "path_map.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
+#include "winapi/text.h"
 
 namespace fs = std::filesystem;
 
@@ -509,7 +510,8 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATIO
   info.ftCreationTime = CreationTimeOf(file->fd(), st);
   info.ftLastAccessTime = FileTimeFromTimespec(st.st_atim);
   info.ftLastWriteTime = FileTimeFromTimespec(st.st_mtim);
-  info.dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+  const std::optional<std::u16string> windowsPath = winapi::internal::ToWindowsPath(file->host());
+  info.dwVolumeSerialNumber = windowsPath ? VolumeSerial((*windowsPath)[0]) : static_cast<DWORD>(st.st_dev);
   const uint64_t size = file->directory() ? 0 : static_cast<uint64_t>(st.st_size);
   info.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   info.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);

@@ -354,8 +354,7 @@ BOOL WINAPI GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuf
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  // A made-up serial number that differs from drive to drive.
-  if (lpVolumeSerialNumber) *lpVolumeSerialNumber = 0x5A3C0000u | (static_cast<DWORD>(letter) * 0x101u);
+  if (lpVolumeSerialNumber) *lpVolumeSerialNumber = VolumeSerial(letter);
   if (lpMaximumComponentLength) *lpMaximumComponentLength = 255;
   if (lpFileSystemFlags) *lpFileSystemFlags = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK | FILE_PERSISTENT_ACLS;
   return TRUE;

@@ -129,10 +129,15 @@ struct timespec BirthTime(const fs::path& hostPath, const struct stat& st) {
   return st.st_mtim;
 }
 
+fs::path TemporarySibling(const fs::path& target, unsigned serial) {
+  return target.parent_path() / (".pandrel-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial));
+}
+
 int AtomicWriteFile(const fs::path& target, std::string_view bytes) {
   static std::atomic<unsigned> s_counter{0};
-  fs::path temp = target;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter.fetch_add(1));
+  // A short name of its own: the target's name plus a suffix could pass the
+  // host's limit of 255 bytes for a long (UTF-8) name.
+  const fs::path temp = TemporarySibling(target, s_counter.fetch_add(1));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   size_t done = 0;

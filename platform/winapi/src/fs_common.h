@@ -46,6 +46,9 @@ struct timespec TimespecFromFileTime(const FILETIME& ft);
 // The birth time of a file when the host knows it, else its last write time.
 struct timespec BirthTime(const std::filesystem::path& hostPath, const struct stat& st);
 
+// A name for a temporary file in the folder of `target`.
+std::filesystem::path TemporarySibling(const std::filesystem::path& target, unsigned serial);
+
 // Writes the bytes to a temporary file beside `target`, flushes it and renames
 // it over the target, so a crash never leaves a half-written file. Returns 0
 // or the errno that failed.

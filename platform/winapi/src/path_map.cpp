@@ -255,6 +255,10 @@ MappedPath MapPath(std::u16string_view windowsPath, MapFlags flags) {
   return result;
 }
 
+DWORD VolumeSerial(char16_t driveLetter) {
+  return 0x5A3C0000u | (static_cast<DWORD>(UpperLetter(driveLetter)) * 0x101u);
+}
+
 uint64_t RootGeneration() {
   std::lock_guard lock(State().mutex);
   return State().generation;

@@ -47,6 +47,10 @@ MappedPath MapPath(std::u16string_view windowsPath, MapFlags flags = MapFlags::k
 // The host folder of a drive ("<root>/drives/c"); empty when no root is set.
 std::filesystem::path DriveFolder(char16_t driveLetter);
 
+// The serial number of a drive's volume (made up, one per letter), the same
+// in GetVolumeInformationW and GetFileInformationByHandle.
+DWORD VolumeSerial(char16_t driveLetter);
+
 // Changes every time the root is set, so that the stores kept in memory (the
 // registry, the attributes, the test overrides) know to start again.
 uint64_t RootGeneration();

@@ -8,6 +8,7 @@
 #include "winapi/clock.h"
 #include "winapi/error.h"
 #include "winapi/thread.h"
+#include "winapi/dispatch.h"
 #include "winapi/window.h"
 #include "window_internal.h"
 
@@ -38,15 +39,32 @@ std::shared_ptr<MessageQueue> TimerQueue(HWND hwnd, bool create) {
 
 }  // namespace
 
-UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapseMs, TIMERPROC timerProc) {
+namespace {
+
+UINT_PTR SetTimerWithFloor(HWND hwnd, UINT_PTR idEvent, uint64_t elapseMs, TIMERPROC timerProc,
+                           uint64_t floorMs) {
   auto queue = TimerQueue(hwnd, true);
   if (!queue) return 0;
-  const uint64_t interval = std::clamp<uint64_t>(elapseMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+  const uint64_t interval = std::clamp<uint64_t>(elapseMs, floorMs, USER_TIMER_MAXIMUM);
   const UINT_PTR id = queue->SetTimer(hwnd, idEvent, timerProc, interval, GetTickCount64());
   // A window timer is named by the caller's id, which may be 0; the result
   // only has to say that it worked.
   return hwnd != nullptr && id == 0 ? 1 : id;
 }
+
+}  // namespace
+
+UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapseMs, TIMERPROC timerProc) {
+  return SetTimerWithFloor(hwnd, idEvent, elapseMs, timerProc, USER_TIMER_MINIMUM);
+}
+
+namespace winapi::internal {
+
+UINT_PTR SetPreciseTimer(HWND hwnd, UINT_PTR idEvent, uint64_t elapseMs) {
+  return SetTimerWithFloor(hwnd, idEvent, elapseMs, nullptr, 1);
+}
+
+}  // namespace winapi::internal
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR idEvent) {
   auto queue = TimerQueue(hwnd, false);

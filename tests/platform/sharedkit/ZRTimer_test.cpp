@@ -189,6 +189,18 @@ TEST_F(ZRTimerTest, TimersFireInDueOrderThenInTheOrderTheyWereSet) {
   EXPECT_EQ(sim::sharedkit::PendingTimerCount(), 0u);
 }
 
+TEST_F(ZRTimerTest, DelaysBelowTenMillisecondsKeepTheirLength) {
+  // The platform's timers promise milliseconds; Windows' 10 ms minimum for
+  // window timers must not stretch them.
+  Sink* a = Make("A");
+  Sink* b = Make("B");
+  ASSERT_TRUE(ZRTimer::SetTimeout(3, a, 1));
+  ASSERT_TRUE(ZRTimer::SetInterval(2, b, 2));
+  sim::winapi::AdvanceAndRun(6);
+  EXPECT_EQ(Events(), "B2@2 A1@3 B2@4 B2@6");
+  ZRTimer::EraseTimerCallback(b, 0);
+}
+
 TEST_F(ZRTimerTest, TimeoutFiresOnceAndHoldsOneReferenceUntilThen) {
   Sink* a = Make("A");
   ASSERT_TRUE(ZRTimer::SetTimeout(50, a, 1));

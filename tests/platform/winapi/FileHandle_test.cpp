@@ -108,6 +108,9 @@ TEST_F(FileHandleTest, MissingFolderAndFoldersAreRefused) {
   ASSERT_TRUE(GetFileInformationByHandle(dir.h, &info));
   EXPECT_TRUE(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(info.nFileSizeLow, 0u);
+  DWORD serial = 0;
+  ASSERT_TRUE(GetVolumeInformationW(u"C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(info.dwVolumeSerialNumber, serial);
   char byte;
   DWORD read = 0;
   EXPECT_FALSE(ReadFile(dir.h, &byte, 1, &read, nullptr));

@@ -312,7 +312,7 @@ TEST_F(RegistryTest, PersistsAcrossAReloadOfTheRoot) {
 
   // Only the registry file is left: it was written through a rename.
   for (const auto& entry : fs::directory_iterator(m_root)) {
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
   }
 }
 

@@ -2,6 +2,7 @@
 // queue. The system never includes this; it uses ZRTimer and window messages.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "winapi/types.h"
@@ -36,5 +37,9 @@ void SetDesktopRect(const RECT& rect);
 // state that other parts of the platform keep per window or per thread
 // (hotkeys, clipboard owner). Add once, e.g. from a static initialiser.
 void AddResetHandler(std::function<void()> handler);
+
+// SetTimer without Windows' 10 ms minimum, for the platform's own timer
+// services, which promise delays of a millisecond. Posts WM_TIMER to hwnd.
+UINT_PTR SetPreciseTimer(HWND hwnd, UINT_PTR idEvent, uint64_t elapseMs);
 
 }  // namespace winapi::internal

@@ -1,0 +1,98 @@
+// The GUI framework's plain types: the message record, message and event ids,
+// the layout record. Included by every framework header.
+#pragma once
+
+#include "winapi/com.h"
+#include "winapi/types.h"
+
+// One word of a message record. The records of the 32-bit framework are rows
+// of 32-bit words; some words carry a pointer (the canvas of a paint, the
+// WINDOWPOS of 912, the element a drag query answers), so in this 64-bit
+// build every word is pointer-sized. Integers are stored sign-extended: read
+// a coordinate as static_cast<int>(words[4]).
+typedef LONG_PTR LXWORD;
+
+// A framework message. Word 0 is the id; the others depend on it:
+//   word 1  the tick count when the message was made
+//   word 3  mouse and key state (MK_LBUTTON, MK_RBUTTON, MK_SHIFT, MK_CONTROL)
+//   word 4  mouse messages: x in screen coordinates; key messages: the
+//           virtual-key code; 201: the character; 1003, 1108, 1110: the new
+//           state (focus got 1 / lost 0, hidden, enabled); 901 and 936: the
+//           canvas; 912: the WINDOWPOS being changed; 603: out, the element
+//           that is dragged
+//   word 5  mouse messages: y in screen coordinates; key messages: the key's
+//           lParam bits (repeat count)
+//   word 6  114 (wheel): the signed delta, WHEEL_DELTA per notch
+// Unused words are 0.
+struct LXMessage {
+  static constexpr int kWordCount = 8;
+  LXWORD words[kWordCount];
+
+  UINT Id() const { return static_cast<UINT>(words[0]); }
+  int X() const { return static_cast<int>(words[4]); }
+  int Y() const { return static_cast<int>(words[5]); }
+  POINT Point() const { return POINT{X(), Y()}; }
+  DWORD KeyState() const { return static_cast<DWORD>(words[3]); }
+};
+
+// Message ids (word 0). Mouse messages go to the element under the pointer
+// (or the one holding the capture) and bubble to its ancestors up to its
+// window; the sender of a bubbled message is the element it was raised on.
+inline constexpr UINT LXM_MOUSEMOVE = 101;
+inline constexpr UINT LXM_MOUSEENTER = 102;
+inline constexpr UINT LXM_MOUSELEAVE = 103;
+inline constexpr UINT LXM_LBUTTONDOWN = 105;
+inline constexpr UINT LXM_LBUTTONUP = 106;
+inline constexpr UINT LXM_RBUTTONDOWN = 107;
+inline constexpr UINT LXM_RBUTTONUP = 108;
+inline constexpr UINT LXM_CLICK = 109;
+inline constexpr UINT LXM_RCLICK = 110;
+inline constexpr UINT LXM_SETCURSOR = 111;  // answer by setting a cursor (ILXFrame::SetCursor)
+inline constexpr UINT LXM_DBLCLICK = 113;   // in place of the second click
+inline constexpr UINT LXM_MOUSEWHEEL = 114;
+inline constexpr UINT LXM_CHAR = 201;
+inline constexpr UINT LXM_KEYDOWN = 203;
+inline constexpr UINT LXM_KEYUP = 204;
+inline constexpr UINT LXM_DRAGBEGIN = 601;
+inline constexpr UINT LXM_DRAGEND = 602;
+inline constexpr UINT LXM_DRAGQUERY = 603;
+inline constexpr UINT LXM_DRAGCANCEL = 604;
+inline constexpr UINT LXM_DRAGENTER = 701;
+inline constexpr UINT LXM_DRAGLEAVE = 702;
+inline constexpr UINT LXM_DRAGOVER = 703;
+inline constexpr UINT LXM_DROP = 704;
+inline constexpr UINT LXM_PAINT = 901;          // custom paint of an element, word 4 the canvas
+inline constexpr UINT LXM_CAPTURELOST = 908;    // the pressed element lost the pointer unreleased
+inline constexpr UINT LXM_POSCHANGING = 912;    // a window is about to move, word 4 the WINDOWPOS
+inline constexpr UINT LXM_PAINTBACKGROUND = 936;  // a window's background, word 4 the canvas
+inline constexpr UINT LXM_FOCUSCHANGE = 1003;
+inline constexpr UINT LXM_SIZE = 1101;
+inline constexpr UINT LXM_HIDDENCHANGED = 1108;
+inline constexpr UINT LXM_ENABLECHANGED = 1110;
+
+// Event ids (ILXEventSupporter). Events bubble like messages; each listener
+// object hears one event once, at the nearest element it is registered on.
+inline constexpr DWORD LXE_MENUITEM = 102;       // a menu item was chosen (IZRData "name", "frame")
+inline constexpr DWORD LXE_CLOSEREQUEST = 256;   // a window is asked to close; attribute "bCancelClose" = 1 refuses
+inline constexpr DWORD LXE_MENUCLOSED = 546;     // a popup menu closed
+inline constexpr DWORD LXE_CLICK = 0x1003;       // a control's click or change (4099)
+
+// Codes of ILXAnimationEvent::OnAnimationEvent.
+inline constexpr LONG LXA_STEP = 1;      // value: the step just applied, from 1
+inline constexpr LONG LXA_FINISHED = 2;  // value: the animation's length
+
+// The layout record (ILXFrame::GetLayoutRecord): how the element's width and
+// height are found when its parent lays it out.
+//   mode 0  fixed: the size of the element's rectangle
+//   mode 1  fill: the parent's client extent less the value
+//   mode 2  content: the size the element wants (ILXCalcSizeSupporter, a
+//           picture's size, the sum of a stacking frame's children) plus the value
+struct LXLayoutRecord {
+  LONG widthMode;
+  LONG widthValue;
+  LONG heightMode;
+  LONG heightValue;
+};
+inline constexpr LONG LXLAYOUT_FIXED = 0;
+inline constexpr LONG LXLAYOUT_FILL = 1;
+inline constexpr LONG LXLAYOUT_CONTENT = 2;
