@@ -12,6 +12,7 @@
 #include "winapi/clock_sim.h"
 #include "winapi/dispatch_sim.h"
 #include "winapi/root_sim.h"
+#include "winapi/shell_sim.h"
 #include "winapi/text.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,8 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
   }
   sim::winapi::SetUiThread();
 
+  // A user profile exists on every machine: Desktop, Documents, AppData.
+  sim::winapi::CreateStandardFolders();
   LinkFilesOf(options.binSource, HostPath(PlatformLayout::kBinPath));
   fs::path res = HostPath(PlatformLayout::kResPath);
   if (!options.resSource.empty()) {

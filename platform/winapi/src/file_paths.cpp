@@ -20,6 +20,7 @@
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/file_sim.h"
+#include "winapi/shell.h"
 #include "winapi/text.h"
 
 namespace fs = std::filesystem;
@@ -87,7 +88,7 @@ char16_t RootDrive(LPCWSTR root, bool requireBackslash) {
 }  // namespace
 
 DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
-  std::u16string temp = SpecialFolderPath(0x001c).value_or(u"C:\\Users\\user\\AppData\\Local");
+  std::u16string temp = SpecialFolderPath(CSIDL_LOCAL_APPDATA).value_or(u"C:\\Users\\user\\AppData\\Local");
   temp += u"\\Temp";
   // Windows' temporary folder always exists; make it so here.
   CreateFolderTree(temp);

@@ -13,6 +13,7 @@
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/ini.h"
+#include "winapi/shell.h"
 
 using namespace winapi::detail;
 
@@ -34,7 +35,7 @@ struct IniFile {
 MappedPath ResolveIni(LPCWSTR fileName) {
   const std::u16string_view name = WideView(fileName);
   if (name.find_first_of(u"\\/:") == std::u16string_view::npos) {
-    const std::u16string windows = SpecialFolderPath(0x0024).value_or(u"C:\\Windows");
+    const std::u16string windows = SpecialFolderPath(CSIDL_WINDOWS).value_or(u"C:\\Windows");
     return MapPath(windows + u"\\" + std::u16string(name));
   }
   return MapPath(name);

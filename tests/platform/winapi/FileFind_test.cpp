@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,10 @@ TEST_F(FileFindTest, FailuresAndTheRootOfADrive) {
     EXPECT_EQ(GetLastError(), row.error);
   }
   // A drive's root has no "." and "..".
-  EXPECT_EQ(Find(u"C:\\*"), Names{"dir"});
+  const Names root = Find(u"C:\\*");
+  EXPECT_EQ(std::count(root.begin(), root.end(), "dir"), 1);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "."), 0);
+  EXPECT_EQ(std::count(root.begin(), root.end(), ".."), 0);
   // Relative to the current directory.
   ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\dir"));
   EXPECT_EQ(Find(u"*.dat"), (Names{"x1.dat", "x10.dat"}));

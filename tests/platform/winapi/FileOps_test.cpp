@@ -173,7 +173,9 @@ TEST_F(FileOpsTest, CopyFile) {
   EXPECT_EQ(fs::last_write_time(C("copy.txt")), fs::last_write_time(C("src.txt")));
   // Nothing half-written is left beside the target.
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(m_root / "drives/c")) names.insert(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(m_root / "drives/c")) {
+    if (entry.is_regular_file()) names.insert(entry.path().filename());
+  }
   EXPECT_EQ(names, (std::set<std::string>{"copy.txt", "dst.txt", "ro.txt", "src.txt"}));
 }
 

@@ -1,5 +1,6 @@
 // A fresh platform root for the file, INI, registry and shell tests, with
 // drive C: present, and small helpers to look at the host files behind it.
+// (winapi's own tests stand on its sim layer alone, not on the test bed.)
 #pragma once
 
 #include <gtest/gtest.h>

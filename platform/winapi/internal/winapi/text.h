@@ -14,8 +14,9 @@ std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 
 // Maps a Windows path ("C:\a\b", "c:/a/b") to the host path under the
-// platform root ("<root>/drives/c/a/b"). Empty for a path without a drive
-// letter, a UNC path, or one of MAX_PATH characters or more.
+// platform root ("<root>/drives/c/a/b"). A relative path resolves against the
+// current directory (C:\ by default). Empty for a UNC path or one of MAX_PATH
+// characters or more.
 std::optional<std::filesystem::path> ToHostPath(std::u16string_view windowsPath);
 
 // The inverse of ToHostPath for a host path under the root's drives.

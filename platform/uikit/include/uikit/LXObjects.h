@@ -1,0 +1,144 @@
+// The framework's drawing objects (image, font, fills) and its content
+// elements (image, text, rich text, progress, Flash and GIF, panel).
+//
+// Picture paths are Windows paths or resource references: "platform" +
+// "res:" + a path below the resource folder's skin folder
+// ("platformres:NewDesktopFrame\menu_bk.lxt" is <res>\skin\NewDesktopFrame\menu_bk.lxt).
+#pragma once
+
+#include "uikit/LXElement.h"
+
+struct IZRBuffer;
+
+// Image object: one picture, loaded from a file or from encoded bytes.
+struct ILXImage : ILXElement {
+  // A loading flag set before the picture is loaded (kept, not interpreted).
+  STDMETHOD(SetLoadFlag)(LONG flag) PURE;
+  STDMETHOD(GetLoadFlag)(LONG* flag) PURE;
+  // Keeps the path as given; S_OK when the file exists, else
+  // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) (the path is kept all the same).
+  STDMETHOD(LoadFromFile)(LPCWSTR path) PURE;
+  // A copy of the bytes; the path becomes empty.
+  STDMETHOD(LoadFromBuffer)(IZRBuffer* buffer) PURE;
+  STDMETHOD(GetPath)(BSTR* path) PURE;
+  STDMETHOD(IsLoaded)(BOOL* loaded) PURE;
+  // The picture's size in pixels, read from the PNG, GIF or BMP header; 0 x 0
+  // for other formats until the decoder lands.
+  STDMETHOD(GetImageSize)(SIZE* size) PURE;
+  STDMETHOD(SetDrawMode)(LONG mode) PURE;
+  STDMETHOD(GetDrawMode)(LONG* mode) PURE;
+  STDMETHOD(SetGray)(BOOL gray) PURE;
+  STDMETHOD(GetGray)(BOOL* gray) PURE;
+  // A texture of the graphics library that the picture shows in place of its file.
+  STDMETHOD(SetTexture)(IUnknown* texture) PURE;
+  STDMETHOD(GetTexture)(IUnknown** texture) PURE;
+};
+PANDREL_INTERFACE_ID(ILXImage, "40C0A0B4-33E3-4091-AE36-918F9C09E350")
+
+// Image fill: a background drawn from a picture or an icon.
+struct ILXImageFill : ILXElement {
+  STDMETHOD(SetImagePath)(LPCWSTR path) PURE;
+  STDMETHOD(SetIcon)(HICON icon) PURE;
+  STDMETHOD(GetIcon)(HICON* icon) PURE;
+  STDMETHOD(SetImage)(ILXImage* image) PURE;
+  STDMETHOD(GetImage)(ILXImage** image) PURE;
+  STDMETHOD(SetDrawMode)(LONG mode) PURE;
+  STDMETHOD(GetDrawMode)(LONG* mode) PURE;
+};
+PANDREL_INTERFACE_ID(ILXImageFill, "B817533F-4510-4BDC-9B93-D9848696C3A0")
+
+// Colour fill: a background of one ARGB colour.
+struct ILXColorFill : ILXElement {
+  STDMETHOD(SetColor)(DWORD argb) PURE;
+  STDMETHOD(GetColor)(DWORD* argb) PURE;
+  STDMETHOD(SetFillMode)(LONG mode) PURE;
+  STDMETHOD(GetFillMode)(LONG* mode) PURE;
+};
+PANDREL_INTERFACE_ID(ILXColorFill, "02E0D433-A732-417B-9109-4054079CDD74")
+
+// Font object: face, size in points, weight, italic and underline.
+struct ILXFont : ILXElement {
+  STDMETHOD(SetPointSize)(DOUBLE points) PURE;
+  STDMETHOD(GetPointSize)(DOUBLE* points) PURE;
+  STDMETHOD(SetItalic)(BOOL italic) PURE;
+  STDMETHOD(GetItalic)(BOOL* italic) PURE;
+  STDMETHOD(SetUnderline)(BOOL underline) PURE;
+  STDMETHOD(GetUnderline)(BOOL* underline) PURE;
+  STDMETHOD(SetWeight)(LONG weight) PURE;
+  STDMETHOD(GetWeight)(LONG* weight) PURE;
+  STDMETHOD(SetFaceName)(LPCWSTR face) PURE;
+  STDMETHOD(GetFaceName)(BSTR* face) PURE;
+  // A named font of the resource set ("font_LS_Result"). The name is kept;
+  // the resource set names no fonts yet, so the settings stay as they are
+  // (a new font is Tahoma, 9 points, weight 400).
+  STDMETHOD(LoadResource)(LPCWSTR name) PURE;
+  STDMETHOD(GetResourceName)(BSTR* name) PURE;
+};
+PANDREL_INTERFACE_ID(ILXFont, "208308FE-CD22-4420-BF71-80396E326181")
+
+// Image element: a control showing one picture.
+struct ILXImageElement : ILXControl {
+  // Loads a new image object from the path.
+  STDMETHOD(SetImagePath)(LPCWSTR path) PURE;
+  STDMETHOD(SetImage)(ILXImage* image) PURE;
+  STDMETHOD(GetImage)(ILXImage** image) PURE;
+  STDMETHOD(SetDrawMode)(LONG mode) PURE;
+  STDMETHOD(GetDrawMode)(LONG* mode) PURE;
+};
+PANDREL_INTERFACE_ID(ILXImageElement, "A280366E-B916-4930-9027-24D7F60134F3")
+
+// Text element: a control showing its text (ILXControl::SetText).
+struct ILXTextElement : ILXControl {
+  STDMETHOD(SetTextColor)(DWORD argb) PURE;
+  STDMETHOD(GetTextColor)(DWORD* argb) PURE;
+  // DrawText flags (DT_*).
+  STDMETHOD(SetTextFormat)(DWORD format) PURE;
+  STDMETHOD(GetTextFormat)(DWORD* format) PURE;
+  STDMETHOD(SetFont)(ILXFont* font) PURE;
+  STDMETHOD(GetFont)(ILXFont** font) PURE;
+};
+PANDREL_INTERFACE_ID(ILXTextElement, "CEE5ADED-CDE8-4977-AB89-F83DD988F4B2")
+
+// Rich text: runs of text, each with its colour and font; GetText answers
+// the runs joined.
+struct ILXRichText : ILXTextElement {
+  STDMETHOD(AppendRun)(LPCWSTR text, DWORD argb, ILXFont* font) PURE;
+  STDMETHOD(ClearRuns)() PURE;
+  STDMETHOD(GetRunCount)(LONG* count) PURE;
+  STDMETHOD(GetRunText)(LONG index, BSTR* text) PURE;
+};
+PANDREL_INTERFACE_ID(ILXRichText, "2BF15290-CE4A-49DF-9E50-24666F55ACB5")
+
+// Progress bar: a position within a range (the position is kept inside it).
+struct ILXProgress : ILXControl {
+  STDMETHOD(SetRange)(LONG low, LONG high) PURE;
+  STDMETHOD(GetRange)(LONG* low, LONG* high) PURE;
+  STDMETHOD(SetPos)(LONG pos) PURE;
+  STDMETHOD(GetPos)(LONG* pos) PURE;
+};
+PANDREL_INTERFACE_ID(ILXProgress, "147ABF73-0D52-4811-A18D-F0D4E23C33FF")
+
+// Flash and GIF elements: stand-ins that show the file's first frame and
+// never run its content.
+struct ILXFlash : ILXControl {
+  STDMETHOD(SetMoviePath)(LPCWSTR path) PURE;
+  STDMETHOD(GetMoviePath)(BSTR* path) PURE;
+  // The image object of the first frame (E_FAIL while none could be made).
+  STDMETHOD(GetFirstFrame)(ILXImage** image) PURE;
+};
+PANDREL_INTERFACE_ID(ILXFlash, "B249321D-05FB-412F-B06E-DC4B9450C978")
+
+struct ILXGif : ILXControl {
+  STDMETHOD(SetGifPath)(LPCWSTR path) PURE;
+  STDMETHOD(GetGifPath)(BSTR* path) PURE;
+  STDMETHOD(GetFirstFrame)(ILXImage** image) PURE;
+  // Kept for callers; the first frame stays.
+  STDMETHOD(Play)() PURE;
+  STDMETHOD(Stop)() PURE;
+};
+PANDREL_INTERFACE_ID(ILXGif, "84102DD0-1A02-4B9B-A504-A7A7B39852A9")
+
+// Panel: a plain frame under its own interface id, created by the platform
+// core for the callers that ask for a panel; nothing beyond ILXFrame.
+struct ILXPanel : ILXFrame {};
+PANDREL_INTERFACE_ID(ILXPanel, "FCAA4CE1-0CCE-4D72-BC81-E95F3CCB86D9")

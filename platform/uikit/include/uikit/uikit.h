@@ -1,0 +1,11 @@
+// The GUI framework stand-in: everything the system may use.
+#pragma once
+
+#include "uikit/LXAnimation.h"
+#include "uikit/LXElement.h"
+#include "uikit/LXMenu.h"
+#include "uikit/LXObjects.h"
+#include "uikit/LXTypes.h"
+#include "uikit/LXUtil.h"
+#include "uikit/LXWindow.h"
+#include "uikit/ZRCore.h"
