@@ -6,12 +6,16 @@
 namespace {
 
 EventBus* g_bus = nullptr;
+// The last handler id of a process bus that was cleared: the next bus goes on
+// from it, so ids are never handed out twice in a process.
+uint32_t g_lastIdOfClearedBus = 0;
 
 }  // namespace
 
 EventBus* EventBus::Instance() {
   if (!g_bus) {
     g_bus = new EventBus();
+    g_bus->m_counter = g_lastIdOfClearedBus;
     std::atexit(&EventBus::Clear);
   }
   return g_bus;
@@ -42,7 +46,11 @@ void EventBus::RemoveHandler(HandlerId handlerId) {
   Retire(subscription.handler);
 }
 
-void EventBus::RemoveHandlerById(HandlerId handlerId) { Instance()->RemoveHandler(handlerId); }
+void EventBus::RemoveHandlerById(HandlerId handlerId) {
+  // A teardown that runs after the bus is gone (at unload) has nothing to
+  // remove; it must not bring a new bus to life.
+  if (g_bus) g_bus->RemoveHandler(handlerId);
+}
 
 void EventBus::Fire(uint32_t eventId, const void* data, uint32_t size) {
   auto event = m_events.find(eventId);
@@ -68,7 +76,12 @@ EventBus::~EventBus() {
 }
 
 void EventBus::Clear() {
-  if (g_bus) g_bus->DropAll();
+  // Run at unload: the bus and every handler object go, so the library leaves
+  // nothing behind when the host unloads it.
+  if (!g_bus) return;
+  g_lastIdOfClearedBus = g_bus->m_counter;
+  delete g_bus;
+  g_bus = nullptr;
 }
 
 void EventBus::DropAll() {

@@ -41,5 +41,8 @@ void SingletonRegistry::Shutdown() {
       if (entry.destroy) entry.destroy();
     }
   }
-  g_registry->m_entries.clear();
+  // The registry itself goes too: at unload nothing of the library may stay
+  // behind. A later accessor (a unit test) makes a fresh one.
+  delete g_registry;
+  g_registry = nullptr;
 }

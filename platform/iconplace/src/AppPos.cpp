@@ -2,6 +2,7 @@
 
 #include "iconplace/iconplace.h"
 #include "iconplace/iconplace_sim.h"
+#include "Items.h"
 
 namespace iconplace {
 
@@ -57,13 +58,16 @@ BOOL OXUnInitAppPos() {
 namespace sim::iconplace {
 
 void Reset() {
-  auto& state = GetState();
-  std::lock_guard guard(state.mutex);
-  state.open = false;
-  state.newFolderNameFormat.clear();
-  state.toolboxName.clear();
-  state.initCalls.clear();
-  state.unInitCount = 0;
+  {
+    auto& state = GetState();
+    std::lock_guard guard(state.mutex);
+    state.open = false;
+    state.newFolderNameFormat.clear();
+    state.toolboxName.clear();
+    state.initCalls.clear();
+    state.unInitCount = 0;
+  }
+  ::iconplace::ResetItems();
 }
 
 bool IsOpen() {

@@ -6,5 +6,7 @@ namespace infohub {
 void ResetLogin();
 void ResetReports();
 void ResetStorage();
+void ResetAppRecords();
+void ResetDataCenter();
 
 }  // namespace infohub

@@ -89,6 +89,8 @@ void Reset() {
   ::infohub::ResetLogin();
   ::infohub::ResetReports();
   ::infohub::ResetStorage();
+  ::infohub::ResetAppRecords();
+  ::infohub::ResetDataCenter();
 }
 
 }  // namespace sim::infohub

@@ -1,5 +1,6 @@
 #include "LogSink.h"
 #include "StringBundle.h"
+#include "sharedkit/Resources.h"
 #include "sharedkit/Scheduler.h"
 #include "sharedkit/sharedkit_sim.h"
 
@@ -19,7 +20,7 @@ void SetResourceFolder(std::u16string_view windowsPath) {
   StringBundle::Instance().SetResourceFolder(std::u16string(windowsPath));
 }
 
-std::u16string ResourceFolder() { return StringBundle::Instance().ResourceFolder(); }
+std::u16string ResourceFolder() { return ::sharedkit::internal::ResourceFolder(); }
 
 void SetString(std::u16string_view bundleKey, std::u16string_view text) {
   StringBundle::Instance().SetOverride(std::u16string(bundleKey), std::u16string(text));

@@ -1,4 +1,5 @@
 #include "StringBundle.h"
+#include "sharedkit/Resources.h"
 
 #include <json-c/json.h>
 
@@ -179,3 +180,9 @@ LPCWSTR ZRStringBundle_LoadStringW(LPCWSTR bundleKey) {
     return u"";
   }
 }
+
+namespace sharedkit::internal {
+
+std::u16string ResourceFolder() { return detail::StringBundle::Instance().ResourceFolder(); }
+
+}  // namespace sharedkit::internal

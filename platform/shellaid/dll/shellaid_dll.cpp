@@ -15,3 +15,17 @@ SHELLAID_ENTRY void ODSetHander_SwitchDesktopPage(ODSwitchDesktopPageHandler han
 SHELLAID_ENTRY int ODMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type) {
   return shellaid::ShowMessageBox(owner, utf8Text, utf8Caption, type);
 }
+
+SHELLAID_ENTRY int ODOfflineLogic(int mode, UINT_PTR value, ODOfflineLogicCallback callback, void* context) {
+  return shellaid::OfflineLogic(mode, value, callback, context);
+}
+
+SHELLAID_ENTRY void ODUnregisterOfflineLogic(UINT_PTR value) { shellaid::UnregisterOfflineLogic(value); }
+
+SHELLAID_ENTRY void ODLogin() { shellaid::Login(); }
+
+SHELLAID_ENTRY void ODKickOut(DWORD first, DWORD second, DWORD third) { shellaid::KickOut(first, second, third); }
+
+SHELLAID_ENTRY DWORD ODGetCurrentAccount() { return shellaid::GetCurrentAccount(); }
+
+SHELLAID_ENTRY void ODJumpGradeUrl() { shellaid::JumpGradeUrl(); }

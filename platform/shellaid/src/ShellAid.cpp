@@ -3,6 +3,7 @@
 
 #include "shellaid/shellaid.h"
 #include "shellaid/shellaid_sim.h"
+#include "Account.h"
 
 namespace shellaid {
 
@@ -52,12 +53,15 @@ namespace sim::shellaid {
 using ::shellaid::GetState;
 
 void Reset() {
-  auto& state = GetState();
-  std::lock_guard guard(state.mutex);
-  state.animationTarget = nullptr;
-  state.switchDesktopPage = nullptr;
-  state.scriptedAnswers.clear();
-  state.boxes.clear();
+  {
+    auto& state = GetState();
+    std::lock_guard guard(state.mutex);
+    state.animationTarget = nullptr;
+    state.switchDesktopPage = nullptr;
+    state.scriptedAnswers.clear();
+    state.boxes.clear();
+  }
+  ::shellaid::ResetAccount();
 }
 
 bool HasGetAnimationTargetHandler() {

@@ -4,12 +4,20 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "OXHttp/OXHttp_sim.h"
+#include "datahub/datahub_sim.h"
 #include "iconplace/iconplace_sim.h"
 #include "infohub/infohub_sim.h"
+#include "notifybridge/notifybridge_sim.h"
+#include "orvixcore/orvixcore_sim.h"
 #include "pairvault/pairvault_sim.h"
+#include "prefsync/prefsync_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "shellaid/shellaid_sim.h"
+#include "svcengine/svcengine_sim.h"
+#include "uikit/uikit_sim.h"
 #include "winapi/clock_sim.h"
+#include "winapi/desktop_sim.h"
 #include "winapi/dispatch_sim.h"
 #include "winapi/root_sim.h"
 #include "winapi/shell_sim.h"
@@ -49,12 +57,19 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
     fs::create_directories(m_root);
   }
 
+  sim::uikit::Reset();  // uikit: its windows go before winapi forgets them
   sim::winapi::Reset();
   sim::sharedkit::Reset();
   sim::pairvault::Reset();
   sim::infohub::Reset();
   sim::shellaid::Reset();
   sim::iconplace::Reset();
+  sim::oxhttp::Reset();
+  sim::notifybridge::Reset();
+  sim::orvixcore::Reset();
+  sim::svcengine::Reset();
+  sim::prefsync::Reset();
+  sim::datahub::Reset();
   sim::winapi::SetRoot(m_root);
   if (options.clock == ClockKind::Virtual) {
     sim::clock::UseVirtual();
@@ -62,6 +77,8 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
     sim::clock::UseReal();
   }
   sim::winapi::SetUiThread();
+  // The Windows desktop the system lays its frame over: taskbar, "Progman".
+  sim::desktop::CreateShellWindows();
 
   // A user profile exists on every machine: Desktop, Documents, AppData.
   sim::winapi::CreateStandardFolders();
@@ -85,6 +102,14 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
 PlatformRoot::~PlatformRoot() {
   // The services first: pairvault commits what a lock holder left, into files
   // of this root.
+  // The HTTP worker first: it is joined before the queues it posts to go.
+  sim::oxhttp::Reset();
+  sim::uikit::Reset();  // uikit: its windows and animations before the services
+  sim::datahub::Reset();
+  sim::prefsync::Reset();
+  sim::svcengine::Reset();
+  sim::orvixcore::Reset();
+  sim::notifybridge::Reset();
   sim::iconplace::Reset();
   sim::shellaid::Reset();
   sim::infohub::Reset();

@@ -32,3 +32,9 @@
 #if __has_include("winapi/com.h")
 #include "winapi/com.h"
 #endif
+#if __has_include("winapi/sysmetrics.h")
+#include "winapi/sysmetrics.h"
+#endif
+#if __has_include("winapi/appbar.h")
+#include "winapi/appbar.h"
+#endif

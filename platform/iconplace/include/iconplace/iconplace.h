@@ -24,4 +24,18 @@ BOOL OXInitAppPos(BSTR newFolderNameFormat, BSTR toolboxName);
 // value to the host.
 BOOL OXUnInitAppPos();
 
+// --- Items and folders --------------------------------------------------------
+//
+// Ids are item ids (applications and folders). While the service is closed,
+// nothing exists.
+
+// 1 when the service knows the item (an application on the pages or in a
+// folder, or a folder), else 0.
+BYTE OXIsExist(DWORD id);
+// How many applications the folder holds (0 for an unknown folder).
+DWORD OXGetAppCountInFolder(DWORD folderId);
+// The application at that index of the folder, in the folder's order;
+// 0xFFFFFFFF for an unknown folder or an index past the end.
+DWORD OXGetAppIdInFolder(DWORD folderId, DWORD index);
+
 }  // extern "C"

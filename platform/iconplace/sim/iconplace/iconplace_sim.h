@@ -22,4 +22,11 @@ std::vector<InitCall> InitCalls();
 // How many times OXUnInitAppPos was called.
 size_t UnInitCount();
 
+// Items (reset with the rest). An application known on the pages.
+void AddApp(DWORD appId);
+// A folder holding these applications in this order (they become known).
+void SetFolder(DWORD folderId, std::vector<DWORD> appIds);
+// Forgets an application (also in every folder) or a folder.
+void RemoveItem(DWORD id);
+
 }  // namespace sim::iconplace

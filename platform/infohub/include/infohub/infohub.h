@@ -22,6 +22,8 @@
 // Every entry is safe from any thread; callbacks run on the UI thread.
 #pragma once
 
+#include <cstddef>
+
 #include "winapi/types.h"
 
 // Login status values.
@@ -96,5 +98,76 @@ BOOL DLW_ReleaseStorageLock_Wrap(DWORD storage);
 BOOL DLW_GetDword_Wrap(DWORD storage, LPCSTR key, DWORD* value);
 BOOL DLW_SetDword_Wrap(DWORD storage, LPCSTR key, DWORD value);
 BOOL DLW_CloseKeyValueStorage_Wrap(DWORD storage);
+
+}  // extern "C"
+
+// --- Application records ------------------------------------------------------
+//
+// A record per application: texts (UTF-8) under narrow keys ("name", "desc",
+// "brief", "run_url", "class", "logo_16_url", "logo_48_url", ...). The two
+// logo keys hold the local file of the icon. There are two views of the
+// records: the full one (DLW_OXQueryAppInfo) and the quick one of simple
+// information (DLW_OXQuickQueryAppInfo); an insert fills both.
+
+// The record handed to DLW_OXInsertItemEx, by value: zero-filled, texts in
+// UTF-8 and zero-terminated.
+struct AppInsertInfo {
+  DWORD appId;
+  CHAR name[256];
+  CHAR logo16Url[256];  // web address of the 16-pixel icon, or empty
+  CHAR logo48Url[256];  // web address of the 48-pixel icon, or empty
+  CHAR runUrl[1024];
+  CHAR field3[256];
+  CHAR browser[256];  // "webkit", "ie" or empty
+  INT defaultWindowWidth;
+  INT defaultWindowHeight;
+  DWORD flag49;
+};
+static_assert(sizeof(AppInsertInfo) == 2320, "the platform's record is 2,320 bytes");
+static_assert(offsetof(AppInsertInfo, runUrl) == 772 && offsetof(AppInsertInfo, browser) == 2052 &&
+                  offsetof(AppInsertInfo, flag49) == 2316,
+              "the platform's record layout");
+
+// count ids of the applications that have an update, valid for the call.
+typedef void (CALLBACK* AppUpdateFinishCallback)(DWORD count, const DWORD* appIds, void* user);
+
+// --- Data centre: account records ---------------------------------------------
+
+// The account record of DataCenterQueryUserInfo: 2,028 bytes, which the
+// caller zero-fills. The account number (u32) at offset 0, the nickname
+// (UTF-8, zero-terminated) from offset 6 (up to 100 bytes), the face number of
+// the default head picture (u16, counted from 0) at offset 106, a second name
+// (UTF-8, zero-terminated) from offset 132 (up to 64 bytes).
+inline constexpr DWORD DATACENTER_USERINFO_SIZE = 2028;
+// The data kind of an account's custom head picture.
+inline constexpr DWORD DATACENTER_KIND_CUSTOM_HEAD = 12;
+
+extern "C" {
+
+// TRUE with *value a new zero-terminated text, which the caller frees with
+// delete[]; FALSE (*value null) when the record or the key is missing.
+BOOL DLW_OXQueryAppInfo(DWORD appId, LPCSTR key, LPSTR* value);
+BOOL DLW_OXQuickQueryAppInfo(DWORD appId, LPCSTR key, LPSTR* value);
+BOOL DLW_OXCheckAppInstalled(DWORD appId);
+// Stores the record's fields (both views). The icons are kept as their local
+// files: <apps folder>\<id>\<file name of the URL>. FALSE for id 0.
+BOOL DLW_OXInsertItemEx(AppInsertInfo info);
+
+// The update check has finished: called on the UI thread with the updated
+// applications. A pair is registered once; removal takes the same pair.
+BOOL DLW_ODRegisterAppUpdateFinishCallback(AppUpdateFinishCallback fn, void* user);
+BOOL DLW_ODUnRegisterAppUpdateFinishCallback(AppUpdateFinishCallback fn, void* user);
+
+// Fills the record (DATACENTER_USERINFO_SIZE bytes) of the account; FALSE,
+// the record untouched, when the data centre has none.
+BOOL DataCenterQueryUserInfo(DWORD account, void* record);
+// The account's custom head picture: TRUE with *data a new block of *length
+// bytes, which the caller frees with delete[]; FALSE (outputs null and 0)
+// when there is none.
+BOOL DataCenterGetCustomHead(DWORD account, BYTE** data, DWORD* length);
+
+// The signed-in account's web ticket: answers its length; with a buffer of
+// at least that length the bytes are copied too. 0 when there is none.
+int GetSTWebTicketEngine(BYTE* buffer, int length);
 
 }  // extern "C"

@@ -44,4 +44,49 @@ struct StorageOpen {
 };
 std::vector<StorageOpen> StorageOpens();
 
+// --- Application records
+
+// Sets one key of an application's full record, or of its quick record.
+void SetAppInfo(DWORD appId, const std::string& key, const std::string& value);
+void SetQuickAppInfo(DWORD appId, const std::string& key, const std::string& value);
+// Forgets both records of the application.
+void RemoveAppInfo(DWORD appId);
+std::optional<std::string> AppInfo(DWORD appId, const std::string& key);
+std::optional<std::string> QuickAppInfo(DWORD appId, const std::string& key);
+
+void SetAppInstalled(DWORD appId, bool installed);
+
+// Every DLW_OXInsertItemEx, in order.
+std::vector<AppInsertInfo> InsertedItems();
+
+// Posts the end of an update check to the update-finish callbacks (on the UI
+// thread). False when there is no UI thread.
+bool FinishAppUpdateCheck(const std::vector<DWORD>& appIds);
+size_t AppUpdateFinishCallbackCount();
+
+// --- Data centre
+
+struct UserInfo {
+  DWORD account = 0;
+  std::string nickname;  // UTF-8, cut to 99 bytes
+  uint16_t faceNumber = 0;
+  std::string secondName;  // UTF-8, cut to 63 bytes
+};
+void SetUserInfo(const UserInfo& info);
+void RemoveUserInfo(DWORD account);
+
+// Data of a kind for an account (DATACENTER_KIND_CUSTOM_HEAD: the custom head
+// picture's bytes). An empty block counts as data that is there.
+void SetAccountData(DWORD account, DWORD kind, std::vector<uint8_t> bytes);
+void RemoveAccountData(DWORD account, DWORD kind);
+
+// The recent contacts, account numbers in order.
+void SetContacts(std::vector<DWORD> accounts);
+// The account's privacy flag (false unless set).
+void SetPrivacyFlag(bool flag);
+bool PrivacyFlag();
+
+// The web ticket GetSTWebTicketEngine answers (none unless set).
+void SetWebTicket(std::vector<uint8_t> ticket);
+
 }  // namespace sim::infohub

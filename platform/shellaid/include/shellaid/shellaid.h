@@ -15,8 +15,15 @@
 //   "ODSetHander_SwitchDesktopPage"   void (ODSwitchDesktopPageHandler)
 //   "ODMessageBox"                    int (HWND owner, LPCSTR utf8Text,
 //                                          LPCSTR utf8Caption, UINT type)
-// Later entries (offline logic, login, account) follow the same pattern:
-// an entry declared here, a function in this module, a forward in the shim.
+//   "ODOfflineLogic"                  int (int mode, UINT_PTR value,
+//                                          ODOfflineLogicCallback callback, void* context)
+//   "ODUnregisterOfflineLogic"        void (UINT_PTR value)
+//   "ODLogin"                         void ()
+//   "ODKickOut"                       void (DWORD first, DWORD second, DWORD third)
+//   "ODGetCurrentAccount"             DWORD ()
+//   "ODJumpGradeUrl"                  void ()
+// Every entry is an entry declared here, a function in this module and a
+// forward in the shim.
 #pragma once
 
 #include "winapi/types.h"
@@ -26,6 +33,10 @@
 typedef int (*ODGetAnimationTargetHandler)(int screenId, RECT* rect);
 // Switches the desktop to a screen id; the result is the desktop's.
 typedef int (*ODSwitchDesktopPageHandler)(int screenId);
+
+// Called on the UI thread when an action that the offline logic held back
+// may go on.
+typedef void (*ODOfflineLogicCallback)(void* context);
 
 namespace shellaid {
 
@@ -38,5 +49,23 @@ void SetSwitchDesktopPageHandler(ODSwitchDesktopPageHandler handler);
 // 6 Yes, 7 No), 0 when the box could not be shown. Here the answer is what
 // the host or a test scripted, 0 when nothing was scripted.
 int ShowMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type);
+
+// The offline logic: may an action that needs the platform online go on?
+// Answers nonzero when it may at once. With 0 and mode 1, a callback given is
+// kept and called (once, on the UI thread) when the platform lets the action
+// go on later, unless it is unregistered first. The answer is what the host
+// or a test scripted (1 unless set).
+int OfflineLogic(int mode, UINT_PTR value, ODOfflineLogicCallback callback, void* context);
+// Drops the kept callbacks of that value; 0 drops them all.
+void UnregisterOfflineLogic(UINT_PTR value);
+
+// Account entries: start a login, handle a kick-out by the server (the three
+// values of the logout record), open the grade page. Here they are recorded
+// for sim.
+void Login();
+void KickOut(DWORD first, DWORD second, DWORD third);
+void JumpGradeUrl();
+// The signed-in account, as infohub knows it (0 when none).
+DWORD GetCurrentAccount();
 
 }  // namespace shellaid

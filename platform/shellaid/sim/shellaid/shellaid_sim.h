@@ -33,4 +33,34 @@ struct MessageBoxRecord {
 // Every box shown, in order.
 std::vector<MessageBoxRecord> MessageBoxes();
 
+// ---- offline logic and account entries (reset with the rest)
+
+// The answer of the offline logic from now on (1 unless set).
+void SetOfflineLogicAnswer(int answer);
+
+struct OfflineLogicCall {
+  int mode;
+  UINT_PTR value;
+  bool hasCallback;
+  void* context;
+  int answer;
+};
+std::vector<OfflineLogicCall> OfflineLogicCalls();
+// Callbacks kept for a later "go on".
+size_t PendingOfflineCallbackCount();
+// Lets every held action go on: posts each kept callback to the UI thread
+// and forgets it. False when there is no UI thread.
+bool ResolveOfflineLogic();
+// Every ODUnregisterOfflineLogic value, in order.
+std::vector<UINT_PTR> UnregisterOfflineLogicCalls();
+
+size_t LoginCount();
+struct KickOutCall {
+  DWORD first;
+  DWORD second;
+  DWORD third;
+};
+std::vector<KickOutCall> KickOuts();
+size_t JumpGradeUrlCount();
+
 }  // namespace sim::shellaid

@@ -73,7 +73,8 @@ inline constexpr UINT LXM_ENABLECHANGED = 1110;
 // Event ids (ILXEventSupporter). Events bubble like messages; each listener
 // object hears one event once, at the nearest element it is registered on.
 inline constexpr DWORD LXE_MENUITEM = 102;       // a menu item was chosen (IZRData "name", "frame")
-inline constexpr DWORD LXE_CLOSEREQUEST = 256;   // a window is asked to close; attribute "bCancelClose" = 1 refuses
+// A window is asked to close; its attribute "bCancelClose" set to 1 refuses.
+inline constexpr DWORD LXE_CLOSEREQUEST = 256;
 inline constexpr DWORD LXE_MENUCLOSED = 546;     // a popup menu closed
 inline constexpr DWORD LXE_CLICK = 0x1003;       // a control's click or change (4099)
 

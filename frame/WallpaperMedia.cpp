@@ -1,0 +1,108 @@
+#include "frame/WallpaperMedia.h"
+
+#include <random>
+
+#include "core/Log.h"
+#include "frame/TextureContent.h"
+#include "imgmill/ximage.h"
+#include "uikit/LXObjects.h"
+#include "uikit/LXUtil.h"
+
+namespace {
+
+constexpr LPCWSTR kLogFile = u"WallpaperMedia.cpp";
+
+template <typename I>
+I* Create(REFCLSID clsid) {
+  I* object = nullptr;
+  if (FAILED(Util::LX::CreateObject(clsid, __uuidof(I), reinterpret_cast<void**>(&object)))) return nullptr;
+  return object;
+}
+
+}  // namespace
+
+namespace wallpaper_media {
+
+HTEXTURE DecodePicture(LPCWSTR path) {
+  if (!path || !*path) return nullptr;
+  CxImage image;
+  if (!image.Load(path)) {
+    LogWrite(kLogFile, __LINE__, u"DecodePicture", 2, u"SetWallPaper", u"%s does not decode", path);
+    return nullptr;
+  }
+  return image.MakeTexture();
+}
+
+void ShowTexture(ILXFrame* host, HTEXTURE texture) {
+  if (!host) {
+    if (texture) DeleteTexture(texture);
+    return;
+  }
+  ITextureContent* content = MakeTextureContent(texture);
+  ILXImage* image = content ? Create<ILXImage>(uikit::clsid::Image) : nullptr;
+  if (!image) {
+    (void)host->SetContent(nullptr);
+    if (content) content->Release();
+    return;
+  }
+  (void)image->SetTexture(content);
+  content->Release();
+  // The display image: a new one for every picture; the host keeps it.
+  (void)host->SetContent(image);
+  image->Release();
+}
+
+void ShowGif(ILXFrame* host, LPCWSTR path) {
+  if (!host) return;
+  ILXGif* gif = Create<ILXGif>(uikit::clsid::Gif);
+  if (!gif) {
+    LogWriteText(kLogFile, __LINE__, u"ShowGif", 2, u"SetWallPaper", u"no GIF element");
+    return;
+  }
+  (void)gif->SetGifPath(path);
+  (void)host->SetContent(gif);
+  gif->Release();
+}
+
+ILXFrame* ShowFlash(ILXFrame* host, LPCWSTR path, int x, int y, int width, int height) {
+  if (!host) return nullptr;
+  ILXFlash* flash = Create<ILXFlash>(uikit::clsid::Flash);
+  ILXFrame* frame = Create<ILXFrame>(uikit::clsid::Frame);
+  if (!flash || !frame) {
+    LogWriteText(kLogFile, __LINE__, u"ShowFlash", 2, u"FlashWallpaper", u"no Flash element or frame");
+    if (flash) flash->Release();
+    if (frame) frame->Release();
+    return nullptr;
+  }
+  // The stand-in shows the movie's first frame; it never runs the movie.
+  (void)flash->SetMoviePath(path);
+  (void)frame->Create(host, 0);
+  (void)frame->SetSize(width, height);
+  (void)frame->SetPosition(x, y);
+  // The framework value the movie frames have always carried (switch 130).
+  (void)frame->SetOption(130, 1000);
+  (void)frame->SetContent(flash);
+  (void)host->SetContent(nullptr);
+  flash->Release();
+  return frame;
+}
+
+void DropFrame(ILXFrame* host, ILXFrame* frame) {
+  if (!frame) return;
+  if (host) (void)host->RemoveChild(frame);
+  (void)frame->Destroy();
+  frame->Release();
+}
+
+RECT HostRect(ILXFrame* host) {
+  RECT rect{};
+  if (host) (void)host->GetRect(&rect);
+  return rect;
+}
+
+uint32_t Random() {
+  static std::mt19937 generator{std::random_device{}()};
+  return generator();
+}
+
+}  // namespace wallpaper_media

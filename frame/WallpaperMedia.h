@@ -1,0 +1,38 @@
+// What the wallpaper asks of the framework and of the painting platform:
+// decoding a picture file into a texture, and putting a texture, a GIF or a
+// Flash movie into the host element. Kept apart from CWallPaper's logic.
+#pragma once
+
+#include "pixmill/pixmill.h"
+#include "winapi/types.h"
+
+struct ILXFrame;
+
+namespace wallpaper_media {
+
+// The decoded picture as a texture of its own size; null (and a log line)
+// when the file is missing or does not decode.
+HTEXTURE DecodePicture(LPCWSTR path);
+
+// The host shows the texture as its content; the texture passes to the host
+// (null clears the content).
+void ShowTexture(ILXFrame* host, HTEXTURE texture);
+
+// The host shows the GIF's stand-in element as its content.
+void ShowGif(ILXFrame* host, LPCWSTR path);
+
+// A new frame under the host at (x, y), width x height, holding the Flash
+// stand-in element; the host's own content is cleared. The caller owns the
+// frame's reference (null when the framework made none).
+ILXFrame* ShowFlash(ILXFrame* host, LPCWSTR path, int x, int y, int width, int height);
+
+// Takes the media frame out of the host and releases it.
+void DropFrame(ILXFrame* host, ILXFrame* frame);
+
+// The host's rectangle (empty when it has none).
+RECT HostRect(ILXFrame* host);
+
+// A random number for the random slide order.
+uint32_t Random();
+
+}  // namespace wallpaper_media

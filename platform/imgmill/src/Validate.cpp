@@ -1,0 +1,138 @@
+// Checks of a file's structure before stb decodes it. stb fills what is
+// missing from a truncated BMP or GIF with zeros and reports success, and
+// its JPEG reader (2.27) writes past its Huffman tables when a table
+// declares more than 256 codes; these checks refuse such files first.
+#include <string>
+
+#include "Codecs.h"
+
+namespace imgmill {
+namespace {
+
+bool Fail(std::string* error, const char* text) {
+  *error = text;
+  return false;
+}
+
+uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+
+bool ValidateJpeg(const uint8_t* d, size_t n, std::string* error) {
+  size_t p = 2;  // after SOI
+  for (;;) {
+    if (p >= n) return Fail(error, "JPEG ends before its end marker");
+    if (d[p] != 0xFF) return Fail(error, "JPEG segment without a marker");
+    while (p < n && d[p] == 0xFF) ++p;  // fill bytes
+    if (p >= n) return Fail(error, "JPEG ends in a marker");
+    const uint8_t marker = d[p++];
+    if (marker == 0xD9) return true;  // EOI
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+    if (p + 2 > n) return Fail(error, "JPEG ends in a segment length");
+    const size_t length = (static_cast<size_t>(d[p]) << 8) | d[p + 1];
+    if (length < 2) return Fail(error, "JPEG segment of a bad length");
+    if (p + length > n) return Fail(error, "JPEG segment runs past the end");
+    if (marker == 0xC4) {
+      size_t q = p + 2;
+      const size_t end = p + length;
+      while (q < end) {
+        if (q + 17 > end) return Fail(error, "JPEG Huffman table cut short");
+        size_t codes = 0;
+        for (int i = 1; i <= 16; ++i) codes += d[q + i];
+        if (codes > 256) return Fail(error, "JPEG Huffman table of more than 256 codes");
+        q += 17 + codes;
+        if (q > end) return Fail(error, "JPEG Huffman table cut short");
+      }
+    }
+    p += length;
+    if (marker == 0xDA) {
+      // Entropy-coded data up to the next marker (FF 00 is a stuffed FF,
+      // FF D0..D7 a restart).
+      while (p + 1 < n && !(d[p] == 0xFF && d[p + 1] != 0x00 && (d[p + 1] < 0xD0 || d[p + 1] > 0xD7))) ++p;
+      if (p + 1 >= n) return Fail(error, "JPEG ends in its image data");
+    }
+  }
+}
+
+bool SkipSubBlocks(const uint8_t* d, size_t n, size_t* p) {
+  for (;;) {
+    if (*p >= n) return false;
+    const size_t length = d[(*p)++];
+    if (length == 0) return true;
+    *p += length;
+    if (*p > n) return false;
+  }
+}
+
+bool ValidateGif(const uint8_t* d, size_t n, std::string* error) {
+  if (n < 13) return Fail(error, "GIF shorter than its header");
+  size_t p = 13;
+  if (d[10] & 0x80) p += 3u * (2u << (d[10] & 7));
+  for (;;) {
+    if (p >= n) return Fail(error, "GIF ends before its first image");
+    const uint8_t block = d[p++];
+    if (block == 0x21) {
+      if (p >= n) return Fail(error, "GIF ends in an extension");
+      ++p;  // label
+      if (!SkipSubBlocks(d, n, &p)) return Fail(error, "GIF extension cut short");
+    } else if (block == 0x2C) {
+      if (p + 9 > n) return Fail(error, "GIF image descriptor cut short");
+      const uint8_t flags = d[p + 8];
+      p += 9;
+      if (flags & 0x80) p += 3u * (2u << (flags & 7));
+      if (p >= n) return Fail(error, "GIF ends before its image data");
+      const uint8_t codeSize = d[p++];
+      if (codeSize < 1 || codeSize > 11) return Fail(error, "GIF image of a bad code size");
+      if (!SkipSubBlocks(d, n, &p)) return Fail(error, "GIF image data cut short");
+      return true;
+    } else {
+      return Fail(error, block == 0x3B ? "GIF without an image" : "GIF block of an unknown kind");
+    }
+  }
+}
+
+bool ValidateBmp(const uint8_t* d, size_t n, std::string* error) {
+  if (n < 26) return Fail(error, "BMP shorter than its headers");
+  const uint32_t offset = Le32(d + 10);
+  const uint32_t headerSize = Le32(d + 14);
+  int64_t width, height;
+  uint32_t bpp, compression = 0;
+  if (headerSize == 12) {
+    width = Le16(d + 18);
+    height = static_cast<int16_t>(Le16(d + 20));
+    bpp = Le16(d + 24);
+  } else {
+    if (n < 14 + 40) return Fail(error, "BMP shorter than its headers");
+    width = static_cast<int32_t>(Le32(d + 18));
+    height = static_cast<int32_t>(Le32(d + 22));
+    bpp = Le16(d + 28);
+    compression = Le32(d + 30);
+  }
+  if (height < 0) height = -height;
+  if (width <= 0 || height <= 0 || bpp == 0 || bpp > 32) return Fail(error, "BMP of a bad size or depth");
+  // Uncompressed and bit-field pixels have a size known from the header;
+  // run-length ones are refused by stb.
+  if (compression == 0 || compression == 3 || compression == 6) {
+    const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+    if (offset > n || stride * static_cast<uint64_t>(height) > n - offset) {
+      return Fail(error, "BMP pixels cut short");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ValidateStructure(Format format, const uint8_t* data, size_t size, std::string* error) {
+  switch (format) {
+    case Format::Jpeg:
+      return ValidateJpeg(data, size, error);
+    case Format::Gif:
+      return ValidateGif(data, size, error);
+    case Format::Bmp:
+      return ValidateBmp(data, size, error);
+    default:
+      return true;
+  }
+}
+
+}  // namespace imgmill

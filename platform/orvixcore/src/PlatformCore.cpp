@@ -1,0 +1,90 @@
+#include <mutex>
+#include <set>
+
+#include "orvixcore/orvixcore.h"
+#include "orvixcore/orvixcore_sim.h"
+
+namespace orvixcore {
+
+namespace {
+
+struct State {
+  std::mutex mutex;
+  std::vector<sim::orvixcore::Start> starts;
+  std::set<DWORD> running;
+  int runAppResult = 1;
+  int runServiceResult = 1;
+};
+
+State& GetState() {
+  static State state;
+  return state;
+}
+
+}  // namespace
+
+int RunApp(DWORD appId, LPCWSTR parameters) {
+  auto& state = GetState();
+  std::lock_guard guard(state.mutex);
+  const int result = state.runAppResult;
+  state.starts.push_back(
+      {sim::orvixcore::Start::Kind::App, appId, parameters ? std::u16string(parameters) : u"", 0, 0, 0, result});
+  if (result != 0) state.running.insert(appId);
+  return result;
+}
+
+int RunService(DWORD appId, LPCWSTR modulePath, DWORD first, DWORD second, DWORD third) {
+  auto& state = GetState();
+  std::lock_guard guard(state.mutex);
+  const int result = state.runServiceResult;
+  state.starts.push_back({sim::orvixcore::Start::Kind::Service, appId,
+                          modulePath ? std::u16string(modulePath) : u"", first, second, third, result});
+  return result;
+}
+
+BOOL IsExistApp(DWORD appId) {
+  auto& state = GetState();
+  std::lock_guard guard(state.mutex);
+  return state.running.count(appId) ? TRUE : FALSE;
+}
+
+}  // namespace orvixcore
+
+namespace sim::orvixcore {
+
+using ::orvixcore::GetState;
+
+void Reset() {
+  auto& state = GetState();
+  std::lock_guard guard(state.mutex);
+  state.starts.clear();
+  state.running.clear();
+  state.runAppResult = 1;
+  state.runServiceResult = 1;
+}
+
+std::vector<Start> Starts() {
+  std::lock_guard guard(GetState().mutex);
+  return GetState().starts;
+}
+
+void SetRunAppResult(int result) {
+  std::lock_guard guard(GetState().mutex);
+  GetState().runAppResult = result;
+}
+
+void SetRunServiceResult(int result) {
+  std::lock_guard guard(GetState().mutex);
+  GetState().runServiceResult = result;
+}
+
+void SetRunning(DWORD appId, bool running) {
+  std::lock_guard guard(GetState().mutex);
+  if (running) {
+    GetState().running.insert(appId);
+  } else {
+    GetState().running.erase(appId);
+  }
+}
+
+}  // namespace sim::orvixcore

@@ -1,0 +1,40 @@
+// pixmill for the other platform modules (imgmill, the framework's
+// renderer): cairo access to canvases, textures and device contexts.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "pixmill/pixmill.h"
+#include "winapi_gdi/gdi.h"
+
+namespace pixmill::internal {
+
+// Calls paint with a cairo context in the logical space of the canvas or
+// device context (origins applied, clipped to its clip). The pixels are
+// premultiplied ARGB32. False for a bad handle; true without a call for a
+// device context that draws nothing (a memory DC with its stock bitmap, a
+// screen DC). paint must not keep the context.
+bool PaintOnCanvas(HCANVAS canvas, const std::function<void(cairo_t*)>& paint);
+bool PaintOnDc(HDC hdc, const std::function<void(cairo_t*)>& paint);
+
+// A texture (filter PMF_ALPHA when hasAlpha, else 0) from rows of blue,
+// green, red, alpha bytes, top row first; straight alpha is premultiplied on
+// the way in. Null for a bad size.
+HTEXTURE CreateTextureFromPixels(int width, int height, const uint8_t* bgra, int stride, bool premultiplied,
+                                 bool hasAlpha);
+
+// A premultiplied pixel (0xAARRGGBB) in image coordinates; 0 outside or for a
+// bad handle.
+uint32_t CanvasPixel(HCANVAS canvas, int x, int y);
+uint32_t TexturePixel(HTEXTURE texture, int x, int y);
+// A pixel of what a device context draws on, in device coordinates.
+uint32_t DcPixel(HDC hdc, int x, int y);
+
+// Writes the bytes beside the file at a Windows path and renames them over
+// it. False (and a log line) on failure.
+bool WriteFileReplacing(LPCWSTR path, const void* data, size_t size);
+
+}  // namespace pixmill::internal

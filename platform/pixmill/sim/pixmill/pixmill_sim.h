@@ -1,0 +1,67 @@
+// Control of pixmill for tests and the host: live objects, pixels, PNG files
+// at host paths, and the text engine's fonts and counters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pixmill/pixmill.h"
+#include "winapi_gdi/gdi.h"
+
+namespace sim::pixmill {
+
+// Back to the state of a fresh process: every canvas, texture, device
+// context and GDI object is deleted (stock objects stay), the text counters
+// are zeroed. The font configuration stays loaded. Handles held anywhere are
+// dead afterwards.
+void Reset();
+
+// Live objects (stock objects are not counted).
+struct ObjectCounts {
+  size_t canvases = 0;
+  size_t textures = 0;
+  size_t dcs = 0;
+  size_t fonts = 0;
+  size_t brushes = 0;
+  size_t pens = 0;
+  size_t bitmaps = 0;
+};
+ObjectCounts LiveObjects();
+
+// Premultiplied pixels, 0xAARRGGBB; 0 outside or for a bad handle.
+uint32_t CanvasPixel(HCANVAS canvas, int x, int y);
+uint32_t TexturePixel(HTEXTURE texture, int x, int y);
+uint32_t DcPixel(HDC hdc, int x, int y);
+
+// PNG files at host paths (the host's screenshots, test output).
+bool WriteCanvasPng(HCANVAS canvas, const std::filesystem::path& path);
+bool WriteTexturePng(HTEXTURE texture, const std::filesystem::path& path);
+// A texture (PMF_ALPHA) from a PNG file; null when it cannot be read.
+HTEXTURE ReadPngTexture(const std::filesystem::path& path);
+
+// The fontconfig file loaded after the system's configuration. Empty: the
+// resource folder's res\fonts\fonts.conf (C:\Orvix\1.0.0\res\fonts\fonts.conf
+// on the mapped drive), taken as soon as it exists.
+void SetFontConfigFile(const std::filesystem::path& path);
+// The file in use; empty while none was loaded.
+std::filesystem::path FontConfigFileInUse();
+// The family that a face name resolves to ("Microsoft YaHei" ->
+// "WenQuanYi Micro Hei").
+std::string ResolveFace(std::u16string_view face);
+
+struct TextStatistics {
+  uint64_t paints = 0;                    // DrawTextW, DrawShadowText, TextOutW calls asked to draw (not DT_CALCRECT)
+  uint64_t layouts = 0;                   // every text laid out, measured or drawn
+  int lastUnknownGlyphs = 0;              // glyphs no font had, in the last layout
+  std::vector<std::string> lastFamilies;  // fonts used by the last layout
+  std::string lastText;                   // its text (UTF-8) after prefixes and path ellipsis
+  bool lastEllipsized = false;            // pango cut it with an ellipsis
+};
+TextStatistics TextStats();
+void ResetTextStats();
+
+}  // namespace sim::pixmill

@@ -1,0 +1,86 @@
+#include "ClassRegistry.h"
+
+#include "Elements.h"
+#include "Menu.h"
+#include "Objects.h"
+
+namespace uikit {
+
+namespace {
+
+struct ClassEntry {
+  const char16_t* name;  // layout name; null for classes a layout cannot hold
+  CLSID clsid;
+  ElementCore* (*make)(const CLSID& clsid);
+};
+
+template <class T>
+ElementCore* Make(const CLSID&) {
+  return new T();
+}
+ElementCore* MakeFrame(const CLSID& clsid) { return new FrameElement(clsid); }
+
+const ClassEntry kClasses[] = {
+    {u"element", clsid::Element, MakeFrame},
+    {u"frame", clsid::Frame, MakeFrame},
+    {u"panel", clsid::Panel, MakeFrame},
+    {u"control", clsid::Control, Make<ControlElement>},
+    {u"button", clsid::Button, Make<ButtonElement>},
+    {u"image", clsid::ImageElement, Make<ImageElement>},
+    {u"text", clsid::TextElement, Make<TextElement>},
+    {u"richtext", clsid::RichText, Make<RichTextElement>},
+    {u"progress", clsid::Progress, Make<ProgressElement>},
+    {u"flash", clsid::Flash, Make<FlashElement>},
+    {u"gif", clsid::Gif, Make<GifElement>},
+    {u"windowhost", clsid::WindowHost, Make<WindowHostElement>},
+    {u"popupwin", clsid::PopupWin, Make<PopupWindowElement>},
+    {u"floatingwin", clsid::FloatingWnd, Make<FloatingWindowElement>},
+    {u"standardwin", clsid::StandardWin, Make<StandardWindowElement>},
+    {u"menu", clsid::PopupMenu, Make<PopupMenuElement>},
+    {u"menuitem", clsid::MenuItem, Make<MenuItemElement>},
+    {nullptr, clsid::Image, Make<ImageObject>},
+    {nullptr, clsid::ImageFill, Make<ImageFillObject>},
+    {nullptr, clsid::ColorFill, Make<ColorFillObject>},
+    {nullptr, clsid::Font, Make<FontObject>},
+    {nullptr, clsid::AlphaEffect, Make<AlphaEffectObject>},
+    {nullptr, clsid::RectEffect, Make<RectEffectObject>},
+    {nullptr, clsid::MoveEffect, Make<MoveEffectObject>},
+};
+
+bool EqualsNoCase(std::u16string_view a, const char16_t* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i) {
+    char16_t x = a[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+    if (x != b[i]) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+
+}  // namespace
+
+std::u16string ClassNameOf(const CLSID& clsid) {
+  for (const auto& entry : kClasses) {
+    if (entry.clsid == clsid) return entry.name != nullptr ? entry.name : u"object";
+  }
+  return u"custom";
+}
+
+ElementCore* NewFrameworkObject(const CLSID& clsid) {
+  for (const auto& entry : kClasses) {
+    if (entry.clsid == clsid) return entry.make(clsid);
+  }
+  return nullptr;
+}
+
+bool ClassIdOfName(std::u16string_view name, CLSID* clsid) {
+  for (const auto& entry : kClasses) {
+    if (entry.name != nullptr && EqualsNoCase(name, entry.name)) {
+      *clsid = entry.clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace uikit

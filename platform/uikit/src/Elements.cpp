@@ -1,0 +1,266 @@
+#include "Elements.h"
+
+#include <algorithm>
+
+#include "Log.h"
+#include "Objects.h"
+
+namespace uikit {
+
+namespace {
+
+template <class I, class T>
+bool Answer(T* self, REFIID iid, void** out) {
+  if (out == nullptr || iid != __uuidof(I)) return false;
+  *out = static_cast<I*>(self);
+  self->AddRefCore();
+  return true;
+}
+
+FirstFrameHook g_firstFrameHook = nullptr;
+
+SIZE ImageSizeOf(ILXImage* image) {
+  SIZE size{};
+  if (image != nullptr) (void)image->GetImageSize(&size);
+  return size;
+}
+
+}  // namespace
+
+void SetFirstFrameHook(FirstFrameHook hook) { g_firstFrameHook = hook; }
+
+ComPtr<ILXImage> LoadImageObject(std::u16string_view path) {
+  ComPtr<ILXImage> image;
+  ImageObject* object = new ImageObject();
+  image.Attach(object);
+  (void)image->LoadFromFile(std::u16string(path).c_str());
+  return image;
+}
+
+HRESULT FrameElement::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXPanel>(this, iid, out)) return S_OK;
+  return FrameFace<ILXPanel>::QueryFace(iid, out);
+}
+
+// ---------------------------------------------------------------------------
+// Button
+
+HRESULT ButtonElement::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXButton>(this, iid, out)) return S_OK;
+  return ControlFace<ILXButton>::QueryFace(iid, out);
+}
+
+HRESULT ButtonElement::SetImage(int state, ILXImage* image) {
+  m_images[state] = image;
+  Self().MarkDirty();
+  if (state == 0) {
+    const LXLayoutRecord r = Self().LayoutRecord();
+    if (r.widthMode == LXLAYOUT_CONTENT || r.heightMode == LXLAYOUT_CONTENT) {
+      Self().InvalidateParentLayout();
+    }
+  }
+  return S_OK;
+}
+
+STDMETHODIMP ButtonElement::GetStateImage(LONG state, ILXImage** image) {
+  if (image == nullptr) return E_POINTER;
+  *image = nullptr;
+  if (state < 0 || state > 3) return E_INVALIDARG;
+  return OutInterface(m_images[state].p, image);
+}
+
+STDMETHODIMP ButtonElement::GetCurrentImage(ILXImage** image) {
+  const DWORD state = Self().ControlState();
+  int index = 0;
+  if (!Self().IsEnabled()) {
+    index = 3;
+  } else if (state & LXSTATE_PRESSED) {
+    index = 2;
+  } else if (state & LXSTATE_HOVER) {
+    index = 1;
+  }
+  ILXImage* chosen = m_images[index] ? m_images[index].p : m_images[0].p;
+  return OutInterface(chosen, image);
+}
+
+void ButtonElement::OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL*, LXWORD*) {
+  if (sender != Self().PublicFace()) return;
+  if (message.Id() == LXM_CLICK && Self().IsEnabled()) Self().RaiseEvent(LXE_CLICK, nullptr);
+}
+
+SIZE ButtonElement::IntrinsicSize() {
+  const SIZE size = ImageSizeOf(m_images[0]);
+  if (size.cx > 0 || size.cy > 0) return size;
+  return ElementCore::IntrinsicSize();
+}
+
+// ---------------------------------------------------------------------------
+// Image element
+
+ImageElement::ImageElement() : ControlFace<ILXImageElement>(clsid::ImageElement, ElementLevel::Control) {
+  Self().SetMouseTransparent(true);
+}
+
+HRESULT ImageElement::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXImageElement>(this, iid, out)) return S_OK;
+  return ControlFace<ILXImageElement>::QueryFace(iid, out);
+}
+
+STDMETHODIMP ImageElement::SetImagePath(LPCWSTR path) {
+  if (path == nullptr || *path == 0) return SetImage(nullptr);
+  ComPtr<ILXImage> image = LoadImageObject(path);
+  (void)image->SetDrawMode(m_drawMode);
+  return SetImage(image);
+}
+
+STDMETHODIMP ImageElement::SetImage(ILXImage* image) {
+  m_image = image;
+  Self().MarkDirty();
+  const LXLayoutRecord r = Self().LayoutRecord();
+  if (r.widthMode == LXLAYOUT_CONTENT || r.heightMode == LXLAYOUT_CONTENT) {
+    Self().InvalidateParentLayout();
+  }
+  return S_OK;
+}
+
+STDMETHODIMP ImageElement::SetDrawMode(LONG mode) {
+  m_drawMode = mode;
+  if (m_image) (void)m_image->SetDrawMode(mode);
+  Self().MarkDirty();
+  return S_OK;
+}
+
+STDMETHODIMP ImageElement::GetDrawMode(LONG* mode) {
+  if (mode == nullptr) return E_POINTER;
+  *mode = m_drawMode;
+  return S_OK;
+}
+
+SIZE ImageElement::IntrinsicSize() {
+  const SIZE size = ImageSizeOf(m_image);
+  if (size.cx > 0 || size.cy > 0) return size;
+  return ElementCore::IntrinsicSize();
+}
+
+// ---------------------------------------------------------------------------
+// Rich text
+
+HRESULT RichTextElement::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXRichText>(this, iid, out)) return S_OK;
+  return TextFaceT<ILXRichText>::QueryFace(iid, out);
+}
+
+STDMETHODIMP RichTextElement::AppendRun(LPCWSTR text, DWORD argb, ILXFont* font) {
+  m_runs.push_back(Run{TextOf(text), argb, ComPtr<ILXFont>(font)});
+  JoinRuns();
+  return S_OK;
+}
+
+STDMETHODIMP RichTextElement::ClearRuns() {
+  m_runs.clear();
+  JoinRuns();
+  return S_OK;
+}
+
+STDMETHODIMP RichTextElement::GetRunCount(LONG* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = static_cast<LONG>(m_runs.size());
+  return S_OK;
+}
+
+STDMETHODIMP RichTextElement::GetRunText(LONG index, BSTR* text) {
+  if (text == nullptr) return E_POINTER;
+  *text = nullptr;
+  if (index < 0 || static_cast<size_t>(index) >= m_runs.size()) return E_INVALIDARG;
+  return OutText(m_runs[index].text, text);
+}
+
+void RichTextElement::SetText(std::u16string_view text) {
+  // A plain text is one run in the element's colour and font.
+  m_runs.clear();
+  if (!text.empty()) m_runs.push_back(Run{std::u16string(text), m_color, m_font});
+  JoinRuns();
+}
+
+void RichTextElement::JoinRuns() {
+  std::u16string joined;
+  for (const auto& run : m_runs) joined += run.text;
+  ElementCore::SetText(joined);
+}
+
+// ---------------------------------------------------------------------------
+// Progress
+
+HRESULT ProgressElement::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXProgress>(this, iid, out)) return S_OK;
+  return ControlFace<ILXProgress>::QueryFace(iid, out);
+}
+
+STDMETHODIMP ProgressElement::SetRange(LONG low, LONG high) {
+  if (high < low) return E_INVALIDARG;
+  m_low = low;
+  m_high = high;
+  m_pos = std::clamp(m_pos, m_low, m_high);
+  Self().MarkDirty();
+  return S_OK;
+}
+
+STDMETHODIMP ProgressElement::GetRange(LONG* low, LONG* high) {
+  if (low == nullptr || high == nullptr) return E_POINTER;
+  *low = m_low;
+  *high = m_high;
+  return S_OK;
+}
+
+STDMETHODIMP ProgressElement::SetPos(LONG pos) {
+  m_pos = std::clamp(pos, m_low, m_high);
+  Self().MarkDirty();
+  return S_OK;
+}
+
+STDMETHODIMP ProgressElement::GetPos(LONG* pos) {
+  if (pos == nullptr) return E_POINTER;
+  *pos = m_pos;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Flash and GIF
+
+HRESULT FlashElement::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXFlash>(this, iid, out)) return S_OK;
+  return ControlFace<ILXFlash>::QueryFace(iid, out);
+}
+
+STDMETHODIMP FlashElement::SetMoviePath(LPCWSTR path) {
+  m_path = TextOf(path);
+  m_frame.Release();
+  // The movie is never run; its first frame is shown when it can be made.
+  if (g_firstFrameHook != nullptr && !m_path.empty()) {
+    ComPtr<ILXImage> frame;
+    if (SUCCEEDED(g_firstFrameHook(m_path, &frame))) m_frame = frame;
+  }
+  Self().SetContent(m_frame);
+  return S_OK;
+}
+
+HRESULT GifElement::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXGif>(this, iid, out)) return S_OK;
+  return ControlFace<ILXGif>::QueryFace(iid, out);
+}
+
+STDMETHODIMP GifElement::SetGifPath(LPCWSTR path) {
+  m_path = TextOf(path);
+  m_frame.Release();
+  if (!m_path.empty()) m_frame = LoadImageObject(m_path);
+  Self().SetContent(m_frame);
+  return S_OK;
+}
+
+SIZE GifElement::IntrinsicSize() {
+  const SIZE size = ImageSizeOf(m_frame);
+  if (size.cx > 0 || size.cy > 0) return size;
+  return ElementCore::IntrinsicSize();
+}
+
+}  // namespace uikit

@@ -1,0 +1,234 @@
+// The framework's element classes: plain frame (also the panel and the
+// plain element), control, button, image, text and rich-text elements,
+// progress bar, Flash and GIF stand-ins, and the window classes.
+#pragma once
+
+#include <vector>
+
+#include "Faces.h"
+#include "uikit/LXObjects.h"
+#include "uikit/LXUtil.h"
+
+namespace uikit {
+
+class FrameElement final : public FrameFace<ILXPanel> {
+ public:
+  explicit FrameElement(const CLSID& clsid) : FrameFace<ILXPanel>(clsid, ElementLevel::Frame) {}
+  HRESULT QueryFace(REFIID iid, void** out) override;
+};
+
+class ControlElement final : public ControlFace<ILXControl> {
+ public:
+  ControlElement() : ControlFace<ILXControl>(clsid::Control, ElementLevel::Control) {}
+};
+
+class ButtonElement final : public ControlFace<ILXButton> {
+ public:
+  ButtonElement() : ControlFace<ILXButton>(clsid::Button, ElementLevel::Control) {}
+  HRESULT QueryFace(REFIID iid, void** out) override;
+
+  STDMETHODIMP SetNormalImage(ILXImage* image) override { return SetImage(0, image); }
+  STDMETHODIMP SetHoverImage(ILXImage* image) override { return SetImage(1, image); }
+  STDMETHODIMP SetPressedImage(ILXImage* image) override { return SetImage(2, image); }
+  STDMETHODIMP SetDisabledImage(ILXImage* image) override { return SetImage(3, image); }
+  STDMETHODIMP GetStateImage(LONG state, ILXImage** image) override;
+  STDMETHODIMP GetCurrentImage(ILXImage** image) override;
+
+ protected:
+  void OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL* handled,
+                        LXWORD* result) override;
+  SIZE IntrinsicSize() override;
+
+ private:
+  HRESULT SetImage(int state, ILXImage* image);
+  ComPtr<ILXImage> m_images[4];
+};
+
+class ImageElement final : public ControlFace<ILXImageElement> {
+ public:
+  ImageElement();
+  HRESULT QueryFace(REFIID iid, void** out) override;
+
+  STDMETHODIMP SetImagePath(LPCWSTR path) override;
+  STDMETHODIMP SetImage(ILXImage* image) override;
+  STDMETHODIMP GetImage(ILXImage** image) override { return OutInterface(m_image.p, image); }
+  STDMETHODIMP SetDrawMode(LONG mode) override;
+  STDMETHODIMP GetDrawMode(LONG* mode) override;
+
+ protected:
+  SIZE IntrinsicSize() override;
+
+ private:
+  ComPtr<ILXImage> m_image;
+  LONG m_drawMode = 0;
+};
+
+// Text of a text element is the control text (ILXControl::SetText).
+template <class I>
+class TextFaceT : public ControlFace<I> {
+ public:
+  explicit TextFaceT(const CLSID& clsid) : ControlFace<I>(clsid, ElementLevel::Control) {
+    this->SetMouseTransparent(true);
+  }
+  using ElementFace<I>::Self;
+
+  HRESULT QueryFace(REFIID iid, void** out) override {
+    if (out != nullptr && iid == __uuidof(ILXTextElement)) {
+      *out = static_cast<ILXTextElement*>(this);
+      Self().AddRefCore();
+      return S_OK;
+    }
+    return ControlFace<I>::QueryFace(iid, out);
+  }
+
+  STDMETHODIMP SetTextColor(DWORD argb) override {
+    m_color = argb;
+    Self().MarkDirty();
+    return S_OK;
+  }
+  STDMETHODIMP GetTextColor(DWORD* argb) override {
+    if (argb == nullptr) return E_POINTER;
+    *argb = m_color;
+    return S_OK;
+  }
+  STDMETHODIMP SetTextFormat(DWORD format) override {
+    m_format = format;
+    Self().MarkDirty();
+    return S_OK;
+  }
+  STDMETHODIMP GetTextFormat(DWORD* format) override {
+    if (format == nullptr) return E_POINTER;
+    *format = m_format;
+    return S_OK;
+  }
+  STDMETHODIMP SetFont(ILXFont* font) override {
+    m_font = font;
+    Self().MarkDirty();
+    return S_OK;
+  }
+  STDMETHODIMP GetFont(ILXFont** font) override { return OutInterface(m_font.p, font); }
+
+ protected:
+  // Until text is measured by the renderer: 7 pixels a character, 16 high.
+  SIZE IntrinsicSize() override {
+    return SIZE{static_cast<LONG>(Self().Text().size()) * 7, 16};
+  }
+
+  DWORD m_color = 0xFF000000;
+  DWORD m_format = 0;
+  ComPtr<ILXFont> m_font;
+};
+
+class TextElement final : public TextFaceT<ILXTextElement> {
+ public:
+  TextElement() : TextFaceT<ILXTextElement>(clsid::TextElement) {}
+};
+
+class RichTextElement final : public TextFaceT<ILXRichText> {
+ public:
+  RichTextElement() : TextFaceT<ILXRichText>(clsid::RichText) {}
+  HRESULT QueryFace(REFIID iid, void** out) override;
+
+  STDMETHODIMP AppendRun(LPCWSTR text, DWORD argb, ILXFont* font) override;
+  STDMETHODIMP ClearRuns() override;
+  STDMETHODIMP GetRunCount(LONG* count) override;
+  STDMETHODIMP GetRunText(LONG index, BSTR* text) override;
+  void SetText(std::u16string_view text) override;
+
+ private:
+  struct Run {
+    std::u16string text;
+    DWORD color;
+    ComPtr<ILXFont> font;
+  };
+  void JoinRuns();
+  std::vector<Run> m_runs;
+};
+
+class ProgressElement final : public ControlFace<ILXProgress> {
+ public:
+  ProgressElement() : ControlFace<ILXProgress>(clsid::Progress, ElementLevel::Control) {
+    SetMouseTransparent(true);
+  }
+  HRESULT QueryFace(REFIID iid, void** out) override;
+
+  STDMETHODIMP SetRange(LONG low, LONG high) override;
+  STDMETHODIMP GetRange(LONG* low, LONG* high) override;
+  STDMETHODIMP SetPos(LONG pos) override;
+  STDMETHODIMP GetPos(LONG* pos) override;
+
+ private:
+  LONG m_low = 0;
+  LONG m_high = 100;
+  LONG m_pos = 0;
+};
+
+// The Flash and GIF stand-ins keep their file and show its first frame: an
+// image object of the file (a GIF decodes as a picture; a movie's frame
+// comes from the first-frame hook once the picture library lands).
+class FlashElement final : public ControlFace<ILXFlash> {
+ public:
+  FlashElement() : ControlFace<ILXFlash>(clsid::Flash, ElementLevel::Control) {}
+  HRESULT QueryFace(REFIID iid, void** out) override;
+
+  STDMETHODIMP SetMoviePath(LPCWSTR path) override;
+  STDMETHODIMP GetMoviePath(BSTR* path) override { return OutText(m_path, path); }
+  STDMETHODIMP GetFirstFrame(ILXImage** image) override {
+    return OutInterface(m_frame.p, image);
+  }
+
+ private:
+  std::u16string m_path;
+  ComPtr<ILXImage> m_frame;
+};
+
+class GifElement final : public ControlFace<ILXGif> {
+ public:
+  GifElement() : ControlFace<ILXGif>(clsid::Gif, ElementLevel::Control) {}
+  HRESULT QueryFace(REFIID iid, void** out) override;
+
+  STDMETHODIMP SetGifPath(LPCWSTR path) override;
+  STDMETHODIMP GetGifPath(BSTR* path) override { return OutText(m_path, path); }
+  STDMETHODIMP GetFirstFrame(ILXImage** image) override {
+    return OutInterface(m_frame.p, image);
+  }
+  STDMETHODIMP Play() override { return S_OK; }
+  STDMETHODIMP Stop() override { return S_OK; }
+
+ protected:
+  SIZE IntrinsicSize() override;
+
+ private:
+  std::u16string m_path;
+  ComPtr<ILXImage> m_frame;
+};
+
+// The first frame of a movie file, made by the picture library when it is
+// there; null until then.
+using FirstFrameHook = HRESULT (*)(std::u16string_view path, ILXImage** frame);
+void SetFirstFrameHook(FirstFrameHook hook);
+
+class WindowHostElement final : public WinFace<ILXWin> {
+ public:
+  WindowHostElement() : WinFace<ILXWin>(clsid::WindowHost, true) {}
+};
+
+class PopupWindowElement final : public PopupWinFace<ILXPopupWin> {
+ public:
+  PopupWindowElement() : PopupWinFace<ILXPopupWin>(clsid::PopupWin) {}
+};
+
+class FloatingWindowElement final : public FloatingWndFace<ILXFloatingWnd> {
+ public:
+  FloatingWindowElement() : FloatingWndFace<ILXFloatingWnd>(clsid::FloatingWnd) {}
+};
+
+class StandardWindowElement final : public StandardWinFace<ILXStandardWin> {
+ public:
+  StandardWindowElement() : StandardWinFace<ILXStandardWin>(clsid::StandardWin) {}
+};
+
+// A new image object loaded from path (resource references resolved).
+ComPtr<ILXImage> LoadImageObject(std::u16string_view path);
+
+}  // namespace uikit

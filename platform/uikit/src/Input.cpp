@@ -1,0 +1,335 @@
+#include "Input.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "Menu.h"
+#include "Window.h"
+#include "winapi/clock.h"
+#include "winapi/dispatch.h"
+#include "winapi/window.h"
+
+namespace uikit::input {
+
+namespace {
+
+struct State {
+  std::vector<WeakElement> hover;  // window first, the element under the pointer last
+  WeakElement pressed[2];
+  WeakElement lastClick;
+  DWORD lastClickTime = 0;
+  POINT lastClickPoint{};
+  bool lastWasDouble = false;
+  POINT cursor{};
+  std::u16string cursorName = u"arrow";
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+int Index(Button button) { return button == Button::Left ? 0 : 1; }
+
+bool InSubtree(ElementCore* root, ElementCore* e) {
+  return e != nullptr && (e == root || root->IsAncestorOf(e));
+}
+
+ElementCore* RootAt(POINT point) {
+  HWND hwnd = WindowFromPoint(point);
+  if (hwnd == nullptr) return nullptr;
+  ElementCore* root = WindowState::RootForHandle(hwnd);
+  if (root == nullptr || root->Window() == nullptr) return nullptr;
+  // A disabled window takes no input.
+  if (!IsWindowEnabled(root->Window()->Handle())) return nullptr;
+  return root;
+}
+
+LXMessage MouseMessage(UINT id, POINT point, DWORD keys) {
+  LXMessage m = ElementCore::MakeMessage(id);
+  m.words[3] = static_cast<LXWORD>(keys);
+  m.words[4] = point.x;
+  m.words[5] = point.y;
+  return m;
+}
+
+void Send(ElementCore* target, UINT id, POINT point, DWORD keys) {
+  ComPtr<ILXElement> keep(target->PublicFace());
+  LXMessage m = MouseMessage(id, point, keys);
+  target->RaiseMessage(m);
+}
+
+std::vector<ElementCore*> PathTo(ElementCore* hit) {
+  std::vector<ElementCore*> path;
+  if (hit == nullptr) return path;
+  path = hit->BubbleChain();
+  // The chain stops at the nearest window; a window drawn in a host's window
+  // sits under the host, which is hovered too.
+  ElementCore* top = path.back();
+  if (top->Parent() != nullptr && top->Parent()->Window() != nullptr &&
+      top->Window() != nullptr && top->Parent()->Window()->Handle() == top->Window()->Handle()) {
+    for (ElementCore* e : top->Parent()->BubbleChain()) path.push_back(e);
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+void UpdateHover(ElementCore* hit, POINT point, DWORD keys) {
+  State& s = S();
+  std::vector<ElementCore*> fresh = PathTo(hit);
+  std::vector<ComPtr<ILXElement>> keep;
+  for (ElementCore* e : fresh) keep.emplace_back(e->PublicFace());
+  std::vector<ElementCore*> old;
+  for (const auto& w : s.hover) {
+    if (ElementCore* e = w.Get()) {
+      old.push_back(e);
+      keep.emplace_back(e->PublicFace());
+    }
+  }
+  s.hover.clear();
+  for (ElementCore* e : fresh) s.hover.push_back(e->Weak());
+  for (auto it = old.rbegin(); it != old.rend(); ++it) {
+    if (std::find(fresh.begin(), fresh.end(), *it) != fresh.end()) continue;
+    (*it)->SetControlStateBit(LXSTATE_HOVER, false);
+    Send(*it, LXM_MOUSELEAVE, point, keys);
+  }
+  for (ElementCore* e : fresh) {
+    if (std::find(old.begin(), old.end(), e) != old.end()) continue;
+    e->SetControlStateBit(LXSTATE_HOVER, true);
+    Send(e, LXM_MOUSEENTER, point, keys);
+  }
+}
+
+std::u16string ResolveCursor(ElementCore* e) {
+  for (; e != nullptr; e = e->Parent()) {
+    if (!e->Cursor().empty()) return e->Cursor();
+    if (e->IsWindowKind()) break;
+  }
+  return u"arrow";
+}
+
+ElementCore* Captured() {
+  State& s = S();
+  if (ElementCore* e = s.pressed[0].Get()) return e;
+  return s.pressed[1].Get();
+}
+
+void Track(POINT point) {
+  S().cursor = point;
+  winapi::internal::SetCursorPoint(point);
+}
+
+// Key input goes to the window with the keyboard focus, else the active one.
+ElementCore* KeyTarget() {
+  ElementCore* root = nullptr;
+  if (HWND focus = GetFocus()) root = WindowState::RootForHandle(focus);
+  if (root == nullptr) {
+    if (HWND active = GetActiveWindow()) root = WindowState::RootForHandle(active);
+  }
+  if (root == nullptr || root->Window() == nullptr) return nullptr;
+  if (!IsWindowEnabled(root->Window()->Handle())) return nullptr;
+  // The focus lives in the nearest window element: the root, or a window
+  // element drawn in the root's window when the root is a host.
+  std::vector<ElementCore*> windows{root};
+  for (size_t i = 0; i < root->ChildCount(); ++i) {
+    ElementCore* c = root->ChildAt(i);
+    if (c->IsWindowKind() && c->Window() && c->Window()->Handle() == root->Window()->Handle()) {
+      windows.push_back(c);
+    }
+  }
+  for (ElementCore* w : windows) {
+    ElementCore* focus = w->Window()->Focus().Get();
+    if (focus != nullptr && focus->IsVisible() && !focus->IsDestroyed()) return focus;
+  }
+  return windows.back();
+}
+
+bool SendKey(UINT id, LXWORD word4, LXWORD word5) {
+  ElementCore* target = KeyTarget();
+  if (target == nullptr) return false;
+  ComPtr<ILXElement> keep(target->PublicFace());
+  LXMessage m = ElementCore::MakeMessage(id);
+  m.words[4] = word4;
+  m.words[5] = word5;
+  target->RaiseMessage(m);
+  return true;
+}
+
+}  // namespace
+
+bool MouseMove(POINT point, DWORD keys) {
+  Track(point);
+  State& s = S();
+  if (ElementCore* captured = Captured()) {
+    ComPtr<ILXElement> keep(captured->PublicFace());
+    s.cursorName = ResolveCursor(captured);
+    Send(captured, LXM_MOUSEMOVE, point, keys);
+    return true;
+  }
+  ElementCore* root = RootAt(point);
+  ElementCore* hit = root ? root->HitTest(point) : nullptr;
+  ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
+  UpdateHover(hit, point, keys);
+  if (hit == nullptr || hit->IsDestroyed()) {
+    s.cursorName = u"arrow";
+    return root != nullptr;
+  }
+  Send(hit, LXM_SETCURSOR, point, keys);
+  s.cursorName = ResolveCursor(hit);
+  Send(hit, LXM_MOUSEMOVE, point, keys);
+  return true;
+}
+
+bool MouseDown(POINT point, Button button, DWORD keys) {
+  Track(point);
+  State& s = S();
+  ElementCore* root = RootAt(point);
+  ComPtr<ILXElement> keepRoot(root ? root->PublicFace() : nullptr);
+  // A press anywhere else closes the open menus and self-hiding popups.
+  menu::PressOutsideOf(root);
+  if (root == nullptr) {
+    UpdateHover(nullptr, point, keys);
+    return false;
+  }
+  HWND hwnd = root->Window()->Handle();
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  if (top != nullptr && !(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) {
+    SetActiveWindow(top);
+  }
+  ElementCore* hit = root->IsDestroyed() ? nullptr : root->HitTest(point);
+  ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
+  UpdateHover(hit, point, keys);
+  if (hit == nullptr || hit->IsDestroyed()) return true;
+  s.pressed[Index(button)] = hit->Weak();
+  if (button == Button::Left) {
+    hit->SetControlStateBit(LXSTATE_PRESSED, true);
+    Send(hit, LXM_LBUTTONDOWN, point, keys | MK_LBUTTON);
+  } else {
+    Send(hit, LXM_RBUTTONDOWN, point, keys | MK_RBUTTON);
+  }
+  return true;
+}
+
+bool MouseUp(POINT point, Button button, DWORD keys) {
+  Track(point);
+  State& s = S();
+  ElementCore* pressed = s.pressed[Index(button)].Get();
+  s.pressed[Index(button)].Reset();
+  ElementCore* root = RootAt(point);
+  ComPtr<ILXElement> keepRoot(root ? root->PublicFace() : nullptr);
+  if (pressed == nullptr) {
+    ElementCore* hit = root ? root->HitTest(point) : nullptr;
+    if (hit == nullptr) return root != nullptr;
+    Send(hit, button == Button::Left ? LXM_LBUTTONUP : LXM_RBUTTONUP, point, keys);
+    return true;
+  }
+  ComPtr<ILXElement> keep(pressed->PublicFace());
+  if (button == Button::Left) pressed->SetControlStateBit(LXSTATE_PRESSED, false);
+  Send(pressed, button == Button::Left ? LXM_LBUTTONUP : LXM_RBUTTONUP, point, keys);
+  // A click: the button comes up over the element it went down on.
+  root = RootAt(point);
+  ElementCore* hit = root && !root->IsDestroyed() ? root->HitTest(point) : nullptr;
+  ComPtr<ILXElement> keepHit(hit ? hit->PublicFace() : nullptr);
+  const bool inside = hit != nullptr && InSubtree(pressed, hit) && !pressed->IsDestroyed();
+  if (inside) {
+    if (button == Button::Left) {
+      const DWORD now = GetTickCount();
+      const bool isDouble = !s.lastWasDouble && s.lastClick.Get() == pressed &&
+                            now - s.lastClickTime <= kDoubleClickMs &&
+                            std::labs(point.x - s.lastClickPoint.x) <= kDoubleClickDistance &&
+                            std::labs(point.y - s.lastClickPoint.y) <= kDoubleClickDistance;
+      if (isDouble) {
+        s.lastWasDouble = true;
+        Send(pressed, LXM_DBLCLICK, point, keys);
+      } else {
+        s.lastClick = pressed->Weak();
+        s.lastClickTime = now;
+        s.lastClickPoint = point;
+        s.lastWasDouble = false;
+        Send(pressed, LXM_CLICK, point, keys);
+      }
+    } else {
+      Send(pressed, LXM_RCLICK, point, keys);
+    }
+  }
+  if (Captured() == nullptr) {
+    root = RootAt(point);
+    hit = root && !root->IsDestroyed() ? root->HitTest(point) : nullptr;
+    ComPtr<ILXElement> keepNow(hit ? hit->PublicFace() : nullptr);
+    UpdateHover(hit, point, keys);
+  }
+  return true;
+}
+
+bool Wheel(POINT point, int delta, DWORD keys) {
+  Track(point);
+  ElementCore* root = RootAt(point);
+  ElementCore* hit = root ? root->HitTest(point) : nullptr;
+  if (hit == nullptr) return root != nullptr;
+  ComPtr<ILXElement> keep(hit->PublicFace());
+  LXMessage m = MouseMessage(LXM_MOUSEWHEEL, point, keys);
+  m.words[6] = delta;
+  hit->RaiseMessage(m);
+  return true;
+}
+
+bool KeyDown(UINT vk) {
+  if (menu::HandleKey(vk)) return true;
+  return SendKey(LXM_KEYDOWN, static_cast<LXWORD>(vk), 1);
+}
+
+bool KeyUp(UINT vk) { return SendKey(LXM_KEYUP, static_cast<LXWORD>(vk), 1); }
+
+bool Char(WCHAR ch) { return SendKey(LXM_CHAR, static_cast<LXWORD>(ch), 1); }
+
+ElementCore* Hovered() {
+  State& s = S();
+  for (auto it = s.hover.rbegin(); it != s.hover.rend(); ++it) {
+    if (ElementCore* e = it->Get()) return e;
+  }
+  return nullptr;
+}
+
+std::u16string CurrentCursor() { return S().cursorName; }
+POINT CursorPoint() { return S().cursor; }
+
+void ForgetSubtree(ElementCore* core) {
+  State& s = S();
+  for (auto& w : s.hover) {
+    ElementCore* e = w.Get();
+    if (InSubtree(core, e)) {
+      e->SetControlStateBit(LXSTATE_HOVER, false);
+      w.Reset();
+    }
+  }
+  s.hover.erase(std::remove_if(s.hover.begin(), s.hover.end(),
+                               [](const WeakElement& w) { return !w; }),
+                s.hover.end());
+  for (auto& p : s.pressed) {
+    if (InSubtree(core, p.Get())) {
+      p.Get()->SetControlStateBit(LXSTATE_PRESSED, false);
+      p.Reset();
+    }
+  }
+  if (InSubtree(core, s.lastClick.Get())) s.lastClick.Reset();
+  if (ElementCore* root = core->WindowRoot()) {
+    if (root->Window() && InSubtree(core, root->Window()->Focus().Get())) {
+      root->Window()->Focus().Get()->SetControlStateBit(LXSTATE_FOCUSED, false);
+      root->Window()->Focus().Reset();
+    }
+  }
+}
+
+void ForgetPress(ElementCore* core) {
+  for (auto& p : S().pressed) {
+    if (InSubtree(core, p.Get())) {
+      p.Get()->SetControlStateBit(LXSTATE_PRESSED, false);
+      p.Reset();
+    }
+  }
+}
+
+void Reset() { S() = State{}; }
+
+}  // namespace uikit::input

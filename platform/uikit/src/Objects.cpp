@@ -1,0 +1,344 @@
+#include "Objects.h"
+
+#include <algorithm>
+
+#include "Log.h"
+#include "Resources.h"
+#include "sharedkit/ZRData.h"
+#include "winapi/file.h"
+
+namespace uikit {
+
+namespace {
+
+template <class I, class T>
+bool Answer(T* self, REFIID iid, void** out) {
+  if (out == nullptr || iid != __uuidof(I)) return false;
+  *out = static_cast<I*>(self);
+  self->AddRefCore();
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Image object
+
+HRESULT ImageObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXImage>(this, iid, out)) return S_OK;
+  return ElementFace<ILXImage>::QueryFace(iid, out);
+}
+
+STDMETHODIMP ImageObject::SetLoadFlag(LONG flag) {
+  m_flag = flag;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::GetLoadFlag(LONG* flag) {
+  if (flag == nullptr) return E_POINTER;
+  *flag = m_flag;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::LoadFromFile(LPCWSTR path) {
+  m_path = TextOf(path);
+  m_bytes.clear();
+  m_loaded = false;
+  m_size = SIZE{};
+  if (m_path.empty()) return E_INVALIDARG;
+  m_resolved = ResolvePicturePath(m_path);
+  auto host = HostPathOf(m_resolved);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_regular_file(*host, ec)) {
+    UIKIT_LOG(3, u"picture not found: %s", m_resolved.c_str());
+    return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  }
+  m_loaded = true;
+  if (auto size = PictureSizeOfFile(*host)) m_size = *size;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::LoadFromBuffer(IZRBuffer* buffer) {
+  if (buffer == nullptr) return E_INVALIDARG;
+  m_path.clear();
+  m_resolved.clear();
+  const BYTE* data = buffer->GetData();
+  const ULONG length = buffer->GetSize();
+  m_bytes.assign(data, data + (data ? length : 0));
+  m_loaded = !m_bytes.empty();
+  m_size = SIZE{};
+  if (auto size = PictureSizeOfBytes(m_bytes.data(), m_bytes.size())) m_size = *size;
+  return m_loaded ? S_OK : E_INVALIDARG;
+}
+
+STDMETHODIMP ImageObject::IsLoaded(BOOL* loaded) {
+  if (loaded == nullptr) return E_POINTER;
+  *loaded = m_loaded || m_texture ? TRUE : FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::GetImageSize(SIZE* size) {
+  if (size == nullptr) return E_POINTER;
+  *size = m_size;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::SetDrawMode(LONG mode) {
+  m_drawMode = mode;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::GetDrawMode(LONG* mode) {
+  if (mode == nullptr) return E_POINTER;
+  *mode = m_drawMode;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::SetGray(BOOL gray) {
+  m_gray = gray != FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::GetGray(BOOL* gray) {
+  if (gray == nullptr) return E_POINTER;
+  *gray = m_gray ? TRUE : FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP ImageObject::SetTexture(IUnknown* texture) {
+  m_texture = texture;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Fills
+
+HRESULT ImageFillObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXImageFill>(this, iid, out)) return S_OK;
+  return ElementFace<ILXImageFill>::QueryFace(iid, out);
+}
+
+STDMETHODIMP ImageFillObject::SetImagePath(LPCWSTR path) {
+  if (path == nullptr || *path == 0) {
+    m_image.Release();
+    return S_OK;
+  }
+  ComPtr<ILXImage> image;
+  image.Attach(new ImageObject());
+  const HRESULT hr = image->LoadFromFile(path);
+  m_image = image;
+  return hr;
+}
+
+STDMETHODIMP ImageFillObject::SetIcon(HICON icon) {
+  m_icon = icon;
+  return S_OK;
+}
+
+STDMETHODIMP ImageFillObject::GetIcon(HICON* icon) {
+  if (icon == nullptr) return E_POINTER;
+  *icon = m_icon;
+  return S_OK;
+}
+
+STDMETHODIMP ImageFillObject::SetImage(ILXImage* image) {
+  m_image = image;
+  return S_OK;
+}
+
+STDMETHODIMP ImageFillObject::SetDrawMode(LONG mode) {
+  m_drawMode = mode;
+  return S_OK;
+}
+
+STDMETHODIMP ImageFillObject::GetDrawMode(LONG* mode) {
+  if (mode == nullptr) return E_POINTER;
+  *mode = m_drawMode;
+  return S_OK;
+}
+
+HRESULT ColorFillObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXColorFill>(this, iid, out)) return S_OK;
+  return ElementFace<ILXColorFill>::QueryFace(iid, out);
+}
+
+STDMETHODIMP ColorFillObject::SetColor(DWORD argb) {
+  m_color = argb;
+  return S_OK;
+}
+
+STDMETHODIMP ColorFillObject::GetColor(DWORD* argb) {
+  if (argb == nullptr) return E_POINTER;
+  *argb = m_color;
+  return S_OK;
+}
+
+STDMETHODIMP ColorFillObject::SetFillMode(LONG mode) {
+  m_mode = mode;
+  return S_OK;
+}
+
+STDMETHODIMP ColorFillObject::GetFillMode(LONG* mode) {
+  if (mode == nullptr) return E_POINTER;
+  *mode = m_mode;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Font
+
+HRESULT FontObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXFont>(this, iid, out)) return S_OK;
+  return ElementFace<ILXFont>::QueryFace(iid, out);
+}
+
+STDMETHODIMP FontObject::SetPointSize(DOUBLE points) {
+  if (!(points > 0)) return E_INVALIDARG;
+  m_points = points;
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::GetPointSize(DOUBLE* points) {
+  if (points == nullptr) return E_POINTER;
+  *points = m_points;
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::SetItalic(BOOL italic) {
+  m_italic = italic != FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::GetItalic(BOOL* italic) {
+  if (italic == nullptr) return E_POINTER;
+  *italic = m_italic ? TRUE : FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::SetUnderline(BOOL underline) {
+  m_underline = underline != FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::GetUnderline(BOOL* underline) {
+  if (underline == nullptr) return E_POINTER;
+  *underline = m_underline ? TRUE : FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::SetWeight(LONG weight) {
+  m_weight = std::clamp<LONG>(weight, 1, 1000);
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::GetWeight(LONG* weight) {
+  if (weight == nullptr) return E_POINTER;
+  *weight = m_weight;
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::SetFaceName(LPCWSTR face) {
+  m_face = TextOf(face);
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::LoadResource(LPCWSTR name) {
+  m_resource = TextOf(name);
+  return m_resource.empty() ? E_INVALIDARG : S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Effects
+
+HRESULT AlphaEffectObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXAlphaEffect>(this, iid, out)) return S_OK;
+  return EffectFace<ILXAlphaEffect>::QueryFace(iid, out);
+}
+
+STDMETHODIMP AlphaEffectObject::SetAlphaRange(LONG fromAlpha, LONG toAlpha) {
+  m_from = std::clamp<LONG>(fromAlpha, 0, 255);
+  m_to = std::clamp<LONG>(toAlpha, 0, 255);
+  return S_OK;
+}
+
+STDMETHODIMP AlphaEffectObject::GetAlphaRange(LONG* fromAlpha, LONG* toAlpha) {
+  if (fromAlpha == nullptr || toAlpha == nullptr) return E_POINTER;
+  *fromAlpha = m_from;
+  *toAlpha = m_to;
+  return S_OK;
+}
+
+Animator::Params AlphaEffectObject::MakeParams(ElementCore*) {
+  Animator::Params p = BaseParams();
+  p.property = Animator::Property::Alpha;
+  p.fromAlpha = m_from;
+  p.toAlpha = m_to;
+  return p;
+}
+
+HRESULT RectEffectObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXRectEffect>(this, iid, out)) return S_OK;
+  return EffectFace<ILXRectEffect>::QueryFace(iid, out);
+}
+
+STDMETHODIMP RectEffectObject::SetRectRange(RECT from, RECT to) {
+  m_from = from;
+  m_to = to;
+  return S_OK;
+}
+
+STDMETHODIMP RectEffectObject::GetRectRange(RECT* from, RECT* to) {
+  if (from == nullptr || to == nullptr) return E_POINTER;
+  *from = m_from;
+  *to = m_to;
+  return S_OK;
+}
+
+Animator::Params RectEffectObject::MakeParams(ElementCore*) {
+  Animator::Params p = BaseParams();
+  p.property = Animator::Property::Rect;
+  p.fromRect = m_from;
+  p.toRect = m_to;
+  return p;
+}
+
+HRESULT MoveEffectObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXMoveEffect>(this, iid, out)) return S_OK;
+  return EffectFace<ILXMoveEffect>::QueryFace(iid, out);
+}
+
+STDMETHODIMP MoveEffectObject::SetPoints(POINT from, POINT to) {
+  m_from = from;
+  m_to = to;
+  return S_OK;
+}
+
+STDMETHODIMP MoveEffectObject::GetPoints(POINT* from, POINT* to) {
+  if (from == nullptr || to == nullptr) return E_POINTER;
+  *from = m_from;
+  *to = m_to;
+  return S_OK;
+}
+
+Animator::Params MoveEffectObject::MakeParams(ElementCore*) {
+  Animator::Params p = BaseParams();
+  p.property = Animator::Property::Position;
+  p.fromRect = RECT{m_from.x, m_from.y, m_from.x, m_from.y};
+  p.toRect = RECT{m_to.x, m_to.y, m_to.x, m_to.y};
+  return p;
+}
+
+void PlayEffectOn(ElementCore* core, IUnknown* effect, HRESULT* result) {
+  *result = E_INVALIDARG;
+  ElementCore* effectCore = ElementCore::FromElement(effect);
+  auto* base = dynamic_cast<EffectBase*>(effectCore);
+  if (base == nullptr) {
+    UIKIT_LOG(1, u"PlayEffect: not a framework effect object");
+    return;
+  }
+  *result = Animator::Instance().Start(core, Animator::Channel::Effect, base->MakeParams(core));
+}
+
+void StopEffectsOn(ElementCore* core) { Animator::Instance().StopEffectsOf(core); }
+
+}  // namespace uikit

@@ -1,0 +1,321 @@
+#include "Window.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "Log.h"
+#include "winapi/error.h"
+#include "winapi/window.h"
+
+namespace uikit {
+
+namespace {
+
+// Handles that take framework input, with their element, in creation order.
+struct RootEntry {
+  HWND hwnd;
+  ElementCore* core;
+};
+std::vector<RootEntry>& Roots() {
+  static std::vector<RootEntry> roots;
+  return roots;
+}
+std::vector<WindowState*>& States() {
+  static std::vector<WindowState*> states;
+  return states;
+}
+
+void AddRoot(HWND hwnd, ElementCore* core) { Roots().push_back(RootEntry{hwnd, core}); }
+void RemoveRoot(HWND hwnd) {
+  auto& roots = Roots();
+  roots.erase(std::remove_if(roots.begin(), roots.end(),
+                             [hwnd](const RootEntry& e) { return e.hwnd == hwnd; }),
+              roots.end());
+}
+ElementCore* RootOf(HWND hwnd) {
+  for (const auto& e : Roots()) {
+    if (e.hwnd == hwnd) return e.core;
+  }
+  return nullptr;
+}
+
+LRESULT CALLBACK LXWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  ElementCore* core = RootOf(hwnd);
+  WindowState* state = core != nullptr ? core->Window() : nullptr;
+  if (state != nullptr && state->Handle() == hwnd && state->OwnsHandle()) {
+    switch (message) {
+      case WM_WINDOWPOSCHANGING: {
+        LXMessage m = ElementCore::MakeMessage(LXM_POSCHANGING);
+        m.words[4] = static_cast<LXWORD>(lParam);
+        ComPtr<ILXElement> keep(core->PublicFace());
+        core->RaiseMessage(m);
+        break;
+      }
+      case WM_WINDOWPOSCHANGED:
+        state->CheckSize();
+        break;
+      case WM_CLOSE: {
+        ComPtr<ILXElement> keep(core->PublicFace());
+        (void)state->RequestClose();
+        return 0;
+      }
+      case WM_NCDESTROY:
+        state->OnHandleDestroyed();
+        break;
+      default:
+        break;
+    }
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool RegisterWindowClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = LXWindowProc;
+  wc.lpszClassName = kWindowClassName;
+  // Registered again after a reset of winapi forgot it.
+  WNDCLASSEXW existing{};
+  if (GetClassInfoExW(nullptr, kWindowClassName, &existing)) return true;
+  return RegisterClassExW(&wc) != 0;
+}
+
+}  // namespace
+
+WindowState::WindowState(ElementCore* owner, bool host) : m_owner(owner), m_host(host) {
+  States().push_back(this);
+}
+
+WindowState::~WindowState() {
+  Close();
+  auto& states = States();
+  states.erase(std::remove(states.begin(), states.end(), this), states.end());
+}
+
+HWND WindowState::Ensure() {
+  if (m_hwnd != nullptr) return m_hwnd;
+  // A destroyed element gets no window again.
+  if (m_host || m_owner->m_tornDown) return nullptr;
+  ElementCore* parent = m_owner->Parent();
+  // A window element created under a window host is drawn in the host's window.
+  if (parent != nullptr && parent->Window() != nullptr && parent->Window()->IsHost() &&
+      parent->Window()->Handle() != nullptr) {
+    m_hwnd = parent->Window()->Handle();
+    m_owns = false;
+    m_lastSize = m_owner->Size();
+    return m_hwnd;
+  }
+  if (!RegisterWindowClass()) {
+    UIKIT_LOG(1, u"cannot register the framework window class (error %lu)", GetLastError());
+    return nullptr;
+  }
+  const RECT r = m_owner->m_rect;
+  HWND ownerHwnd = m_ownerHwnd;
+  if (ownerHwnd == nullptr && parent != nullptr) ownerHwnd = parent->WindowHandle();
+  HWND hwnd = CreateWindowExW(m_exStyle, kWindowClassName, m_title.c_str(), m_style & ~WS_VISIBLE,
+                              r.left, r.top, r.right - r.left, r.bottom - r.top, ownerHwnd,
+                              nullptr, nullptr, nullptr);
+  if (hwnd == nullptr) {
+    UIKIT_LOG(1, u"cannot create the window of \"%s\" (error %lu)", m_owner->Name().c_str(),
+              GetLastError());
+    return nullptr;
+  }
+  m_hwnd = hwnd;
+  m_owns = true;
+  m_lastSize = SIZE{r.right - r.left, r.bottom - r.top};
+  AddRoot(hwnd, m_owner);
+  if (!m_owner->m_hidden) ShowWindow(hwnd, SW_SHOWNA);
+  return hwnd;
+}
+
+HRESULT WindowState::Attach(HWND hwnd) {
+  if (!m_host) return E_FAIL;
+  if (!IsWindow(hwnd)) {
+    UIKIT_LOG(1, u"AttachWindow: not a window");
+    return E_INVALIDARG;
+  }
+  if (m_hwnd == hwnd) return S_OK;
+  Detach();
+  m_hwnd = hwnd;
+  m_owns = false;
+  m_lastSize = m_owner->Size();
+  AddRoot(hwnd, m_owner);
+  m_owner->MarkDirty();
+  return S_OK;
+}
+
+void WindowState::Detach() {
+  if (m_hwnd == nullptr) return;
+  HWND old = m_hwnd;
+  RemoveRoot(old);
+  m_hwnd = nullptr;
+  // Window elements drawn in that window lose it too.
+  for (WindowState* state : States()) {
+    if (state != this && state->m_hwnd == old && !state->m_owns) state->m_hwnd = nullptr;
+  }
+}
+
+void WindowState::Close() {
+  if (m_hwnd == nullptr) return;
+  if (!m_owns) {
+    if (m_host) {
+      Detach();
+    } else {
+      m_hwnd = nullptr;
+    }
+    return;
+  }
+  HWND hwnd = m_hwnd;
+  // Forget it first, so the window's last messages reach nobody.
+  RemoveRoot(hwnd);
+  m_hwnd = nullptr;
+  m_owns = false;
+  for (WindowState* state : States()) {
+    if (state->m_hwnd == hwnd) state->m_hwnd = nullptr;
+  }
+  if (IsWindow(hwnd)) DestroyWindow(hwnd);
+}
+
+void WindowState::CloseAll() {
+  std::vector<WindowState*> states = States();
+  for (WindowState* state : states) state->Close();
+  Roots().clear();
+}
+
+void WindowState::OnHandleDestroyed() {
+  // Destroyed by someone else (DestroyWindow on the handle, a parent going).
+  HWND hwnd = m_hwnd;
+  RemoveRoot(hwnd);
+  for (WindowState* state : States()) {
+    if (state->m_hwnd == hwnd) {
+      state->m_hwnd = nullptr;
+      state->m_owns = false;
+    }
+  }
+}
+
+RECT WindowState::RectInParent() const {
+  RECT r{};
+  if (m_hwnd == nullptr || !GetWindowRect(m_hwnd, &r)) return m_owner->m_rect;
+  HWND parent = GetAncestor(m_hwnd, GA_PARENT);
+  if (parent != nullptr && parent != GetDesktopWindow()) {
+    POINT topLeft{r.left, r.top};
+    ScreenToClient(parent, &topLeft);
+    r = RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+  }
+  return r;
+}
+
+void WindowState::MoveTo(const RECT& rect) {
+  if (m_hwnd == nullptr) return;
+  SetWindowPos(m_hwnd, nullptr, rect.left, rect.top, rect.right - rect.left,
+               rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WindowState::CheckSize() {
+  if (m_hwnd == nullptr) return;
+  const HWND hwnd = m_hwnd;
+  std::vector<ElementCore*> changed;
+  for (WindowState* state : States()) {
+    if (state->m_hwnd != hwnd) continue;
+    const SIZE size = state->m_owner->Size();
+    if (size.cx == state->m_lastSize.cx && size.cy == state->m_lastSize.cy) continue;
+    state->m_lastSize = size;
+    changed.push_back(state->m_owner);
+  }
+  for (ElementCore* core : changed) {
+    ComPtr<ILXElement> keep(core->PublicFace());
+    core->AfterSizeChange();
+  }
+}
+
+bool WindowState::IsShown() const {
+  if (m_hwnd == nullptr) return !m_owner->m_hidden;
+  return (GetWindowLongW(m_hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void WindowState::Show(int command) {
+  m_owner->m_hidden = command == SW_HIDE;
+  if (m_hwnd != nullptr) ShowWindow(m_hwnd, command);
+}
+
+HRESULT WindowState::ModifyStyle(bool extended, DWORD remove, DWORD add, UINT swpFlags) {
+  DWORD& bits = extended ? m_exStyle : m_style;
+  if (m_hwnd != nullptr) {
+    bits = static_cast<DWORD>(GetWindowLongW(m_hwnd, extended ? GWL_EXSTYLE : GWL_STYLE));
+  }
+  bits = (bits & ~remove) | add;
+  if (m_hwnd == nullptr) return S_OK;
+  SetWindowLongW(m_hwnd, extended ? GWL_EXSTYLE : GWL_STYLE, static_cast<LONG>(bits));
+  SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | swpFlags);
+  return S_OK;
+}
+
+DWORD WindowState::Style() const {
+  if (m_hwnd != nullptr) return static_cast<DWORD>(GetWindowLongW(m_hwnd, GWL_STYLE));
+  return m_style;
+}
+
+DWORD WindowState::ExStyle() const {
+  if (m_hwnd != nullptr) return static_cast<DWORD>(GetWindowLongW(m_hwnd, GWL_EXSTYLE));
+  return m_exStyle;
+}
+
+void WindowState::SetTitle(std::u16string_view title) {
+  m_title = title;
+  if (m_hwnd != nullptr && m_owns) SetWindowTextW(m_hwnd, m_title.c_str());
+}
+
+void WindowState::SetOwnerWindow(HWND owner) {
+  m_ownerHwnd = owner;
+  if (m_hwnd != nullptr && m_owns) {
+    SetWindowLongPtrW(m_hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  }
+}
+
+void WindowState::SetTopMost(bool topMost) {
+  if (topMost) {
+    m_exStyle |= WS_EX_TOPMOST;
+  } else {
+    m_exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+  }
+  if (m_hwnd != nullptr) {
+    SetWindowPos(m_hwnd, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+HRESULT WindowState::RequestClose() {
+  ComPtr<ILXElement> keep(m_owner->PublicFace());
+  ElementCore* owner = m_owner;
+  (void)owner->SetAttribute(u"bCancelClose", LONG{0});
+  owner->RaiseEvent(LXE_CLOSEREQUEST, nullptr);
+  LONG cancel = 0;
+  if (SUCCEEDED(owner->GetAttributeInt(u"bCancelClose", &cancel)) && cancel != 0) return S_FALSE;
+  return owner->Destroy();
+}
+
+ElementCore* WindowState::RootForHandle(HWND hwnd) {
+  for (HWND h = hwnd; h != nullptr && h != GetDesktopWindow(); h = GetAncestor(h, GA_PARENT)) {
+    if (ElementCore* core = RootOf(h)) return core;
+  }
+  return nullptr;
+}
+
+void WindowState::ForEachRoot(const std::function<void(HWND, ElementCore*)>& fn) {
+  std::vector<RootEntry> roots = Roots();
+  for (const auto& e : roots) fn(e.hwnd, e.core);
+}
+
+// ---------------------------------------------------------------------------
+// ElementCore's window operations
+
+HWND ElementCore::WindowHandle() {
+  ElementCore* root = WindowRoot();
+  if (root == nullptr || root->m_window == nullptr) return nullptr;
+  return root->m_window->Ensure();
+}
+
+}  // namespace uikit

@@ -1,0 +1,145 @@
+#include "frame/SwitchAnimation.h"
+
+#include <gmock/gmock.h>
+
+#include "FrameTestSupport.h"
+#include "frame/ScreenMgr.h"
+#include "uikit/LXElement.h"
+#include "winapi/clock.h"
+#include "winapi/region.h"
+#include "winapi/region_sim.h"
+#include "sharedkit/sharedkit_sim.h"
+
+namespace pandrel::test {
+namespace {
+
+struct StepRecord {
+  int position;
+  LONG newLeft;   // the new snapshot's left edge, mode 2
+  LONG oldLeft;   // the old snapshot's left edge, mode 2
+  LONG singleLeft;
+  RECT region;
+  bool hasRegion;
+};
+
+void Record(const SwitchAnimation& animation, int position, void* context) {
+  StepRecord record{position, 0, 0, 0, {}, false};
+  RECT rect{};
+  if (animation.NewSnapshot() && SUCCEEDED(animation.NewSnapshot()->GetRect(&rect))) record.newLeft = rect.left;
+  if (animation.OldSnapshot() && SUCCEEDED(animation.OldSnapshot()->GetRect(&rect))) record.oldLeft = rect.left;
+  if (animation.SingleSnapshot() && SUCCEEDED(animation.SingleSnapshot()->GetRect(&rect))) {
+    record.singleLeft = rect.left;
+  }
+  record.hasRegion = GetWindowRgnBox(animation.HostWindow(), &record.region) != ERROR;
+  static_cast<std::vector<StepRecord>*>(context)->push_back(record);
+}
+
+class SwitchAnimationTest : public FrameFixture {
+ protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    m_fakes = std::make_unique<FakeAddinScope>();
+    FakeScreensHaveElements() = true;
+    Desk_Init();
+    RunUntilIdle();
+    SwitchAnimation::SetStepObserver(&Record, &m_steps);
+  }
+  void TearDown() override {
+    SwitchAnimation::SetStepObserver(nullptr, nullptr);
+    FrameFixture::TearDown();
+    m_fakes.reset();
+  }
+  static CScreenMgr* Screens() { return Singlton<CDesktopFrame>::Instance()->GetScreenMgr(); }
+
+  std::unique_ptr<FakeAddinScope> m_fakes;
+  std::vector<StepRecord> m_steps;
+};
+
+TEST_F(SwitchAnimationTest, LeavingTheWindowsDesktopGrowsTheHostWindowInFromTheRight) {
+  Screens()->SwitchToScreen(0x10001, 0);
+  ASSERT_GT(m_steps.size(), 2u);
+  EXPECT_GT(m_steps.front().position, 1800);
+  EXPECT_EQ(m_steps.back().position, 0);
+  for (const StepRecord& step : m_steps) {
+    SCOPED_TRACE(step.position);
+    ASSERT_TRUE(step.hasRegion);
+    EXPECT_EQ(step.region.left, step.position);
+    EXPECT_EQ(step.region.right, 1920);
+    EXPECT_EQ(step.singleLeft, step.position) << "the snapshot moves with the clip";
+  }
+  HWND host = Screens()->Background().HostWindow();
+  EXPECT_TRUE(IsWindowVisible(host));
+  RECT box{};
+  EXPECT_EQ(GetWindowRgnBox(host, &box), ERROR) << "the region is removed at the end";
+}
+
+TEST_F(SwitchAnimationTest, EnteringTheWindowsDesktopSlidesThePictureOutToTheRight) {
+  Screens()->SwitchToScreen(0x10001, 0);
+  m_steps.clear();
+  Screens()->SwitchToScreen(0, 0);
+  ASSERT_GT(m_steps.size(), 2u);
+  EXPECT_LT(m_steps.front().position, 100);
+  EXPECT_EQ(m_steps.back().position, 1920);
+  EXPECT_FALSE(IsWindowVisible(Screens()->Background().HostWindow()));
+}
+
+TEST_F(SwitchAnimationTest, BetweenScreensTheNewPictureComesFromTheSideOfItsOrder) {
+  struct Row {
+    const char* name;
+    int from;
+    int to;
+    bool newFromLeft;
+  } rows[] = {
+      {"order 1 to order 3", 0x10001, 0x10003, false},
+      {"order 3 to order 1", 0x10003, 0x10001, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Screens()->SwitchToScreen(row.from, 0);
+    m_steps.clear();
+    Screens()->SwitchToScreen(row.to, 0);
+    ASSERT_GT(m_steps.size(), 2u);
+    EXPECT_EQ(m_steps.back().position, 0);
+    const StepRecord& first = m_steps.front();
+    if (row.newFromLeft) {
+      EXPECT_LT(first.newLeft, 0);
+      EXPECT_EQ(first.oldLeft, first.newLeft + 1920) << "the old picture leaves to the right";
+    } else {
+      EXPECT_GT(first.newLeft, 0);
+      EXPECT_EQ(first.oldLeft, first.newLeft - 1920) << "the old picture leaves to the left";
+    }
+    EXPECT_EQ(m_steps.back().newLeft, 0);
+    EXPECT_EQ(Screens()->Animation().OldSnapshot(), nullptr);
+    EXPECT_EQ(Screens()->Animation().NewSnapshot(), nullptr);
+  }
+}
+
+TEST_F(SwitchAnimationTest, EachSlideWritesOneTimingRecord) {
+  sim::sharedkit::ClearLog();
+  Screens()->SwitchToScreen(0x10001, 0);
+  std::vector<std::u16string> texts;
+  for (const sim::sharedkit::LogRecord& record : sim::sharedkit::LoggedRecords()) {
+    if (record.tag == u"PerfStand.SwitchScreen") texts.push_back(record.text);
+  }
+  ASSERT_EQ(texts.size(), 1u);
+  const std::string frames = std::to_string(m_steps.size());
+  const std::u16string expected = u"AnimationFrames[" + std::u16string(frames.begin(), frames.end()) + u"]";
+  EXPECT_EQ(texts[0].rfind(expected, 0), 0u);
+  EXPECT_NE(texts[0].find(u";LapsedTime[6"), std::u16string::npos) << "about 600 ms";
+}
+
+TEST_F(SwitchAnimationTest, ARunWithoutElementsStillEndsOnTheTargetAndStampsTheTick) {
+  SwitchAnimation animation;
+  const DWORD before = animation.GetLastSwitchTick();
+  EXPECT_FALSE(animation.HasRun());
+  AdvanceAndRun(100);
+  animation.Run(nullptr, nullptr, false, SwitchMode::BetweenScreens);
+  EXPECT_TRUE(animation.HasRun());
+  EXPECT_GE(animation.GetLastSwitchTick() - before, 700u) << "0.6 s of slide after the 100 ms";
+  EXPECT_EQ(animation.GetLastSwitchTick(), GetTickCount());
+  EXPECT_EQ(m_steps.back().position, 0);
+  EXPECT_EQ(sim::winapi::LooseRegionCount(), 0u);
+}
+
+}  // namespace
+}  // namespace pandrel::test

@@ -1,0 +1,190 @@
+// Pictures and files: encoding and decoding again, saving to and loading
+// from Windows paths and resource references, the memory and disk files, a
+// file of unknown size, and formats that cannot be written.
+#include <cstdlib>
+#include <fstream>
+
+#include "ImageFixtures.h"
+#include "sharedkit/sharedkit_sim.h"
+#include "support/PlatformFixture.h"
+
+namespace pandrel::test {
+namespace {
+
+class FilesTest : public PlatformFixture {
+ protected:
+  void SetUp() override {
+    // A resource folder of the test's own, so that references resolve into
+    // the temporary root and never into the source tree.
+    char pattern[] = "/tmp/pandrel-res-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_res = pattern;
+    std::filesystem::create_directories(m_res / "skin" / "Icons");
+    m_options.resSource = m_res;
+    PlatformFixture::SetUp();
+  }
+  void TearDown() override {
+    PlatformFixture::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(m_res, ec);
+  }
+  std::filesystem::path m_res;
+};
+
+uint32_t Rgb(RGBQUAD c) { return (static_cast<uint32_t>(c.rgbRed) << 16) | (c.rgbGreen << 8) | c.rgbBlue; }
+
+TEST_F(FilesTest, EncodedPicturesDecodeAgain) {
+  struct Row {
+    const char* name;
+    DWORD type;
+    bool alpha;
+    bool exact;
+  } rows[] = {{"PNG", CXIMAGE_FORMAT_PNG, true, true},
+              {"BMP", CXIMAGE_FORMAT_BMP, true, true},
+              {"BMP without alpha", CXIMAGE_FORMAT_BMP, false, true},
+              {"JPEG drops alpha", CXIMAGE_FORMAT_JPG, true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CxImage image = Sample(16, 8, row.alpha);
+    CxMemFile file;
+    ASSERT_TRUE(image.Encode(&file, row.type)) << image.GetLastError();
+    ASSERT_TRUE(file.Seek(0, SEEK_SET));
+    CxImage back;
+    ASSERT_TRUE(back.Decode(&file, CXIMAGE_FORMAT_UNKNOWN)) << back.GetLastError();
+    EXPECT_EQ(back.GetType(), row.type);
+    EXPECT_EQ(back.GetWidth(), 16u);
+    EXPECT_EQ(back.GetHeight(), 8u);
+    EXPECT_EQ(back.AlphaIsValid(), row.alpha && row.type != CXIMAGE_FORMAT_JPG);
+    if (row.exact) {
+      for (long y = 0; y < 8; ++y) {
+        for (long x = 0; x < 16; ++x) {
+          ASSERT_EQ(Rgb(back.GetPixelColor(x, y)), Rgb(image.GetPixelColor(x, y))) << x << ", " << y;
+          ASSERT_EQ(back.GetPixelColor(x, y).rgbReserved, image.GetPixelColor(x, y).rgbReserved);
+        }
+      }
+    } else {
+      RGBQUAD red = back.GetPixelColor(2, 3);
+      EXPECT_GT(red.rgbRed, 200);
+      EXPECT_LT(red.rgbBlue, 60);
+    }
+  }
+  CxImage image = Sample(2, 2, false);
+  std::vector<BYTE> out;
+  sim::sharedkit::ClearLog();
+  EXPECT_FALSE(image.Encode(out, CXIMAGE_FORMAT_GIF));
+  EXPECT_FALSE(image.Encode(out, CXIMAGE_FORMAT_ICO));
+  EXPECT_FALSE(CxImage().Encode(out, CXIMAGE_FORMAT_PNG)) << "an empty picture";
+  EXPECT_FALSE(sim::sharedkit::LoggedRecords().empty());
+}
+
+TEST_F(FilesTest, SaveAndLoadAtWindowsPaths) {
+  CxImage image = Sample(7, 5, true);
+  ASSERT_TRUE(image.Save(u"C:\\pictures.png", CXIMAGE_FORMAT_PNG)) << image.GetLastError();
+  EXPECT_TRUE(std::filesystem::exists(HostPath(u"C:\\pictures.png")));
+  CxImage loaded;
+  ASSERT_TRUE(loaded.Load(u"C:\\PICTURES.PNG")) << "drive names ignore case: " << loaded.GetLastError();
+  EXPECT_EQ(loaded.GetWidth(), 7u);
+  EXPECT_EQ(loaded.AlphaGet(6, 0), 0);
+  CxImage typed;
+  EXPECT_FALSE(typed.Load(u"C:\\pictures.png", CXIMAGE_FORMAT_JPG)) << "not a JPEG";
+
+  sim::sharedkit::ClearLog();
+  CxImage missing;
+  EXPECT_FALSE(missing.Load(u"C:\\none.png"));
+  EXPECT_NE(std::string(missing.GetLastError()).find("none.png"), std::string::npos);
+  EXPECT_FALSE(missing.Load(nullptr));
+  EXPECT_FALSE(image.Save(u"C:\\no folder\\x.png", CXIMAGE_FORMAT_PNG));
+  EXPECT_FALSE(sim::sharedkit::LoggedRecords().empty());
+
+  // A file larger than it claims to be: a truncated download.
+  std::vector<BYTE> bytes;
+  image.Encode(bytes, CXIMAGE_FORMAT_PNG);
+  std::ofstream(HostPath(u"C:\\cut.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
+  CxImage cut;
+  EXPECT_FALSE(cut.Load(u"C:\\cut.png"));
+}
+
+TEST_F(FilesTest, ResourceReferencesResolveBelowTheSkinFolder) {
+  CxImage image = Sample(4, 4, false);
+  ASSERT_TRUE(image.Save(u"C:\\Orvix\\1.0.0\\res\\skin\\Icons\\app.png", CXIMAGE_FORMAT_PNG));
+  EXPECT_TRUE(std::filesystem::exists(m_res / "skin" / "Icons" / "app.png"));
+  CxImage fromDefault;
+  ASSERT_TRUE(fromDefault.Load(u"platformres:Icons\\app.png")) << fromDefault.GetLastError();
+  EXPECT_EQ(fromDefault.GetWidth(), 4u);
+
+  std::filesystem::create_directories(HostPath(u"C:\\other\\skin"));
+  ASSERT_TRUE(image.Save(u"C:\\other\\skin\\b.png", CXIMAGE_FORMAT_PNG));
+  CxImage fromFolder;
+  EXPECT_TRUE(fromFolder.LoadResource(u"platformres:\\b.png", u"C:\\other\\"));
+  CxImage plain;
+  EXPECT_TRUE(plain.LoadResource(u"C:\\other\\skin\\b.png", u"C:\\unused\\")) << "a plain path stays";
+}
+
+// A file whose size is unknown is read to its end.
+class StreamFile : public CxFile {
+ public:
+  explicit StreamFile(std::vector<BYTE> bytes) : m_bytes(std::move(bytes)) {}
+  bool Close() override { return true; }
+  size_t Read(void* buffer, size_t size, size_t count) override {
+    size_t n = std::min(size * count, std::min<size_t>(7, m_bytes.size() - m_at));  // small pieces
+    std::memcpy(buffer, m_bytes.data() + m_at, n);
+    m_at += n;
+    return n / size;
+  }
+  size_t Write(const void*, size_t, size_t) override { return 0; }
+  bool Seek(long, int) override { return false; }
+  long Tell() override { return -1; }
+  long Size() override { return -1; }
+  bool Flush() override { return false; }
+  bool Eof() override { return m_at >= m_bytes.size(); }
+  long Error() override { return 0; }
+  long GetC() override { return -1; }
+
+ private:
+  std::vector<BYTE> m_bytes;
+  size_t m_at = 0;
+};
+
+TEST_F(FilesTest, FilesOfEveryKind) {
+  CxImage image = Sample(6, 6, true);
+  std::vector<BYTE> bytes;
+  image.Encode(bytes, CXIMAGE_FORMAT_PNG);
+  StreamFile stream(bytes);
+  CxImage fromStream;
+  EXPECT_TRUE(fromStream.Decode(&stream, CXIMAGE_FORMAT_PNG)) << fromStream.GetLastError();
+
+  CxMemFile memory(bytes.data(), bytes.size());
+  EXPECT_EQ(memory.Size(), static_cast<long>(bytes.size()));
+  EXPECT_EQ(memory.GetC(), 0x89);
+  BYTE four[4];
+  EXPECT_EQ(memory.Read(four, 2, 2), 2u);
+  EXPECT_EQ(four[0], 'P');
+  EXPECT_TRUE(memory.Seek(-1, SEEK_END));
+  EXPECT_EQ(memory.Read(four, 2, 1), 0u) << "half an element is not read";
+  EXPECT_FALSE(memory.Seek(-1, SEEK_SET));
+  const BYTE last = bytes.back();
+  EXPECT_TRUE(memory.PutC('x'));
+  EXPECT_EQ(memory.GetBuffer()[bytes.size() - 1], 'x');
+  EXPECT_EQ(bytes.back(), last) << "a write copies the caller's buffer first";
+  EXPECT_NE(memory.GetBuffer(), bytes.data());
+
+  CxIOFile disk;
+  ASSERT_TRUE(disk.Open(u"C:\\raw.bin", "wb"));
+  EXPECT_FALSE(disk.Open(u"C:\\raw.bin", "wb")) << "already open";
+  EXPECT_EQ(disk.Write("abcdef", 2, 3), 3u);
+  EXPECT_TRUE(disk.Close());
+  ASSERT_TRUE(disk.Open(u"C:\\raw.bin", "rb"));
+  EXPECT_EQ(disk.Size(), 6);
+  EXPECT_TRUE(disk.Seek(4, SEEK_SET));
+  EXPECT_EQ(disk.GetC(), 'e');
+  EXPECT_EQ(disk.Tell(), 5);
+  char buffer[4] = {};
+  EXPECT_EQ(disk.Read(buffer, 4, 1), 0u) << "a partial element does not count";
+  EXPECT_TRUE(disk.Eof());
+  disk.Close();
+  EXPECT_FALSE(disk.Open(u"C:\\none.bin", "rb"));
+}
+
+}  // namespace
+}  // namespace pandrel::test

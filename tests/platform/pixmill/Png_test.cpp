@@ -1,0 +1,89 @@
+// PNG files of canvases and textures at Windows paths: a round trip keeps
+// the pixels, opaque pixels are written without alpha, failures are clean.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "PaintTestSupport.h"
+#include "sharedkit/sharedkit_sim.h"
+#include "support/PlatformFixture.h"
+
+namespace pandrel::test {
+namespace {
+
+using PngTest = PlatformFixture;
+
+std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+HCANVAS Pattern(DWORD filter) {
+  HCANVAS canvas = CreateCanvas(7, 5, nullptr);
+  SetCanvasFilter(canvas, filter);
+  RECT a{0, 0, 3, 5};
+  RECT b{3, 0, 7, 2};
+  RECT c{4, 3, 6, 5};
+  FillSolidRect(canvas, &a, 0xFFFF8000);
+  FillSolidRect(canvas, &b, 0x80FFFFFF);
+  FillSolidRect(canvas, &c, 0x4000FF00);
+  return canvas;
+}
+
+TEST_F(PngTest, ACanvasRoundTripsThroughAPngFile) {
+  HCANVAS canvas = Pattern(PMF_ALPHA);
+  ASSERT_TRUE(SaveCanvasAsPng(canvas, u"C:\\canvas.png"));
+  const auto path = HostPath(u"C:\\canvas.png");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(HostPath(u"C:\\canvas.png.pmtmp"))) << "renamed into place";
+  const auto bytes = ReadBytes(path);
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+  EXPECT_EQ(bytes[25], 6) << "colour type 6: RGB with alpha";
+
+  HTEXTURE back = sim::pixmill::ReadPngTexture(path);
+  ASSERT_NE(back, nullptr);
+  SIZE size{};
+  GetTextureSize(back, &size);
+  EXPECT_EQ(size.cx, 7);
+  EXPECT_EQ(size.cy, 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      // Straight alpha in the file: a premultiplied value comes back within one step.
+      EXPECT_TRUE(PixelNear(sim::pixmill::TexturePixel(back, x, y), sim::pixmill::CanvasPixel(canvas, x, y), 2));
+    }
+  }
+  DeleteTexture(back);
+  DeleteCanvas(canvas);
+}
+
+TEST_F(PngTest, OpaquePixelsAreWrittenWithoutAlpha) {
+  HCANVAS canvas = Pattern(0);
+  HTEXTURE texture = CanvasToTexture(canvas);
+  ASSERT_TRUE(SaveTextureAsPng(texture, u"C:\\opaque.png"));
+  const auto bytes = ReadBytes(HostPath(u"C:\\opaque.png"));
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(bytes[25], 2) << "colour type 2: RGB";
+  HTEXTURE back = sim::pixmill::ReadPngTexture(HostPath(u"C:\\opaque.png"));
+  // The half-white pixel was premultiplied over nothing: grey, now opaque.
+  EXPECT_TRUE(PixelNear(sim::pixmill::TexturePixel(back, 4, 0), 0xFF808080));
+  DeleteTexture(back);
+  DeleteTexture(texture);
+}
+
+TEST_F(PngTest, FailuresAreCleanAndLogged) {
+  HCANVAS canvas = Pattern(PMF_ALPHA);
+  sim::sharedkit::ClearLog();
+  EXPECT_FALSE(SaveCanvasAsPng(canvas, u"C:\\no such folder\\x.png"));
+  EXPECT_FALSE(SaveCanvasAsPng(canvas, nullptr));
+  EXPECT_FALSE(sim::sharedkit::LoggedRecords().empty());
+  EXPECT_FALSE(std::filesystem::exists(HostPath(u"C:\\no such folder")));
+  DeleteCanvas(canvas);
+  EXPECT_FALSE(SaveCanvasAsPng(canvas, u"C:\\dead.png")) << "a dead canvas";
+  EXPECT_FALSE(std::filesystem::exists(HostPath(u"C:\\dead.png")));
+  EXPECT_EQ(sim::pixmill::ReadPngTexture(HostPath(u"C:\\missing.png")), nullptr);
+}
+
+}  // namespace
+}  // namespace pandrel::test

@@ -1,0 +1,210 @@
+// Input routing: injected pointer and key input reaches the framework window
+// under the point, its tree is hit-tested and the framework's messages and
+// the click event are raised on the element hit.
+#include "UikitTestSupport.h"
+
+#include "winapi/clock_sim.h"
+#include "winapi/window.h"
+
+namespace uikit_test {
+namespace {
+
+class InputTest : public UikitTest {
+ protected:
+  void SetUp() override {
+    UikitTest::SetUp();
+    window = Load(u"testwin.xml|mainwnd");
+    ASSERT_TRUE(window);
+    button = Child(window, u"okbutton");
+    recorder = Make<MessageRecorder>();
+    ASSERT_EQ(S_OK, As<ILXMessageSupporter>(window)->AttachMessageListener(recorder));
+    clicks = Make<EventRecorder>();
+    ASSERT_EQ(S_OK, As<ILXEventSupporter>(button)->AddEventListener(LXE_CLICK, clicks));
+  }
+
+  CComPtr<ILXElement> window;
+  CComPtr<ILXElement> button;
+  CComPtr<MessageRecorder> recorder;
+  CComPtr<EventRecorder> clicks;
+};
+
+TEST_F(InputTest, ClickOnAButtonRaisesClickMessageAndEventWithEnterAndLeave) {
+  const POINT at = Center(button);
+  ASSERT_TRUE(sim::uikit::Click(at));
+  // The button heard, in order: enter, cursor, move, down, up, click.
+  EXPECT_EQ((std::vector<UINT>{LXM_MOUSEENTER, LXM_SETCURSOR, LXM_MOUSEMOVE, LXM_LBUTTONDOWN,
+                               LXM_LBUTTONUP, LXM_CLICK}),
+            recorder->Ids(u"okbutton"));
+  ASSERT_EQ(1u, clicks->events.size());
+  EXPECT_EQ(LXE_CLICK, clicks->events[0].id);
+  EXPECT_EQ(u"okbutton", clicks->events[0].sender);
+  // The message carries the screen point.
+  for (const auto& m : recorder->messages) {
+    if (m.id == LXM_CLICK) {
+      EXPECT_EQ(at.x, m.point.x);
+      EXPECT_EQ(at.y, m.point.y);
+    }
+  }
+  // The window and the panel were entered too, outermost first.
+  EXPECT_EQ(1u, recorder->Count(LXM_MOUSEENTER, u"mainwnd"));
+  EXPECT_EQ(1u, recorder->Count(LXM_MOUSEENTER, u"panel"));
+  EXPECT_EQ(u"hand", sim::uikit::CurrentCursor());
+  EXPECT_EQ(u"okbutton", NameOf(sim::uikit::HoveredElement()));
+
+  // Leaving the button for the panel: leave for the button only.
+  recorder->messages.clear();
+  const RECT panel = ScreenRect(Child(window, u"panel"));
+  ASSERT_TRUE(sim::uikit::MouseMove(POINT{panel.right - 5, panel.bottom - 5}));
+  EXPECT_EQ(1u, recorder->Count(LXM_MOUSELEAVE, u"okbutton"));
+  EXPECT_EQ(0u, recorder->Count(LXM_MOUSELEAVE, u"panel"));
+  EXPECT_EQ(u"arrow", sim::uikit::CurrentCursor());
+}
+
+TEST_F(InputTest, PressOutsideEveryWindowReachesNothing) {
+  recorder->messages.clear();
+  EXPECT_FALSE(sim::uikit::Click(POINT{1500, 900}));
+  EXPECT_FALSE(sim::uikit::Click(POINT{99, 99}));  // just outside the window
+  EXPECT_TRUE(recorder->messages.empty());
+  EXPECT_TRUE(clicks->events.empty());
+  // Hidden, the window takes nothing either.
+  As<ILXFrame>(window)->Show(SW_HIDE);
+  EXPECT_FALSE(sim::uikit::Click(Center(button)));
+  EXPECT_TRUE(clicks->events.empty());
+}
+
+TEST_F(InputTest, HitTestingSkipsHiddenTransparentAndDisabledElements) {
+  struct Row {
+    const char* what;
+    const char16_t* element;  // whose centre is pressed
+    const char16_t* hit;      // the element that takes the press
+  };
+  const Row rows[] = {
+      // "ghost" covers the panel but its frame is hidden.
+      {"under a hidden cover", u"okbutton", u"okbutton"},
+      // A text element takes no pointer: the panel does.
+      {"text element", u"label", u"panel"},
+      // A disabled button leaves the press to its parent.
+      {"disabled", u"offbutton", u"panel"},
+      {"nested", u"deepest", u"deepest"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    recorder->messages.clear();
+    ASSERT_TRUE(sim::uikit::Click(Center(Child(window, row.element))));
+    ASSERT_FALSE(recorder->Ids().empty());
+    EXPECT_EQ(1u, recorder->Count(LXM_LBUTTONDOWN, row.hit));
+    EXPECT_EQ(1u, recorder->Count(LXM_LBUTTONDOWN));
+  }
+  // Shown, the cover takes the press.
+  EXPECT_EQ(1u, clicks->events.size());
+  As<ILXFrame>(Child(window, u"hiddenframe"))->SetHidden(FALSE);
+  recorder->messages.clear();
+  ASSERT_TRUE(sim::uikit::Click(Center(button)));
+  EXPECT_EQ(1u, recorder->Count(LXM_LBUTTONDOWN, u"ghost"));
+  EXPECT_EQ(1u, clicks->events.size());
+}
+
+TEST_F(InputTest, ReleaseElsewhereIsNoClickAndTheCaptureHoldsTheMoves) {
+  const POINT at = Center(button);
+  ASSERT_TRUE(sim::uikit::MouseMove(at));
+  ASSERT_TRUE(sim::uikit::LeftDown(at));
+  recorder->messages.clear();
+  // While the button is held the moves go to the button, wherever they are.
+  const POINT away{at.x + 200, at.y + 100};
+  ASSERT_TRUE(sim::uikit::MouseMove(away));
+  EXPECT_EQ(1u, recorder->Count(LXM_MOUSEMOVE, u"okbutton"));
+  DWORD state = 0;
+  As<ILXControl>(button)->GetControlState(&state);
+  EXPECT_TRUE(state & LXSTATE_PRESSED);
+  ASSERT_TRUE(sim::uikit::LeftUp(away));
+  EXPECT_EQ(1u, recorder->Count(LXM_LBUTTONUP, u"okbutton"));
+  EXPECT_EQ(0u, recorder->Count(LXM_CLICK));
+  EXPECT_TRUE(clicks->events.empty());
+  // The hover catches up with the pointer after the release.
+  EXPECT_EQ(1u, recorder->Count(LXM_MOUSELEAVE, u"okbutton"));
+  As<ILXControl>(button)->GetControlState(&state);
+  EXPECT_FALSE(state & (LXSTATE_PRESSED | LXSTATE_HOVER));
+}
+
+TEST_F(InputTest, DoubleClickWithinTheTimeReplacesTheSecondClick) {
+  const POINT at = Center(button);
+  ASSERT_TRUE(sim::uikit::DoubleClick(at));
+  EXPECT_EQ(1u, recorder->Count(LXM_CLICK, u"okbutton"));
+  EXPECT_EQ(1u, recorder->Count(LXM_DBLCLICK, u"okbutton"));
+  // A third click starts again.
+  ASSERT_TRUE(sim::uikit::Click(at));
+  EXPECT_EQ(2u, recorder->Count(LXM_CLICK, u"okbutton"));
+
+  // Too slow, or too far apart: two clicks.
+  recorder->messages.clear();
+  sim::clock::Advance(1000);
+  ASSERT_TRUE(sim::uikit::Click(at));
+  sim::clock::Advance(sim::uikit::kDoubleClickMs + 1);
+  ASSERT_TRUE(sim::uikit::Click(at));
+  sim::clock::Advance(1000);
+  ASSERT_TRUE(sim::uikit::Click(at));
+  ASSERT_TRUE(sim::uikit::Click(POINT{at.x + 6, at.y}));
+  EXPECT_EQ(4u, recorder->Count(LXM_CLICK, u"okbutton"));
+  EXPECT_EQ(0u, recorder->Count(LXM_DBLCLICK));
+  EXPECT_EQ(6u, clicks->events.size());
+}
+
+TEST_F(InputTest, RightClickWheelAndKeys) {
+  const POINT at = Center(button);
+  ASSERT_TRUE(sim::uikit::RightClick(at));
+  EXPECT_EQ(1u, recorder->Count(LXM_RBUTTONDOWN, u"okbutton"));
+  EXPECT_EQ(1u, recorder->Count(LXM_RBUTTONUP, u"okbutton"));
+  EXPECT_EQ(1u, recorder->Count(LXM_RCLICK, u"okbutton"));
+  EXPECT_TRUE(clicks->events.empty());
+
+  ASSERT_TRUE(sim::uikit::Wheel(at, -120));
+  EXPECT_EQ(1u, recorder->Count(LXM_MOUSEWHEEL, u"okbutton"));
+
+  // Keys go to the focused element of the focused window.
+  ASSERT_EQ(S_OK, As<ILXControl>(button)->SetFocus());
+  EXPECT_EQ(1u, recorder->Count(LXM_FOCUSCHANGE, u"okbutton"));
+  recorder->messages.clear();
+  ASSERT_TRUE(sim::uikit::KeyDown(0x41));
+  ASSERT_TRUE(sim::uikit::TypeText(u"ab"));
+  EXPECT_EQ((std::vector<UINT>{LXM_KEYDOWN, LXM_CHAR, LXM_CHAR}), recorder->Ids(u"okbutton"));
+  // Moving the focus tells both.
+  recorder->messages.clear();
+  ASSERT_EQ(S_OK, As<ILXControl>(Child(window, u"deepest"))->SetFocus());
+  EXPECT_EQ(1u, recorder->Count(LXM_FOCUSCHANGE, u"okbutton"));
+  EXPECT_EQ(1u, recorder->Count(LXM_FOCUSCHANGE, u"deepest"));
+  BOOL focused = TRUE;
+  As<ILXControl>(button)->HasFocus(&focused);
+  EXPECT_FALSE(focused);
+}
+
+TEST_F(InputTest, ElementRemovedWhilePressedGetsNoClick) {
+  const POINT at = Center(button);
+  ASSERT_TRUE(sim::uikit::MouseMove(at));
+  ASSERT_TRUE(sim::uikit::LeftDown(at));
+  CComPtr<ILXElement> panel = Child(window, u"panel");
+  ASSERT_EQ(S_OK, As<ILXFrame>(panel)->RemoveChild(button));
+  recorder->messages.clear();
+  ASSERT_TRUE(sim::uikit::LeftUp(at));
+  EXPECT_EQ(0u, recorder->Count(LXM_CLICK));
+  EXPECT_TRUE(clicks->events.empty());
+}
+
+TEST_F(InputTest, TheTopmostOfTwoOverlappingWindowsTakesThePoint) {
+  CComPtr<ILXElement> other = Load(u"testwin.xml|mainwnd");
+  ASSERT_TRUE(other);
+  other->SetName(u"second");
+  auto otherRecorder = Make<MessageRecorder>();
+  As<ILXMessageSupporter>(other)->AttachMessageListener(otherRecorder);
+  // Both windows are at the same place; the newer one is above.
+  ASSERT_TRUE(sim::uikit::Click(Center(button)));
+  EXPECT_EQ(0u, recorder->Count(LXM_CLICK));
+  EXPECT_EQ(1u, otherRecorder->Count(LXM_CLICK));
+  // Raised, the first takes it again.
+  ASSERT_EQ(S_OK, As<ILXWin>(window)->BringToTop());
+  ASSERT_TRUE(sim::uikit::Click(Center(button)));
+  EXPECT_EQ(1u, recorder->Count(LXM_CLICK));
+  EXPECT_EQ(1u, clicks->events.size());
+}
+
+}  // namespace
+}  // namespace uikit_test

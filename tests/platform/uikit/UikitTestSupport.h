@@ -1,0 +1,201 @@
+// Shared pieces of the framework's tests: the fixture (a platform root whose
+// resource folder is the fixtures folder) and small recording listeners.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "atl/atlbase.h"
+#include "sharedkit/ZRData.h"
+#include "support/PlatformFixture.h"
+#include "uikit/uikit.h"
+#include "uikit/uikit_sim.h"
+
+namespace uikit_test {
+
+class UikitTest : public pandrel::test::PlatformFixture {
+ public:
+  UikitTest() { m_options.resSource = pandrel::test::SourceDir() / "tests/platform/uikit/fixtures"; }
+
+  // The element of a fixture layout reference ("testwin.xml|mainwnd").
+  CComPtr<ILXElement> Load(const char16_t* reference, ILXElement* parent = nullptr) {
+    CComPtr<ILXElement> element;
+    const std::u16string path = std::u16string(u"platformxtml:") + reference;
+    EXPECT_EQ(S_OK, Util::LX::RawCreateLXElementByXtml(path.c_str(), &element, parent, nullptr, 0));
+    return element;
+  }
+
+  static CComPtr<ILXElement> Child(ILXElement* root, const char16_t* name) {
+    CComPtr<ILXElement> child;
+    EXPECT_EQ(S_OK, root->GetChildElementByName(name, &child)) << "no child " << ToText(name);
+    return child;
+  }
+
+  template <class I>
+  static CComQIPtr<I> As(IUnknown* element) {
+    return CComQIPtr<I>(element);
+  }
+
+  static RECT ScreenRect(ILXElement* element) {
+    RECT r{};
+    CComQIPtr<ILXFrame> frame(element);
+    EXPECT_TRUE(frame);
+    if (frame) {
+      EXPECT_EQ(S_OK, frame->GetScreenRect(&r));
+    }
+    return r;
+  }
+
+  static POINT Center(ILXElement* element) {
+    const RECT r = ScreenRect(element);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+
+  static std::string ToText(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+  }
+
+  static std::u16string NameOf(ILXElement* element) {
+    if (element == nullptr) return u"(null)";
+    CComBSTR name;
+    element->GetName(&name);
+    return name.m_str ? std::u16string(name.m_str) : std::u16string();
+  }
+};
+
+// Base of the recording listeners: reference counted, IDispatch answered
+// with nothing.
+template <class I>
+class ListenerBase : public I {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(I)) {
+      *out = static_cast<I*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+ protected:
+  virtual ~ListenerBase() = default;
+  ULONG m_refs = 0;
+};
+
+// Created with one reference held by the CComPtr that takes it.
+template <class T, class... Args>
+CComPtr<T> Make(Args&&... args) {
+  return CComPtr<T>(new T(std::forward<Args>(args)...));
+}
+
+struct EventRecord {
+  DWORD id;
+  std::u16string sender;
+  CComPtr<IUnknown> argument;
+};
+
+class EventRecorder final : public ListenerBase<ILXEventListener> {
+ public:
+  STDMETHODIMP OnEvent(DWORD eventId, ILXElement* sender, IUnknown* argument) override {
+    events.push_back(EventRecord{eventId, UikitTest::NameOf(sender), CComPtr<IUnknown>(argument)});
+    if (onEvent) onEvent(eventId, sender);
+    return S_OK;
+  }
+  std::vector<EventRecord> events;
+  std::function<void(DWORD, ILXElement*)> onEvent;
+};
+
+struct MessageRecord {
+  UINT id;
+  std::u16string sender;
+  bool before;  // first hook
+  POINT point;
+};
+
+class MessageRecorder final : public ListenerBase<ILXMessageListener> {
+ public:
+  STDMETHODIMP OnMessageBefore(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD*,
+                               LXWORD, LXWORD) override {
+    messages.push_back(MessageRecord{message->Id(), UikitTest::NameOf(sender), true, message->Point()});
+    if (log) log->push_back("before " + std::to_string(message->Id()));
+    if (handleBefore == message->Id()) *handled = TRUE;
+    return S_OK;
+  }
+  STDMETHODIMP OnMessageAfter(ILXElement* sender, LXMessage* message, BOOL*, LXWORD*, LXWORD,
+                              LXWORD) override {
+    messages.push_back(MessageRecord{message->Id(), UikitTest::NameOf(sender), false, message->Point()});
+    if (log) log->push_back("after " + std::to_string(message->Id()));
+    return S_OK;
+  }
+
+  // The ids heard by the first hook, in order, from one sender (any when empty).
+  std::vector<UINT> Ids(std::u16string_view sender = {}) const {
+    std::vector<UINT> ids;
+    for (const auto& m : messages) {
+      if (m.before && (sender.empty() || m.sender == sender)) ids.push_back(m.id);
+    }
+    return ids;
+  }
+  size_t Count(UINT id, std::u16string_view sender = {}) const {
+    size_t n = 0;
+    for (const auto& m : messages) {
+      if (m.before && m.id == id && (sender.empty() || m.sender == sender)) ++n;
+    }
+    return n;
+  }
+
+  std::vector<MessageRecord> messages;
+  std::vector<std::string>* log = nullptr;
+  UINT handleBefore = 0;
+};
+
+class DestroyRecorder final : public ListenerBase<ILXElementDestroyListener> {
+ public:
+  STDMETHODIMP OnElementDestroy(ILXElement* element) override {
+    destroyed.push_back(UikitTest::NameOf(element));
+    if (onDestroy) onDestroy(element);
+    return S_OK;
+  }
+  std::vector<std::u16string> destroyed;
+  std::function<void(ILXElement*)> onDestroy;
+};
+
+class AnimationRecorder final : public ListenerBase<ILXAnimationEvent> {
+ public:
+  STDMETHODIMP OnAnimationEvent(LONG code, LONG value) override {
+    reports.emplace_back(code, value);
+    if (onEvent) onEvent(code, value);
+    return S_OK;
+  }
+  size_t Finished() const {
+    size_t n = 0;
+    for (const auto& r : reports) n += r.first == LXA_FINISHED ? 1 : 0;
+    return n;
+  }
+  std::vector<std::pair<LONG, LONG>> reports;
+  std::function<void(LONG, LONG)> onEvent;
+};
+
+}  // namespace uikit_test
