@@ -4,6 +4,7 @@
 
 #include "FrameTestSupport.h"
 #include "frame/ScreenMgr.h"
+#include "frame/TextureContent.h"
 #include "uikit/LXElement.h"
 #include "winapi/clock.h"
 #include "winapi/region.h"
@@ -20,15 +21,21 @@ struct StepRecord {
   LONG singleLeft;
   RECT region;
   bool hasRegion;
+  SIZE picture;  // the single snapshot's picture
 };
 
 void Record(const SwitchAnimation& animation, int position, void* context) {
-  StepRecord record{position, 0, 0, 0, {}, false};
+  StepRecord record{position, 0, 0, 0, {}, false, {}};
   RECT rect{};
   if (animation.NewSnapshot() && SUCCEEDED(animation.NewSnapshot()->GetRect(&rect))) record.newLeft = rect.left;
   if (animation.OldSnapshot() && SUCCEEDED(animation.OldSnapshot()->GetRect(&rect))) record.oldLeft = rect.left;
   if (animation.SingleSnapshot() && SUCCEEDED(animation.SingleSnapshot()->GetRect(&rect))) {
     record.singleLeft = rect.left;
+    IUnknown* content = nullptr;
+    if (SUCCEEDED(animation.SingleSnapshot()->GetContent(&content)) && content) {
+      if (HTEXTURE texture = TextureOfContent(content)) GetTextureSize(texture, &record.picture);
+      content->Release();
+    }
   }
   record.hasRegion = GetWindowRgnBox(animation.HostWindow(), &record.region) != ERROR;
   static_cast<std::vector<StepRecord>*>(context)->push_back(record);
@@ -66,6 +73,8 @@ TEST_F(SwitchAnimationTest, LeavingTheWindowsDesktopGrowsTheHostWindowInFromTheR
     EXPECT_EQ(step.region.left, step.position);
     EXPECT_EQ(step.region.right, 1920);
     EXPECT_EQ(step.singleLeft, step.position) << "the snapshot moves with the clip";
+    EXPECT_EQ(step.picture.cx, 1920) << "one screen-sized picture of the new screen";
+    EXPECT_EQ(step.picture.cy, 1080);
   }
   HWND host = Screens()->Background().HostWindow();
   EXPECT_TRUE(IsWindowVisible(host));

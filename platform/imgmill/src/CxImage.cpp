@@ -530,8 +530,8 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, RECT* pClipRect, b
   const bool drawn = pixmill::internal::PaintOnDc(hdc, [&](cairo_t* cr) {
     cairo_save(cr);
     if (pClipRect) {
-      cairo_rectangle(cr, pClipRect->left, pClipRect->top, pClipRect->right - pClipRect->left,
-                      pClipRect->bottom - pClipRect->top);
+      cairo_rectangle(cr, pClipRect->left, pClipRect->top, static_cast<double>(pClipRect->right) - pClipRect->left,
+                      static_cast<double>(pClipRect->bottom) - pClipRect->top);
       cairo_clip(cr);
     }
     cairo_rectangle(cr, x, y, cx, cy);

@@ -39,6 +39,13 @@ struct DrawState {
   }
 };
 
+// Coordinates from callers are kept within +-2^21: sums of a coordinate and
+// an origin stay inside cairo's fixed-point range (+-2^23), and nothing
+// overflows 32 bits.
+constexpr LONG kCoordLimit = 1 << 21;
+inline LONG Sane(LONG v) { return v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v; }
+inline RECT Sane(const RECT& r) { return RECT{Sane(r.left), Sane(r.top), Sane(r.right), Sane(r.bottom)}; }
+
 bool IsEmpty(const RECT& r);
 RECT Intersection(const RECT& a, const RECT& b);
 

@@ -87,7 +87,7 @@ BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
   auto dc = GetDc(hdc, "SetViewportOrgEx");
   if (!dc) return FALSE;
   if (old) *old = dc->state->viewportOrg;
-  dc->state->viewportOrg = POINT{x, y};
+  dc->state->viewportOrg = POINT{Sane(x), Sane(y)};
   return TRUE;
 }
 
@@ -102,8 +102,8 @@ BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
   auto dc = GetDc(hdc, "OffsetViewportOrgEx");
   if (!dc) return FALSE;
   if (old) *old = dc->state->viewportOrg;
-  dc->state->viewportOrg.x += dx;
-  dc->state->viewportOrg.y += dy;
+  dc->state->viewportOrg.x = Sane(dc->state->viewportOrg.x + Sane(dx));
+  dc->state->viewportOrg.y = Sane(dc->state->viewportOrg.y + Sane(dy));
   return TRUE;
 }
 
@@ -111,7 +111,7 @@ BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
   auto dc = GetDc(hdc, "SetWindowOrgEx");
   if (!dc) return FALSE;
   if (old) *old = dc->state->windowOrg;
-  dc->state->windowOrg = POINT{x, y};
+  dc->state->windowOrg = POINT{Sane(x), Sane(y)};
   return TRUE;
 }
 
@@ -142,7 +142,7 @@ int WINAPI GetClipBox(HDC hdc, LPRECT rect) {
 int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   auto dc = GetDc(hdc, "IntersectClipRect");
   if (!dc) return ERROR;
-  dc->state->Intersect(RECT{left, top, right, bottom});
+  dc->state->Intersect(Sane(RECT{left, top, right, bottom}));
   return ClipResult(*dc);
 }
 

@@ -219,7 +219,7 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
   auto pen = std::make_shared<PenObject>();
   pen->style = static_cast<UINT>(style);
-  pen->width = std::max(width, 1);
+  pen->width = std::clamp(width, 1, 1000);
   pen->color = color & 0xFFFFFF;
   return AsHandle<HPEN>(Insert(pen));
 }

@@ -26,6 +26,14 @@ BOOL Transfer(const char* what, HDC destHandle, int x, int y, int width, int hei
   if (!source) return FALSE;
   if (width <= 0 || height <= 0 || ws <= 0 || hs <= 0) return TRUE;
   if (!source->surface || !dest->surface) return TRUE;
+  x = Sane(x);
+  y = Sane(y);
+  xs = Sane(xs);
+  ys = Sane(ys);
+  width = Sane(width);
+  height = Sane(height);
+  ws = Sane(ws);
+  hs = Sane(hs);
   std::shared_ptr<Surface> readable = ReadableCopy(source->surface, dest->surface.get());
   if (!readable) return FALSE;
   Blit blit;
@@ -48,7 +56,7 @@ BOOL RasterOp(const char* what, HDC dest, int x, int y, int width, int height, H
     if (!dc) return FALSE;
     Painter painter(dc->surface.get(), dc->state.get());
     if (painter.Active()) {
-      FillArgb(painter.Cr(), RECT{x, y, x + width, y + height}, rop == BLACKNESS ? 0xFF000000u : 0xFFFFFFFFu, true);
+      FillArgb(painter.Cr(), Sane(RECT{Sane(x), Sane(y), Sane(x) + Sane(width), Sane(y) + Sane(height)}), rop == BLACKNESS ? 0xFF000000u : 0xFFFFFFFFu, true);
     }
     return TRUE;
   }
@@ -68,7 +76,7 @@ int WINAPI FillRect(HDC hdc, const RECT* rect, HBRUSH brushHandle) {
   auto dc = GetDc(hdc, "FillRect");
   auto brush = BrushOf(brushHandle);
   if (!dc || !rect || !brush) return 0;
-  return FillWithBrush(*dc, *rect, *brush) ? 1 : 0;
+  return FillWithBrush(*dc, Sane(*rect), *brush) ? 1 : 0;
 }
 
 int WINAPI FrameRect(HDC hdc, const RECT* rect, HBRUSH brushHandle) {
@@ -77,13 +85,17 @@ int WINAPI FrameRect(HDC hdc, const RECT* rect, HBRUSH brushHandle) {
   if (!dc || !rect || !brush) return 0;
   if (brush->style == BS_NULL) return 1;
   Painter painter(dc->surface.get(), dc->state.get());
-  if (painter.Active()) FrameArgb(painter.Cr(), *rect, ColorRefToArgb(brush->color), 1);
+  if (painter.Active()) FrameArgb(painter.Cr(), Sane(*rect), ColorRefToArgb(brush->color), 1);
   return 1;
 }
 
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   auto dc = GetDc(hdc, "Rectangle");
   if (!dc) return FALSE;
+  left = Sane(left);
+  top = Sane(top);
+  right = Sane(right);
+  bottom = Sane(bottom);
   RECT rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
   const PenObject* pen = dc->sel.pen.get();
   const BrushObject* brush = dc->sel.brush.get();

@@ -74,13 +74,13 @@ struct TextRequest {
 int DrawTextCommon(const char* what, HDC hdc, const TextRequest& request) {
   auto dc = GetDc(hdc, what);
   if (!dc || !request.rect) return 0;
-  RECT& rect = *request.rect;
+  // The caller's rectangle, within the coordinate limits (a measure writes
+  // the limited one back).
+  RECT& given = *request.rect;
+  RECT rect = Sane(given);
   const bool measure = (request.format & DT_CALCRECT) != 0;
   if (request.text.empty()) {
-    if (measure) {
-      rect.right = rect.left;
-      rect.bottom = rect.top;
-    }
+    if (measure) given = RECT{rect.left, rect.top, rect.left, rect.top};
     return 0;
   }
   Engine& engine = Engine::Get();
@@ -93,8 +93,7 @@ int DrawTextCommon(const char* what, HDC hdc, const TextRequest& request) {
   }
   engine.Record(block->Layout(), !measure);
   if (measure) {
-    rect.right = rect.left + block->Width();
-    rect.bottom = rect.top + block->Height();
+    given = RECT{rect.left, rect.top, rect.left + block->Width(), rect.top + block->Height()};
     return block->Height();
   }
   Painter painter(dc->surface.get(), dc->state.get());
@@ -148,9 +147,14 @@ int DrawTextCommon(const char* what, HDC hdc, const TextRequest& request) {
   return offsetResult ? block->Top() + block->Height() : block->Height();
 }
 
-BOOL TextOutCommon(const char* what, HDC hdc, int x, int y, UINT options, const RECT* rect, std::u16string_view text) {
+BOOL TextOutCommon(const char* what, HDC hdc, int x, int y, UINT options, const RECT* given,
+                   std::u16string_view text) {
   auto dc = GetDc(hdc, what);
   if (!dc) return FALSE;
+  x = Sane(x);
+  y = Sane(y);
+  const RECT saneRect = given ? Sane(*given) : RECT{};
+  const RECT* rect = given ? &saneRect : nullptr;
   Painter painter(dc->surface.get(), dc->state.get());
   cairo_t* cr = painter.Active() ? painter.Cr() : nullptr;
   if (cr && rect && (options & ETO_OPAQUE)) FillArgb(cr, *rect, ColorRefToArgb(dc->sel.bkColor), false);
@@ -219,8 +223,8 @@ int WINAPI DrawShadowText(HDC hdc, LPCWSTR text, UINT count, RECT* rect, DWORD f
   request.shadow = true;
   request.textColor = textColor;
   request.shadowColor = shadowColor;
-  request.dx = xOffset;
-  request.dy = yOffset;
+  request.dx = Sane(xOffset);
+  request.dy = Sane(yOffset);
   return DrawTextCommon("DrawShadowText", hdc, request);
 }
 

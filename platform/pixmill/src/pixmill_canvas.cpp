@@ -87,7 +87,7 @@ BOOL SetViewportOrg(HCANVAS handle, int x, int y, POINT* old) {
   auto canvas = GetCanvas(handle, "SetViewportOrg");
   if (!canvas) return FALSE;
   if (old) *old = canvas->state->viewportOrg;
-  canvas->state->viewportOrg = POINT{x, y};
+  canvas->state->viewportOrg = POINT{Sane(x), Sane(y)};
   return TRUE;
 }
 
@@ -102,7 +102,7 @@ BOOL SetWindowOrg(HCANVAS handle, int x, int y, POINT* old) {
   auto canvas = GetCanvas(handle, "SetWindowOrg");
   if (!canvas) return FALSE;
   if (old) *old = canvas->state->windowOrg;
-  canvas->state->windowOrg = POINT{x, y};
+  canvas->state->windowOrg = POINT{Sane(x), Sane(y)};
   return TRUE;
 }
 
@@ -117,7 +117,7 @@ BOOL SetCanvasClip(HCANVAS handle, const RECT* clip) {
   auto canvas = GetCanvas(handle, "SetCanvasClip");
   if (!canvas) return FALSE;
   if (clip) {
-    canvas->state->clip = canvas->state->ToDevice(*clip);
+    canvas->state->clip = canvas->state->ToDevice(Sane(*clip));
     if (IsEmpty(*canvas->state->clip)) canvas->state->clip = RECT{0, 0, 0, 0};
   } else {
     canvas->state->clip.reset();
@@ -128,7 +128,7 @@ BOOL SetCanvasClip(HCANVAS handle, const RECT* clip) {
 BOOL IntersectCanvasClip(HCANVAS handle, const RECT* clip) {
   auto canvas = GetCanvas(handle, "IntersectCanvasClip");
   if (!canvas || !clip) return FALSE;
-  canvas->state->Intersect(*clip);
+  canvas->state->Intersect(Sane(*clip));
   return TRUE;
 }
 
@@ -174,7 +174,7 @@ BOOL FillSolidRect(HCANVAS handle, const RECT* rect, DWORD argb) {
   auto canvas = GetCanvas(handle, "FillSolidRect");
   if (!canvas || !rect) return FALSE;
   Painter painter(canvas->surface.get(), canvas->state.get());
-  FillArgb(painter.Cr(), *rect, argb, false);
+  FillArgb(painter.Cr(), Sane(*rect), argb, false);
   return TRUE;
 }
 
@@ -182,7 +182,7 @@ BOOL FrameSolidRect(HCANVAS handle, const RECT* rect, DWORD argb, int thickness)
   auto canvas = GetCanvas(handle, "FrameSolidRect");
   if (!canvas || !rect) return FALSE;
   Painter painter(canvas->surface.get(), canvas->state.get());
-  FrameArgb(painter.Cr(), *rect, argb, thickness);
+  FrameArgb(painter.Cr(), Sane(*rect), argb, thickness);
   return TRUE;
 }
 

@@ -9,10 +9,11 @@ namespace {
 BOOL DrawSurface(CanvasObject& target, const RECT& dest, const std::shared_ptr<Surface>& source, DWORD filter,
                  const TEXTUREMODE* textureMode, const RECT* sourceRect, DWORD mode, BYTE alpha) {
   if (IsEmpty(dest) || alpha == 0) return TRUE;
+  const RECT saneSource = sourceRect ? Sane(*sourceRect) : RECT{};
   Blit blit;
   blit.source = source.get();
   blit.opaque = !KeepsAlpha(filter);
-  blit.destRect = dest;
+  blit.destRect = Sane(dest);
   blit.filter = FilterForMode(mode);
   blit.copy = (mode & PMDT_COPY) != 0;
   blit.alpha = alpha / 255.0;
@@ -22,7 +23,7 @@ BOOL DrawSurface(CanvasObject& target, const RECT& dest, const std::shared_ptr<S
   blit.source = readable.get();
   Painter painter(target.surface.get(), target.state.get());
   if (sourceRect) {
-    blit.sourceRect = *sourceRect;
+    blit.sourceRect = saneSource;
     DrawBlit(painter.Cr(), blit);
   } else {
     long textureModeValue = textureMode ? textureMode->mode : PMTM_STRETCH;

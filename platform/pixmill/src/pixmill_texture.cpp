@@ -186,8 +186,8 @@ BOOL CopyTexture(HTEXTURE destHandle, const RECT* destRect, HTEXTURE sourceHandl
   if (!dest || !source) return FALSE;
   Blit blit;
   blit.source = source->surface.get();
-  blit.sourceRect = sourceRect ? *sourceRect : WholeOf(*source->surface);
-  blit.destRect = destRect ? *destRect : WholeOf(*dest->surface);
+  blit.sourceRect = sourceRect ? Sane(*sourceRect) : WholeOf(*source->surface);
+  blit.destRect = destRect ? Sane(*destRect) : WholeOf(*dest->surface);
   blit.copy = true;
   // The source's pixels as they are: a copy does not interpret the filter.
   if (dest->surface == source->surface) {

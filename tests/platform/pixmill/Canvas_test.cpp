@@ -1,5 +1,7 @@
 // Canvases: creation limits, premultiplied fills, origins, clips and saved
 // states, outlines, and the refusal of dead or foreign handles.
+#include <limits>
+
 #include "PaintTestSupport.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/PlatformFixture.h"
@@ -191,6 +193,39 @@ TEST_F(CanvasTest, TheDeviceContextIsTheCanvasOwnAndGoesWithIt) {
   EXPECT_EQ(after.canvases + 1, before.canvases);
   EXPECT_EQ(after.dcs + 1, before.dcs);
   EXPECT_FALSE(DeleteDC(dc)) << "deleted with its canvas";
+}
+
+// Coordinates at the ends of the 32-bit range neither overflow nor draw
+// where they should not.
+TEST_F(CanvasTest, ExtremeCoordinatesAreSafe) {
+  constexpr LONG kMin = std::numeric_limits<LONG>::min();
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  HCANVAS canvas = Make(4, 4);
+  RECT everything{kMin, kMin, kMax, kMax};
+  ASSERT_TRUE(FillSolidRect(canvas, &everything, 0xFFFF0000));
+  EXPECT_EQ(ChangedOnCanvas(canvas, 0xFFFF0000).count, 0) << "the whole canvas";
+  ASSERT_TRUE(IntersectCanvasClip(canvas, &everything));
+  ASSERT_TRUE(FrameSolidRect(canvas, &everything, 0xFF00FF00, kMax));
+  SetViewportOrg(canvas, kMax, kMin, nullptr);
+  SetWindowOrg(canvas, kMin, kMax, nullptr);
+  RECT small{0, 0, 2, 2};
+  ClearCanvas(canvas, 0);
+  EXPECT_TRUE(FillSolidRect(canvas, &small, 0xFFFFFFFF));
+  EXPECT_EQ(ChangedOnCanvas(canvas, 0).count, 0) << "far away";
+  HDC dc = GetCanvasHandle(canvas);
+  RECT text = everything;
+  EXPECT_GE(DrawTextW(dc, u"far", -1, &text, DT_CALCRECT), 0);
+  text = everything;
+  DrawTextW(dc, u"far", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawShadowText(dc, u"far", 3, &text, 0, 0, 0, kMax, kMin);
+  EXPECT_TRUE(TextOutW(dc, kMax, kMin, u"far", 3));
+  EXPECT_TRUE(Rectangle(dc, kMin, kMin, kMax, kMax));
+  OffsetViewportOrgEx(dc, kMax, kMax, nullptr);
+  EXPECT_NE(IntersectClipRect(dc, kMin, kMin, kMax, kMax), ERROR);
+  HTEXTURE texture = CreateTexture(2, 2);
+  EXPECT_TRUE(DrawTextureEx(canvas, &everything, texture, &everything, 0, 255));
+  EXPECT_TRUE(CopyTexture(texture, &everything, texture, &everything));
+  DeleteTexture(texture);
 }
 
 }  // namespace
