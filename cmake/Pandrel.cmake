@@ -54,7 +54,7 @@ function(pandrel_add_tests folder)
   foreach(test ${tests})
     get_filename_component(base ${test} NAME_WE)
     set(target ${prefix}_${base})
-    add_executable(${target} ${test})
+    add_executable(${target} ${test} ${PANDREL_LSAN_SUPPRESSIONS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE

@@ -209,6 +209,16 @@ std::unique_ptr<TextBlock> TextBlock::BuildRun(Engine& engine, const LOGFONTW& f
   return block;
 }
 
+RECT TextBlock::Bounds() const {
+  if (m_lines.empty()) return RECT{0, m_top, 0, m_top};
+  RECT bounds{m_lines[0].x, m_top, m_lines[0].x + m_lines[0].width, m_top + Height()};
+  for (const Line& line : m_lines) {
+    bounds.left = std::min<LONG>(bounds.left, line.x);
+    bounds.right = std::max<LONG>(bounds.right, line.x + line.width);
+  }
+  return bounds;
+}
+
 void TextBlock::Show(cairo_t* cr, int left, int top) const {
   for (size_t i = 0; i < m_lines.size(); ++i) {
     const Line& line = m_lines[i];

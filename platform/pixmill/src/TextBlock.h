@@ -45,6 +45,9 @@ class TextBlock {
   // DT_VCENTER and DT_BOTTOM).
   int Top() const { return m_top; }
 
+  // Where the lines stand, relative to the rectangle's top-left.
+  RECT Bounds() const;
+
   // The lines with their top-left at (left, top) + each line's place; the
   // source colour of cr is used.
   void Show(cairo_t* cr, int left, int top) const;

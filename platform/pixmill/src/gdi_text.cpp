@@ -122,13 +122,20 @@ int DrawTextCommon(const char* what, HDC hdc, const TextRequest& request) {
       constexpr int kMargin = 2;
       double x1, y1, x2, y2;
       cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-      RECT bounds{rect.left + request.dx - kMargin, rect.top + request.dy - kMargin, rect.right + request.dx + kMargin,
-                  rect.bottom + request.dy + kMargin};
+      const RECT text = block->Bounds();
+      RECT bounds{rect.left + text.left + request.dx - kMargin, rect.top + text.top + request.dy - kMargin,
+                  rect.left + text.right + request.dx + kMargin, rect.top + text.bottom + request.dy + kMargin};
       RECT visible{static_cast<LONG>(x1) - 1, static_cast<LONG>(y1) - 1, static_cast<LONG>(x2) + 1,
                    static_cast<LONG>(y2) + 1};
       RECT area = Intersection(bounds, visible);
       if (!IsEmpty(area)) {
         cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, RectWidth(area), RectHeight(area));
+        if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+          LogLine(1, "%s: no memory for a shadow of %d x %d", what, RectWidth(area), RectHeight(area));
+          cairo_surface_destroy(mask);
+          cairo_restore(cr);
+          return 0;
+        }
         cairo_t* mcr = cairo_create(mask);
         cairo_set_source_rgba(mcr, 0, 0, 0, 1);
         block->Show(mcr, rect.left + request.dx - area.left, rect.top + request.dy - area.top);
@@ -147,8 +154,7 @@ int DrawTextCommon(const char* what, HDC hdc, const TextRequest& request) {
   return offsetResult ? block->Top() + block->Height() : block->Height();
 }
 
-BOOL TextOutCommon(const char* what, HDC hdc, int x, int y, UINT options, const RECT* given,
-                   std::u16string_view text) {
+BOOL TextOutCommon(const char* what, HDC hdc, int x, int y, UINT options, const RECT* given, std::u16string_view text) {
   auto dc = GetDc(hdc, what);
   if (!dc) return FALSE;
   x = Sane(x);

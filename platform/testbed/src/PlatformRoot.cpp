@@ -11,6 +11,7 @@
 #include "notifybridge/notifybridge_sim.h"
 #include "orvixcore/orvixcore_sim.h"
 #include "pairvault/pairvault_sim.h"
+#include "pixmill/pixmill_sim.h"
 #include "prefsync/prefsync_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "shellaid/shellaid_sim.h"
@@ -46,6 +47,27 @@ void LinkFilesOf(const fs::path& source, const fs::path& target) {
   }
 }
 
+// Every module forgets its state, from the top of the stack down: the HTTP
+// worker is joined before the queues it posts to go; the framework's windows
+// and animations before the services; pairvault commits what a lock holder
+// left into files of the root being left; winapi last.
+void ResetModules() {
+  sim::oxhttp::Reset();
+  sim::uikit::Reset();
+  sim::pixmill::Reset();
+  sim::datahub::Reset();
+  sim::prefsync::Reset();
+  sim::svcengine::Reset();
+  sim::orvixcore::Reset();
+  sim::notifybridge::Reset();
+  sim::iconplace::Reset();
+  sim::shellaid::Reset();
+  sim::infohub::Reset();
+  sim::pairvault::Reset();
+  sim::sharedkit::Reset();
+  sim::winapi::Reset();
+}
+
 }  // namespace
 
 PlatformRoot::PlatformRoot(PlatformRootOptions options) {
@@ -57,19 +79,7 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
     fs::create_directories(m_root);
   }
 
-  sim::uikit::Reset();  // uikit: its windows go before winapi forgets them
-  sim::winapi::Reset();
-  sim::sharedkit::Reset();
-  sim::pairvault::Reset();
-  sim::infohub::Reset();
-  sim::shellaid::Reset();
-  sim::iconplace::Reset();
-  sim::oxhttp::Reset();
-  sim::notifybridge::Reset();
-  sim::orvixcore::Reset();
-  sim::svcengine::Reset();
-  sim::prefsync::Reset();
-  sim::datahub::Reset();
+  ResetModules();
   sim::winapi::SetRoot(m_root);
   if (options.clock == ClockKind::Virtual) {
     sim::clock::UseVirtual();
@@ -100,22 +110,7 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
 }
 
 PlatformRoot::~PlatformRoot() {
-  // The services first: pairvault commits what a lock holder left, into files
-  // of this root.
-  // The HTTP worker first: it is joined before the queues it posts to go.
-  sim::oxhttp::Reset();
-  sim::uikit::Reset();  // uikit: its windows and animations before the services
-  sim::datahub::Reset();
-  sim::prefsync::Reset();
-  sim::svcengine::Reset();
-  sim::orvixcore::Reset();
-  sim::notifybridge::Reset();
-  sim::iconplace::Reset();
-  sim::shellaid::Reset();
-  sim::infohub::Reset();
-  sim::pairvault::Reset();
-  sim::sharedkit::Reset();
-  sim::winapi::Reset();
+  ResetModules();
   sim::clock::UseReal();
   for (const auto& [name, value] : m_savedEnv) {
     if (value) {

@@ -38,3 +38,8 @@
 #if __has_include("winapi/appbar.h")
 #include "winapi/appbar.h"
 #endif
+// GDI lives with the canvases in pixmill; it is part of <windows.h> wherever
+// pixmill's headers are on the include path.
+#if __has_include("winapi_gdi/gdi.h")
+#include "winapi_gdi/gdi.h"
+#endif

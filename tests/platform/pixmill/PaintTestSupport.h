@@ -16,10 +16,6 @@
 #include "winapi/text.h"
 #include "winapi_gdi/gdi.h"
 
-// Fontconfig keeps a few blocks of its start-up configuration unreachable
-// until FcFini, which cannot run while cairo holds its patterns.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace pandrel::test {
 
 // A premultiplied pixel 0xAARRGGBB taken apart.
