@@ -17,7 +17,10 @@
 //
 // One request at a time; the callback runs once per accepted request, on the
 // UI thread, with (level, record, left, user) or (-1, -1, -1, user) when the
-// service failed or its reply could not be read. UI thread only.
+// service failed or its reply could not be read. A request that has had no
+// answer for kStaleMs is given up (cancelled, its callback never called) by
+// the next Request, so one reply that never comes does not block the client
+// for good. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,7 @@
 class RankServer : public Singlton<RankServer> {
  public:
   typedef void (*RankCallback)(int level, int record, int left, void* user);
+  static constexpr uint64_t kStaleMs = 60000;
 
   RankServer();
   ~RankServer() override;
@@ -58,4 +62,5 @@ class RankServer : public Singlton<RankServer> {
   RankCallback m_pendingCallback = nullptr;
   // The request on its way, cancelled if the client goes before it ends.
   OXHttp::HttpRequest m_request = 0;
+  uint64_t m_startTick = 0;
 };

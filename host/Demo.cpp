@@ -1,9 +1,16 @@
-// The demo: a fresh platform root, the desktop brought up and taken down
-// again through the exported API, and a log of what each step returned.
+// The demo: a fresh platform root made from demo/, the desktop brought up
+// through the exported API, its wallpapers and screens visited, and the
+// desktop taken down again; every step's result is logged.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <system_error>
+#include <vector>
+
+#include <windows.h>
 
 #include "HostApp.h"
+#include "Screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -11,8 +18,48 @@ namespace host {
 
 namespace {
 
-// How long the demo lets the desktop run before it takes it down.
-constexpr uint32_t kDemoRunMs = 500;
+// How long the demo lets the desktop run in each state.
+constexpr uint32_t kStateMs = 300;
+constexpr std::u16string_view kWallpaperFolder = u"C:\\Orvix\\Wallpapers\\";
+
+// Copies the demo's wallpapers into the platform root; the Windows paths of
+// the copies, in name order.
+std::vector<std::u16string> InstallWallpapers(sim::PlatformRoot& platform, const fs::path& fixtures) {
+  std::vector<std::u16string> paths;
+  std::error_code ec;
+  fs::path target = platform.HostPath(kWallpaperFolder);
+  fs::create_directories(target, ec);
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(fixtures / "wallpapers", ec)) {
+    std::string ext = entry.path().extension().string();
+    if (ext == ".jpg" || ext == ".png") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    fs::copy_file(file, target / file.filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) continue;
+    std::string name = file.filename().string();
+    paths.push_back(std::u16string(kWallpaperFolder) + std::u16string(name.begin(), name.end()));
+  }
+  return paths;
+}
+
+int SetWallpapers(const DesktopLibrary& library, const std::vector<std::u16string>& paths, int interval) {
+  auto setWallPaper = library.FindAs<DesktopLibrary::SetWallPaperFn>("SetWallPaper");
+  if (!setWallPaper || paths.empty()) return 0;
+  std::vector<BSTR> bstrs;
+  for (const auto& path : paths) bstrs.push_back(SysAllocString(path.c_str()));
+  int result = setWallPaper(static_cast<int>(bstrs.size()), bstrs.data(), interval, 1, false);
+  for (BSTR b : bstrs) SysFreeString(b);
+  return result;
+}
+
+// Writes the screen as it is now as out/NN-name.png and says so.
+void Picture(const fs::path& out, int& counter, const char* name) {
+  char file[64];
+  std::snprintf(file, sizeof file, "%02d-%s.png", ++counter, name);
+  if (WriteScreenshot(out / file)) std::printf("pandrel-host demo: wrote %s\n", file);
+}
 
 }  // namespace
 
@@ -22,7 +69,6 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   HostOptions options = baseOptions;
   options.root = out / "root";
   fs::remove_all(options.root, ec);  // every demo starts on a fresh platform
-  static_cast<void>(fixtures);
 
   HostApp app(options);
   if (!app.Start()) {
@@ -31,10 +77,43 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   }
   std::printf("pandrel-host demo: platform root %s, library loaded, RPC channel handed over\n",
               options.root.c_str());
+  std::vector<std::u16string> wallpapers = InstallWallpapers(*app.Platform(), fixtures);
+  std::printf("pandrel-host demo: %zu demo wallpapers installed\n", wallpapers.size());
+
   bool desktop = app.InitDesktop();
-  std::printf("pandrel-host demo: ODInitDesktopMgr %s\n", desktop ? "returned true" : "is not exported yet");
-  app.RunMessageLoop(kDemoRunMs);
-  std::printf("pandrel-host demo: message loop ran %u ms\n", kDemoRunMs);
+  std::printf("pandrel-host demo: ODInitDesktopMgr %s\n", desktop ? "returned true" : "is not exported");
+  app.RunMessageLoop(kStateMs);
+  int pictures = 0;
+  Picture(out, pictures, "desktop-up");
+
+  const DesktopLibrary& library = app.Library();
+  if (!wallpapers.empty()) {
+    int single = SetWallpapers(library, {wallpapers.front()}, 0);
+    std::printf("pandrel-host demo: SetWallPaper(one picture) returned %d\n", single);
+    app.RunMessageLoop(kStateMs);
+    Picture(out, pictures, "wallpaper");
+    int slides = SetWallpapers(library, wallpapers, 10000);
+    std::printf("pandrel-host demo: SetWallPaper(slide show of %zu) returned %d\n", wallpapers.size(), slides);
+    app.RunMessageLoop(kStateMs);
+    Picture(out, pictures, "slide-show");
+  }
+  auto getPage = library.FindAs<DesktopLibrary::GetDesktopPageFn>("ODGetDesktopPage");
+  auto setPage = library.FindAs<DesktopLibrary::SetDesktopPageFn>("ODSetDesktopPage");
+  auto openScreens = library.FindAs<DesktopLibrary::OpenOrvixScreenFn>("ODOpenOrvixScreen");
+  if (getPage && setPage && openScreens) {
+    for (int screen : {1, 0}) {
+      int result = setPage(screen);
+      app.RunMessageLoop(kStateMs);
+      std::printf("pandrel-host demo: ODSetDesktopPage(%d) returned %d, current page %d\n", screen, result,
+                  getPage());
+      Picture(out, pictures, screen == 1 ? "page-1" : "page-0");
+    }
+    int opened = openScreens();
+    app.RunMessageLoop(kStateMs);
+    std::printf("pandrel-host demo: ODOpenOrvixScreen returned %d, current page %d\n", opened, getPage());
+    Picture(out, pictures, "open-screens");
+  }
+
   int live = app.Channel().LiveObjects();
   size_t records = app.Channel().Records().size();
   app.Stop();

@@ -16,6 +16,10 @@ class DesktopLibrary {
   using InitDesktopMgrFn = bool (*)();
   using ExitDesktopMgrFn = int (*)();
   using SetCommandLineFn = void (*)(const char16_t*);
+  using GetDesktopPageFn = int (*)();
+  using SetDesktopPageFn = int (*)(int);
+  using OpenOrvixScreenFn = int (*)();
+  using SetWallPaperFn = int (*)(int, char16_t**, int, int, bool);
 
   DesktopLibrary() = default;
   ~DesktopLibrary();

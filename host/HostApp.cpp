@@ -1,4 +1,5 @@
 #include "HostApp.h"
+#include "QuitWindow.h"
 
 #include <csignal>
 #include <cstdio>
@@ -48,6 +49,7 @@ bool HostApp::Start() {
   }
   startup(&m_channel);
   m_serviceStarted = true;
+  QuitWindow::Create();
 
   if (!m_options.commandLine.empty()) {
     if (auto setCommandLine = m_library.FindAs<DesktopLibrary::SetCommandLineFn>("ODSetCommandLine")) {
@@ -75,6 +77,7 @@ void HostApp::RunMessageLoop(uint32_t ms) {
 }
 
 void HostApp::Stop() {
+  QuitWindow::Destroy();
   if (m_desktopUp) {
     if (auto exitDesktop = m_library.FindAs<DesktopLibrary::ExitDesktopMgrFn>("ODExitDesktopMgr")) {
       exitDesktop();

@@ -37,6 +37,7 @@ class HostApp {
   void Stop();
 
   HostRpcChannel& Channel() { return m_channel; }
+  sim::PlatformRoot* Platform() { return m_platform.get(); }
   const DesktopLibrary& Library() const { return m_library; }
 
  private:

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "HostApp.h"
+#include "Screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
     return host::RunCommand(options);
   }
   if (command == "demo") return host::DemoCommand(options, fs::absolute(fixtures), fs::absolute(out));
+  if (command == "screenshot") return host::ScreenshotCommand(options, fs::absolute(out));
   return Usage();
 }

@@ -8,5 +8,6 @@ void ResetReports();
 void ResetStorage();
 void ResetAppRecords();
 void ResetDataCenter();
+void ResetDataCenterCallbacks();
 
 }  // namespace infohub

@@ -91,6 +91,7 @@ void Reset() {
   ::infohub::ResetStorage();
   ::infohub::ResetAppRecords();
   ::infohub::ResetDataCenter();
+  ::infohub::ResetDataCenterCallbacks();
 }
 
 }  // namespace sim::infohub

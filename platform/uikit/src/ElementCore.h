@@ -201,6 +201,9 @@ class ElementCore {
   // Raises a message on this element: it bubbles up to the window.
   LXWORD RaiseMessage(LXMessage& message);
   LXWORD RaiseMessage(UINT id, LXWORD word4 = 0, LXWORD word5 = 0);
+  // One step of the bubbling at this element only (the renderer's 901 and
+  // 936 are for the element that paints).
+  LXWORD DeliverHere(LXMessage& message, BOOL* handled);
   // The element's own handling at one step of the bubbling.
   HRESULT HandleMessageDefault(ILXElement* sender, LXMessage* message, BOOL* handled,
                                LXWORD* result);

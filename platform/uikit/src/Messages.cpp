@@ -84,6 +84,14 @@ LXWORD ElementCore::RaiseMessage(LXMessage& message) {
   return result;
 }
 
+LXWORD ElementCore::DeliverHere(LXMessage& message, BOOL* handled) {
+  ComPtr<ILXElement> sender(PublicFace());
+  BOOL localHandled = FALSE;
+  LXWORD result = 0;
+  DeliverAt(this, sender, message, handled ? handled : &localHandled, &result);
+  return result;
+}
+
 HRESULT ElementCore::HandleMessageDefault(ILXElement* sender, LXMessage* message, BOOL* handled,
                                           LXWORD* result) {
   if (message == nullptr) return E_POINTER;

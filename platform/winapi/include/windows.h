@@ -38,8 +38,17 @@
 #if __has_include("winapi/appbar.h")
 #include "winapi/appbar.h"
 #endif
+#if __has_include("winapi/shellnotify.h")
+#include "winapi/shellnotify.h"
+#endif
 // GDI lives with the canvases in pixmill; it is part of <windows.h> wherever
 // pixmill's headers are on the include path.
 #if __has_include("winapi_gdi/gdi.h")
 #include "winapi_gdi/gdi.h"
+#endif
+#if __has_include("winapi/input.h")
+#include "winapi/input.h"
+#endif
+#if __has_include("winapi/ole.h")
+#include "winapi/ole.h"
 #endif

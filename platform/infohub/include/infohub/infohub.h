@@ -171,3 +171,33 @@ BOOL DataCenterGetCustomHead(DWORD account, BYTE** data, DWORD* length);
 int GetSTWebTicketEngine(BYTE* buffer, int length);
 
 }  // extern "C"
+
+// --- Data centre: change callbacks ---------------------------------------------
+//
+// Each is called on the UI thread with its context last, as the login-status
+// callbacks are (the same list rules). Registering a pair again keeps one
+// registration, so an owner that registers at every login still hears each
+// change once.
+
+// The signed-in account's basic information changed; only the low byte of
+// `changed` counts (nonzero: something did), `value` is not used.
+typedef void (CALLBACK* DataCenterBasicInfoCallback)(DWORD changed, DWORD value, void* context);
+// The account's custom head picture changed.
+typedef void (CALLBACK* DataCenterCustomHeadCallback)(DWORD account, void* context);
+// The account's value-added-service flag changed; only the low byte of
+// `flag` counts.
+typedef void (CALLBACK* DataCenterVasFlagCallback)(DWORD account, DWORD value, DWORD flag, void* context);
+
+extern "C" {
+
+// FALSE for a null fn. The removals that take only fn remove every
+// registration of it, whatever its context; each removal answers TRUE when
+// one was removed and is safe inside a callback.
+BOOL DataCenterRegisterBasicInfoCallback(DataCenterBasicInfoCallback fn, void* context);
+BOOL DataCenterUnRegisterBasicInfoCallback(DataCenterBasicInfoCallback fn);
+BOOL DataCenterAddCustomHeadChangedCallback(DataCenterCustomHeadCallback fn, void* context);
+BOOL RemoveCustomHeadChangedCallback(DataCenterCustomHeadCallback fn, void* context);
+BOOL DataCenterRegisterVasFlagSingleChangedCallback(DataCenterVasFlagCallback fn, void* context);
+BOOL DataCenterUnRegisterVasFlagSingleChangedCallback(DataCenterVasFlagCallback fn);
+
+}  // extern "C"

@@ -89,4 +89,14 @@ bool PrivacyFlag();
 // The web ticket GetSTWebTicketEngine answers (none unless set).
 void SetWebTicket(std::vector<uint8_t> ticket);
 
+// Post a data-centre change to its callbacks (on the UI thread). False when
+// there is no UI thread.
+bool NotifyBasicInfoChanged(DWORD changed, DWORD value = 0);
+bool NotifyCustomHeadChanged(DWORD account);
+bool NotifyVasFlagChanged(DWORD account, DWORD value, DWORD flag);
+// How many registrations each list holds.
+size_t BasicInfoCallbackCount();
+size_t CustomHeadCallbackCount();
+size_t VasFlagCallbackCount();
+
 }  // namespace sim::infohub

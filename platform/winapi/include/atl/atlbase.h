@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -27,6 +28,13 @@
 #define PANDREL_ATL_LOCAL __attribute__((visibility("hidden")))
 
 namespace ATL {
+
+namespace detail {
+
+// One line on stderr for a misuse that ATL's debug build would assert on.
+inline void LogAtlBaseFault(const char* what) { std::fprintf(stderr, "[atl] %s\n", what); }
+
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // Critical sections and thread models
@@ -108,7 +116,17 @@ typedef CComMultiThreadModel CComGlobalsThreadModel;
 // ---------------------------------------------------------------------------
 // The module
 
-struct PANDREL_ATL_LOCAL _ATL_OBJMAP_ENTRY;
+typedef HRESULT(WINAPI _ATL_CREATORFUNC)(void* pv, REFIID riid, LPVOID* ppv);
+
+// One class of the module's object map (OBJECT_ENTRY_AUTO).
+struct PANDREL_ATL_LOCAL _ATL_OBJMAP_ENTRY {
+  const CLSID* pclsid;
+  HRESULT(WINAPI* pfnUpdateRegistry)(BOOL bRegister);
+  _ATL_CREATORFUNC* pfnGetClassObject;  // creates the class factory
+  _ATL_CREATORFUNC* pfnCreateInstance;  // creates an object, handed to the factory
+  IUnknown* pCF;                        // the factory, made on first request
+  _ATL_OBJMAP_ENTRY* pNext;
+};
 
 class PANDREL_ATL_LOCAL CAtlModule {
  public:
@@ -132,11 +150,28 @@ class PANDREL_ATL_LOCAL CAtlModule {
   std::atomic<LONG> m_lockCount{0};
 };
 
-// The module of the library that includes this header. Never destroyed:
-// objects may be released while the process exits.
+// Owns the module of the library that includes this header. At unload (or
+// exit) it frees the object map and the module, unless objects of the
+// library are still alive: those may still be released later and must find
+// the module, so it is kept for them.
+class PANDREL_ATL_LOCAL CAtlModuleHolder {
+ public:
+  CAtlModule* module = new CAtlModule;
+  ~CAtlModuleHolder() {
+    if (module->GetLockCount() != 0) return;
+    for (_ATL_OBJMAP_ENTRY* entry = module->m_objMapFirst; entry != nullptr;) {
+      _ATL_OBJMAP_ENTRY* next = entry->pNext;
+      if (entry->pCF != nullptr) entry->pCF->Release();
+      delete entry;
+      entry = next;
+    }
+    delete module;
+  }
+};
+
 PANDREL_ATL_LOCAL inline CAtlModule& GetModule() {
-  static CAtlModule* module = new CAtlModule;
-  return *module;
+  static CAtlModuleHolder holder;
+  return *holder.module;
 }
 
 // DllCanUnloadNow of a library: S_OK when no object, outside factory
@@ -166,9 +201,18 @@ class CComPtrBase {
 
   operator T*() const noexcept { return p; }
   T& operator*() const { return *p; }
-  // For out parameters: the pointer should be empty (what it holds is not
-  // released, as on Windows).
-  T** operator&() noexcept { return &p; }
+  // For out parameters. The pointer should be empty: ATL asserts on one
+  // that is not; here the reference it holds is released (and the mistake
+  // logged), so that the callee's new pointer does not leak the old object.
+  T** operator&() noexcept {
+    if (p != nullptr) {
+      detail::LogAtlBaseFault("CComPtr::operator& on a pointer that holds an object; releasing it");
+      T* old = p;
+      p = nullptr;
+      old->Release();
+    }
+    return &p;
+  }
   T* operator->() const noexcept { return p; }
   bool operator!() const noexcept { return p == nullptr; }
   bool operator<(T* pT) const noexcept { return p < pT; }

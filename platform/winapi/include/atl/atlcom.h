@@ -29,7 +29,6 @@
 
 namespace ATL {
 
-typedef HRESULT(WINAPI _ATL_CREATORFUNC)(void* pv, REFIID riid, LPVOID* ppv);
 
 // ---------------------------------------------------------------------------
 // The COM map
@@ -157,7 +156,7 @@ inline HRESULT WINAPI AtlInternalQueryInterface(void* pThis, const _ATL_INTMAP_E
 #define COM_INTERFACE_ENTRY_AGGREGATE(iid, punk)                                       \
   {&(iid),                                                                              \
    [](void* p) noexcept -> void* {                                                      \
-     return static_cast<void*>(&static_cast<_ComMapClass*>(p)->punk);                   \
+     return static_cast<void*>(std::addressof(static_cast<_ComMapClass*>(p)->punk));     \
    },                                                                                   \
    ::ATL::ComMapEntryKind::Aggregate, nullptr},
 
@@ -990,17 +989,8 @@ PANDREL_ATL_LOCAL inline HRESULT UpdateClassRegistry(const ClassRegistration& re
 // ---------------------------------------------------------------------------
 // The object map
 
-struct PANDREL_ATL_LOCAL _ATL_OBJMAP_ENTRY {
-  const CLSID* pclsid;
-  HRESULT(WINAPI* pfnUpdateRegistry)(BOOL bRegister);
-  _ATL_CREATORFUNC* pfnGetClassObject;  // creates the class factory
-  _ATL_CREATORFUNC* pfnCreateInstance;  // creates an object, handed to the factory
-  IUnknown* pCF;                        // the factory, made on first request
-  _ATL_OBJMAP_ENTRY* pNext;
-};
-
 // Adds a class to the module's object map (OBJECT_ENTRY_AUTO, at static
-// initialisation). The entry lives as long as the process.
+// initialisation). The entry lives as long as the module.
 PANDREL_ATL_LOCAL inline bool AddObjectMapEntry(const CLSID* pclsid,
                                                 HRESULT(WINAPI* pfnUpdateRegistry)(BOOL),
                                                 _ATL_CREATORFUNC* pfnGetClassObject,

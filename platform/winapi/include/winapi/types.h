@@ -143,6 +143,11 @@ typedef void* PROC;
 #endif
 #define MAX_PATH 260
 #define INFINITE 0xFFFFFFFFu
+// The reasons a library's DllMain is called with.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
 
 typedef struct tagRECT {
   LONG left;

@@ -1,0 +1,111 @@
+// The data centre's change callbacks: basic information, custom head
+// picture, value-added-service flag.
+#include <cstdint>
+#include <mutex>
+
+#include "CallbackList.h"
+#include "Log.h"
+#include "Modules.h"
+#include "infohub/infohub.h"
+#include "infohub/infohub_sim.h"
+#include "winapi/dispatch.h"
+
+namespace infohub {
+
+namespace {
+
+struct CallbackState {
+  std::mutex mutex;
+  // Bumped by Reset: a change posted before it is dropped.
+  uint64_t generation = 0;
+  CallbackList<DataCenterBasicInfoCallback> basicInfo;
+  CallbackList<DataCenterCustomHeadCallback> customHead;
+  CallbackList<DataCenterVasFlagCallback> vasFlag;
+};
+
+CallbackState& State() {
+  static CallbackState state;
+  return state;
+}
+
+uint64_t Generation() {
+  std::lock_guard guard(State().mutex);
+  return State().generation;
+}
+
+// Runs fire on the UI thread unless a Reset came in between.
+template <class Fire>
+bool Post(const char* what, Fire fire) {
+  const uint64_t generation = Generation();
+  bool posted = ::winapi::internal::PostUiTask([generation, fire] {
+    if (Generation() == generation) fire();
+  });
+  if (!posted) LogLine(what);
+  return posted;
+}
+
+}  // namespace
+
+void ResetDataCenterCallbacks() {
+  auto& state = State();
+  {
+    std::lock_guard guard(state.mutex);
+    ++state.generation;
+  }
+  state.basicInfo.Clear();
+  state.customHead.Clear();
+  state.vasFlag.Clear();
+}
+
+}  // namespace infohub
+
+extern "C" {
+
+BOOL DataCenterRegisterBasicInfoCallback(DataCenterBasicInfoCallback fn, void* context) {
+  return infohub::State().basicInfo.Add(fn, context);
+}
+
+BOOL DataCenterUnRegisterBasicInfoCallback(DataCenterBasicInfoCallback fn) {
+  return infohub::State().basicInfo.RemoveAll(fn) > 0;
+}
+
+BOOL DataCenterAddCustomHeadChangedCallback(DataCenterCustomHeadCallback fn, void* context) {
+  return infohub::State().customHead.Add(fn, context);
+}
+
+BOOL RemoveCustomHeadChangedCallback(DataCenterCustomHeadCallback fn, void* context) {
+  return infohub::State().customHead.Remove(fn, context) > 0;
+}
+
+BOOL DataCenterRegisterVasFlagSingleChangedCallback(DataCenterVasFlagCallback fn, void* context) {
+  return infohub::State().vasFlag.Add(fn, context);
+}
+
+BOOL DataCenterUnRegisterVasFlagSingleChangedCallback(DataCenterVasFlagCallback fn) {
+  return infohub::State().vasFlag.RemoveAll(fn) > 0;
+}
+
+}  // extern "C"
+
+namespace sim::infohub {
+
+bool NotifyBasicInfoChanged(DWORD changed, DWORD value) {
+  return ::infohub::Post("infohub: no UI thread; the basic-info change is not delivered",
+                         [changed, value] { ::infohub::State().basicInfo.Fire(changed, value); });
+}
+
+bool NotifyCustomHeadChanged(DWORD account) {
+  return ::infohub::Post("infohub: no UI thread; the custom-head change is not delivered",
+                         [account] { ::infohub::State().customHead.Fire(account); });
+}
+
+bool NotifyVasFlagChanged(DWORD account, DWORD value, DWORD flag) {
+  return ::infohub::Post("infohub: no UI thread; the value-added flag change is not delivered",
+                         [account, value, flag] { ::infohub::State().vasFlag.Fire(account, value, flag); });
+}
+
+size_t BasicInfoCallbackCount() { return ::infohub::State().basicInfo.Count(); }
+size_t CustomHeadCallbackCount() { return ::infohub::State().customHead.Count(); }
+size_t VasFlagCallbackCount() { return ::infohub::State().vasFlag.Count(); }
+
+}  // namespace sim::infohub

@@ -1,0 +1,29 @@
+// Pictures of what the framework shows, for tests and the host: one
+// window's tree painted into a canvas, or the whole screen composed from the
+// visible framework windows in z-order over the desktop colour.
+#pragma once
+
+#include <filesystem>
+
+#include "pixmill/pixmill.h"
+#include "winapi/types.h"
+
+namespace sim::uikit {
+
+// The framework window of hwnd (its own, or the host it is attached to)
+// painted into a PMF_ALPHA canvas of the window's size; the caller deletes
+// it with DeleteCanvas. Null when hwnd is no framework window.
+HCANVAS RenderWindow(HWND hwnd);
+// The same, written as a PNG at a host path. False on failure.
+bool WriteWindowPng(HWND hwnd, const std::filesystem::path& path);
+
+// The screen at the desktop size (SM_CXSCREEN x SM_CYSCREEN), opaque; the
+// caller deletes it.
+HCANVAS ComposeScreen();
+bool WriteScreenPng(const std::filesystem::path& path);
+
+// The solid colour under every window (ARGB; drawn opaque).
+void SetDesktopColor(DWORD argb);
+DWORD DesktopColor();
+
+}  // namespace sim::uikit

@@ -1,0 +1,291 @@
+// The renderer. Each framework window is painted into a canvas of its size:
+// the tree in child order (last on top), hidden subtrees passed over, each
+// element clipped to its rectangle. An element whose alpha is below 255 is
+// painted with its subtree into a canvas of its own first and drawn with
+// that alpha, so that the alpha multiplies everything below it once.
+#include "Render.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Elements.h"
+#include "Log.h"
+#include "Objects.h"
+#include "Window.h"
+#include "atl/atlbase.h"
+#include "imgmill/ximage.h"
+#include "winapi/sysmetrics.h"
+#include "winapi/window.h"
+#include "winapi_gdi/gdi.h"
+
+namespace uikit {
+
+namespace {
+
+DWORD g_desktopColor = 0xFF2B5B84;
+constexpr DWORD kDefaultCharset = 1;
+
+HCANVAS NewAlphaCanvas(LONG width, LONG height) {
+  if (width <= 0 || height <= 0 || width > PM_MAX_SIDE || height > PM_MAX_SIDE) return nullptr;
+  if (static_cast<int64_t>(width) * height > PM_MAX_PIXELS) return nullptr;
+  HCANVAS canvas = CreateCanvas(width, height, nullptr);
+  if (canvas != nullptr) (void)SetCanvasFilter(canvas, PMF_ALPHA);
+  return canvas;
+}
+
+template <class I>
+ComPtr<I> FaceAs(ElementCore* core) {
+  ComPtr<I> out;
+  if (FAILED(core->QueryFace(__uuidof(I), reinterpret_cast<void**>(&out)))) out.Release();
+  return out;
+}
+
+template <class I>
+ComPtr<I> ObjectAs(IUnknown* object) {
+  ComPtr<I> out;
+  if (object == nullptr ||
+      FAILED(object->QueryInterface(__uuidof(I), reinterpret_cast<void**>(&out)))) {
+    out.Release();
+  }
+  return out;
+}
+
+// A texture of an image object's picture (file or bytes), grey when asked;
+// null when it cannot be decoded (logged once per picture by the decoder).
+HTEXTURE TextureOf(ILXImage* image) {
+  if (image == nullptr) return nullptr;
+  auto* object = dynamic_cast<ImageObject*>(ElementCore::FromElement(image));
+  if (object == nullptr) return nullptr;
+  CxImage picture;
+  bool ok = false;
+  if (!object->Bytes().empty()) {
+    ok = picture.Decode(object->Bytes().data(), static_cast<DWORD>(object->Bytes().size()),
+                        CXIMAGE_FORMAT_UNKNOWN);
+  } else if (!object->ResolvedPath().empty()) {
+    ok = picture.Load(object->ResolvedPath().c_str());
+  }
+  if (!ok) return nullptr;
+  HTEXTURE texture = picture.MakeTexture();
+  BOOL gray = FALSE;
+  if (texture != nullptr && SUCCEEDED(image->GetGray(&gray)) && gray) (void)GrayTexture(texture);
+  return texture;
+}
+
+// Draw modes of image elements and fills are the texture modes: 0 scaled,
+// 1 tiled, 2 stretched, 3 centred.
+void DrawImage(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode) {
+  HTEXTURE texture = TextureOf(image);
+  if (texture == nullptr) return;
+  TEXTUREMODE mode{};
+  mode.mode = (drawMode >= PMTM_SCALE && drawMode <= PMTM_CENTER) ? drawMode : PMTM_SCALE;
+  (void)SetTextureMode(texture, &mode);
+  (void)DrawTexture(canvas, &rect, texture, PMDT_BLEND);
+  (void)DeleteTexture(texture);
+}
+
+void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
+  IUnknown* fill = core->Background();
+  if (fill == nullptr) return;
+  if (auto color = ObjectAs<ILXColorFill>(fill)) {
+    DWORD argb = 0;
+    if (SUCCEEDED(color->GetColor(&argb)) && (argb >> 24) != 0) (void)FillSolidRect(canvas, &rect, argb);
+  } else if (auto imageFill = ObjectAs<ILXImageFill>(fill)) {
+    ComPtr<ILXImage> image;
+    LONG mode = 0;
+    (void)imageFill->GetDrawMode(&mode);
+    if (SUCCEEDED(imageFill->GetImage(&image)) && image) DrawImage(canvas, rect, image, mode);
+  }
+}
+
+void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
+  const std::u16string& value = core->Text();
+  if (value.empty()) return;
+  DWORD argb = 0xFF000000;
+  DWORD format = 0;
+  (void)text->GetTextColor(&argb);
+  (void)text->GetTextFormat(&format);
+  const BYTE alpha = static_cast<BYTE>(argb >> 24);
+  if (alpha == 0) return;
+
+  std::u16string face = u"Tahoma";
+  DOUBLE points = 9.0;
+  LONG weight = 400;
+  BOOL italic = FALSE;
+  BOOL underline = FALSE;
+  ComPtr<ILXFont> font;
+  if (SUCCEEDED(text->GetFont(&font)) && font) {
+    CComBSTR name;
+    if (SUCCEEDED(font->GetFaceName(&name)) && name.m_str != nullptr && name.m_str[0] != 0) face = name.m_str;
+    (void)font->GetPointSize(&points);
+    (void)font->GetWeight(&weight);
+    (void)font->GetItalic(&italic);
+    (void)font->GetUnderline(&underline);
+  }
+  const int height = -static_cast<int>(points * 96.0 / 72.0 + 0.5);
+
+  // A translucent colour: the text goes into a layer drawn with that alpha.
+  HCANVAS target = canvas;
+  RECT where = rect;
+  if (alpha != 255) {
+    target = NewAlphaCanvas(rect.right - rect.left, rect.bottom - rect.top);
+    if (target == nullptr) return;
+    where = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+  }
+  HDC dc = GetCanvasHandle(target);
+  if (dc != nullptr) {
+    HFONT hfont = CreateFontW(height, 0, 0, 0, weight, italic, underline, FALSE, kDefaultCharset, 0, 0, 0, 0,
+                              face.c_str());
+    HGDIOBJ old = hfont != nullptr ? SelectObject(dc, hfont) : nullptr;
+    (void)SetBkMode(dc, TRANSPARENT);
+    (void)SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
+    if (old != nullptr) SelectObject(dc, old);
+    if (hfont != nullptr) DeleteObject(hfont);
+  }
+  if (target != canvas) {
+    (void)DrawCanvas(canvas, &rect, target, nullptr, PMDT_BLEND, alpha);
+    (void)DeleteCanvas(target);
+  }
+}
+
+// What the class shows of itself: pictures and texts.
+void PaintContent(ElementCore* core, HCANVAS canvas, const RECT& rect) {
+  if (auto button = FaceAs<ILXButton>(core)) {
+    ComPtr<ILXImage> image;
+    if (SUCCEEDED(button->GetCurrentImage(&image)) && image) {
+      LONG mode = 0;
+      (void)image->GetDrawMode(&mode);
+      DrawImage(canvas, rect, image, mode);
+    }
+  }
+  if (auto element = FaceAs<ILXImageElement>(core)) {
+    ComPtr<ILXImage> image;
+    LONG mode = 0;
+    (void)element->GetDrawMode(&mode);
+    if (SUCCEEDED(element->GetImage(&image)) && image) DrawImage(canvas, rect, image, mode);
+  }
+  ComPtr<ILXImage> frame;
+  if (auto flash = FaceAs<ILXFlash>(core)) (void)flash->GetFirstFrame(&frame);
+  if (auto gif = FaceAs<ILXGif>(core)) (void)gif->GetFirstFrame(&frame);
+  if (frame) DrawImage(canvas, rect, frame, PMTM_STRETCH);
+  if (auto text = FaceAs<ILXTextElement>(core)) PaintText(core, text, canvas, rect);
+}
+
+// A top-level window of its own is composed on the screen by itself.
+bool HasOwnTopLevelWindow(ElementCore* core) {
+  if (!core->IsWindowKind() || core->Window() == nullptr) return false;
+  HWND hwnd = core->Window()->Handle();
+  return hwnd != nullptr && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0;
+}
+
+void PaintElement(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRoot);
+
+void PaintLayer(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRoot) {
+  if (SaveCanvasState(canvas) == 0) return;
+  (void)IntersectCanvasClip(canvas, &rect);
+  RECT clip{};
+  if (GetCanvasClip(canvas, &clip) && clip.right > clip.left && clip.bottom > clip.top) {
+    ComPtr<ILXElement> keep(core->PublicFace());
+    if (isRoot) {
+      LXMessage background = ElementCore::MakeMessage(LXM_PAINTBACKGROUND);
+      background.words[4] = reinterpret_cast<LXWORD>(canvas);
+      background.words[5] = reinterpret_cast<LXWORD>(&rect);
+      BOOL handled = FALSE;
+      (void)core->DeliverHere(background, &handled);
+      if (!handled) PaintBackground(core, canvas, rect);
+    } else {
+      PaintBackground(core, canvas, rect);
+    }
+    // Custom paint: the element's handlers get the canvas and the element's
+    // rectangle on it; a handler that sets handled replaces the class's own
+    // picture (the children are still painted).
+    LXMessage paint = ElementCore::MakeMessage(LXM_PAINT);
+    paint.words[4] = reinterpret_cast<LXWORD>(canvas);
+    paint.words[5] = reinterpret_cast<LXWORD>(&rect);
+    BOOL handled = FALSE;
+    (void)core->DeliverHere(paint, &handled);
+    if (!handled && !core->IsDestroyed()) {
+      PaintContent(core, canvas, rect);
+      core->PaintSelf(canvas);
+    }
+    // Handlers may change the tree: walk a held copy of the child list.
+    std::vector<ComPtr<ILXElement>> children;
+    for (size_t i = 0; i < core->ChildCount(); ++i) children.emplace_back(core->ChildFaceAt(i));
+    for (const auto& face : children) {
+      ElementCore* child = ElementCore::FromElement(face);
+      if (child == nullptr || child->Parent() != core || child->IsDestroyed()) continue;
+      if (!child->IsFrameLevel() || HasOwnTopLevelWindow(child)) continue;
+      RECT r = child->Rect();
+      r.left += rect.left;
+      r.right += rect.left;
+      r.top += rect.top;
+      r.bottom += rect.top;
+      PaintElement(child, canvas, r, false);
+    }
+  }
+  (void)RestoreCanvasState(canvas);
+}
+
+void PaintElement(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRoot) {
+  if (!isRoot && core->IsHidden()) return;
+  const LONG alpha = std::clamp<LONG>(core->Alpha(), 0, 255);
+  if (alpha == 0 || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  if (alpha == 255) {
+    PaintLayer(core, canvas, rect, isRoot);
+    return;
+  }
+  HCANVAS layer = NewAlphaCanvas(rect.right - rect.left, rect.bottom - rect.top);
+  if (layer == nullptr) return;
+  PaintLayer(core, layer, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top}, isRoot);
+  (void)DrawCanvas(canvas, &rect, layer, nullptr, PMDT_BLEND, static_cast<BYTE>(alpha));
+  (void)DeleteCanvas(layer);
+}
+
+}  // namespace
+
+void SetDesktopColor(DWORD argb) { g_desktopColor = argb; }
+DWORD DesktopColor() { return g_desktopColor; }
+
+HCANVAS RenderWindowTree(ElementCore* root) {
+  if (root == nullptr) return nullptr;
+  SIZE size = root->Size();
+  if (root->Window() != nullptr && root->Window()->Handle() != nullptr) {
+    RECT wr{};
+    if (GetWindowRect(root->Window()->Handle(), &wr)) size = SIZE{wr.right - wr.left, wr.bottom - wr.top};
+  }
+  HCANVAS canvas = NewAlphaCanvas(size.cx, size.cy);
+  if (canvas == nullptr) {
+    UIKIT_LOG(3, u"nothing to render: window of %dx%d", static_cast<int>(size.cx), static_cast<int>(size.cy));
+    return nullptr;
+  }
+  ComPtr<ILXElement> keep(root->PublicFace());
+  PaintElement(root, canvas, RECT{0, 0, size.cx, size.cy}, true);
+  if (!root->IsDestroyed()) root->ClearDirtyTree();
+  return canvas;
+}
+
+HCANVAS ComposeScreenCanvas() {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  HCANVAS screen = CreateCanvas(width, height, nullptr);
+  if (screen == nullptr) return nullptr;
+  (void)ClearCanvas(screen, g_desktopColor | 0xFF000000u);
+  // Top of the z-order first; drawn from the bottom up.
+  std::vector<HWND> order;
+  for (HWND h = GetTopWindow(nullptr); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    HWND hwnd = *it;
+    if (!IsWindowVisible(hwnd)) continue;
+    ElementCore* root = WindowState::RootForHandle(hwnd);
+    if (root == nullptr) continue;
+    RECT wr{};
+    if (!GetWindowRect(hwnd, &wr)) continue;
+    HCANVAS window = RenderWindowTree(root);
+    if (window == nullptr) continue;
+    (void)DrawCanvas(screen, &wr, window, nullptr, PMDT_BLEND, 255);
+    (void)DeleteCanvas(window);
+  }
+  return screen;
+}
+
+}  // namespace uikit

@@ -1,0 +1,41 @@
+// sim::uikit pictures: the renderer for tests and the host.
+#include "Log.h"
+#include "Render.h"
+#include "Window.h"
+#include "pixmill/pixmill_sim.h"
+#include "uikit/uikit_render_sim.h"
+
+namespace sim::uikit {
+
+HCANVAS RenderWindow(HWND hwnd) {
+  ::uikit::ElementCore* root = ::uikit::WindowState::RootForHandle(hwnd);
+  if (root == nullptr) {
+    UIKIT_LOG(3, u"render: not a framework window");
+    return nullptr;
+  }
+  return ::uikit::RenderWindowTree(root);
+}
+
+namespace {
+
+bool WriteAndDelete(HCANVAS canvas, const std::filesystem::path& path) {
+  if (canvas == nullptr) return false;
+  const bool ok = sim::pixmill::WriteCanvasPng(canvas, path);
+  (void)DeleteCanvas(canvas);
+  return ok;
+}
+
+}  // namespace
+
+bool WriteWindowPng(HWND hwnd, const std::filesystem::path& path) {
+  return WriteAndDelete(RenderWindow(hwnd), path);
+}
+
+HCANVAS ComposeScreen() { return ::uikit::ComposeScreenCanvas(); }
+
+bool WriteScreenPng(const std::filesystem::path& path) { return WriteAndDelete(ComposeScreen(), path); }
+
+void SetDesktopColor(DWORD argb) { ::uikit::SetDesktopColor(argb); }
+DWORD DesktopColor() { return ::uikit::DesktopColor(); }
+
+}  // namespace sim::uikit

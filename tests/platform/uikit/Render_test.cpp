@@ -1,0 +1,357 @@
+// The renderer: window trees painted into canvases (fills, pictures, texts,
+// alpha, hidden elements, custom paint through message 901) and the screen
+// composed from the windows in z-order.
+#include "UikitTestSupport.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pixmill/pixmill_sim.h"
+#include "uikit/uikit_render_sim.h"
+#include "winapi/sysmetrics.h"
+#include "winapi/window.h"
+
+namespace uikit_test {
+namespace {
+
+class RenderTest : public UikitTest {
+ protected:
+  void SetUp() override {
+    UikitTest::SetUp();
+    sim::pixmill::SetFontConfigFile(pandrel::test::SourceDir() / "res/fonts/fonts.conf");
+  }
+
+  static HWND HandleOf(ILXElement* window) {
+    HWND hwnd = nullptr;
+    EXPECT_EQ(S_OK, As<ILXFrame>(window)->GetWindowHandle(&hwnd));
+    return hwnd;
+  }
+
+  // The rendered window, deleted with the test.
+  HCANVAS Render(ILXElement* window) {
+    HCANVAS canvas = sim::uikit::RenderWindow(HandleOf(window));
+    EXPECT_NE(nullptr, canvas);
+    if (canvas != nullptr) m_canvases.push_back(canvas);
+    return canvas;
+  }
+
+  HCANVAS Screen() {
+    HCANVAS canvas = sim::uikit::ComposeScreen();
+    EXPECT_NE(nullptr, canvas);
+    if (canvas != nullptr) m_canvases.push_back(canvas);
+    return canvas;
+  }
+
+  void TearDown() override {
+    for (HCANVAS c : m_canvases) (void)DeleteCanvas(c);
+    sim::uikit::SetDesktopColor(m_desktop);
+    UikitTest::TearDown();
+  }
+
+  static uint32_t Pixel(HCANVAS canvas, int x, int y) { return sim::pixmill::CanvasPixel(canvas, x, y); }
+
+  // Pixels of the rectangle that differ from the colour.
+  static int CountDiffering(HCANVAS canvas, const RECT& r, uint32_t colour) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) count += Pixel(canvas, x, y) != colour ? 1 : 0;
+    }
+    return count;
+  }
+
+  // The bounding box of the pixels that differ from the colour.
+  static RECT InkBox(HCANVAS canvas, uint32_t colour) {
+    SIZE size{};
+    EXPECT_TRUE(GetCanvasSize(canvas, &size));
+    RECT box{size.cx, size.cy, -1, -1};
+    for (int y = 0; y < size.cy; ++y) {
+      for (int x = 0; x < size.cx; ++x) {
+        if (Pixel(canvas, x, y) == colour) continue;
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    }
+    return box;
+  }
+
+  std::vector<HCANVAS> m_canvases;
+  DWORD m_desktop = sim::uikit::DesktopColor();
+};
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+TEST_F(RenderTest, TextInkStaysInTheTextRectangleAndThePngMatches) {
+  CComPtr<ILXElement> window = Load(u"render.xml|textwnd");
+  ASSERT_TRUE(window);
+  HCANVAS canvas = Render(window);
+  ASSERT_TRUE(canvas);
+  SIZE size{};
+  ASSERT_TRUE(GetCanvasSize(canvas, &size));
+  EXPECT_EQ(300, size.cx);
+  EXPECT_EQ(100, size.cy);
+
+  const RECT label{20, 30, 220, 60};
+  EXPECT_GT(CountDiffering(canvas, label, kWhite), 30);
+  // Nothing drawn more than a couple of pixels away from the text's rectangle.
+  const RECT ink = InkBox(canvas, kWhite);
+  EXPECT_GE(ink.left, label.left - 2);
+  EXPECT_GE(ink.top, label.top - 2);
+  EXPECT_LE(ink.right, label.right + 2);
+  EXPECT_LE(ink.bottom, label.bottom + 2);
+
+  // The PNG holds the same pixels.
+  const auto png = Root() / "textwnd.png";
+  ASSERT_TRUE(sim::uikit::WriteWindowPng(HandleOf(window), png));
+  HTEXTURE read = sim::pixmill::ReadPngTexture(png);
+  ASSERT_NE(nullptr, read);
+  for (POINT p : {POINT{0, 0}, POINT{ink.left, ink.top}, POINT{(ink.left + ink.right) / 2, 45}}) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    EXPECT_EQ(Pixel(canvas, p.x, p.y), sim::pixmill::TexturePixel(read, p.x, p.y));
+  }
+  (void)DeleteTexture(read);
+
+  // Moved text, moved ink.
+  As<ILXFrame>(Child(window, u"label"))->SetRect(RECT{120, 50, 280, 80});
+  HCANVAS moved = Render(window);
+  EXPECT_EQ(0, CountDiffering(moved, RECT{0, 0, 110, 100}, kWhite));
+  EXPECT_GT(CountDiffering(moved, RECT{120, 50, 280, 80}, kWhite), 30);
+}
+
+TEST_F(RenderTest, ChineseTextRendersWithACjkFontNotBoxes) {
+  CComPtr<ILXElement> window = Load(u"render.xml|textwnd");
+  ASSERT_TRUE(window);
+  CComPtr<ILXElement> label = Child(window, u"label");
+  CComPtr<ILXFont> font;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Font, __uuidof(ILXFont), reinterpret_cast<void**>(&font)));
+  font->SetFaceName(u"微软雅黑");
+  font->SetPointSize(12);
+  As<ILXTextElement>(label)->SetFont(font);
+
+  As<ILXControl>(label)->SetText(u"桌面图标");
+  sim::pixmill::ResetTextStats();
+  HCANVAS chinese = Render(window);
+  const auto stats = sim::pixmill::TextStats();
+  EXPECT_EQ(1u, stats.paints);
+  EXPECT_EQ(0, stats.lastUnknownGlyphs);
+  ASSERT_FALSE(stats.lastFamilies.empty());
+  EXPECT_EQ(sim::pixmill::ResolveFace(u"微软雅黑"), stats.lastFamilies.front());
+  EXPECT_NE(std::string::npos, stats.lastFamilies.front().find("Hei")) << stats.lastFamilies.front();
+
+  As<ILXControl>(label)->SetText(u"\uFFFD\uFFFD\uFFFD\uFFFD");
+  HCANVAS boxes = Render(window);
+  const RECT r{20, 30, 220, 60};
+  EXPECT_GT(CountDiffering(chinese, r, kWhite), 30);
+  int differing = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) differing += Pixel(chinese, x, y) != Pixel(boxes, x, y) ? 1 : 0;
+  }
+  EXPECT_GT(differing, 30);
+}
+
+TEST_F(RenderTest, FillsPicturesHiddenElementsAndAlpha) {
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(window);
+  HCANVAS canvas = Render(window);
+  ASSERT_TRUE(canvas);
+  struct Row {
+    const char* what;
+    POINT at;
+    uint32_t colour;
+  };
+  const Row rows[] = {
+      {"window background", {5, 5}, 0xFF000000},
+      {"colour fill inside", {10, 10}, 0xFF00FF00},
+      {"colour fill last pixel", {49, 49}, 0xFF00FF00},
+      {"just right of the fill", {50, 30}, 0xFF000000},
+      {"picture", {72, 18}, 0xFFFF0000},
+      {"picture top-left", {60, 10}, 0xFFFF0000},
+      {"below the picture", {72, 27}, 0xFF000000},
+      {"hidden frame not drawn", {120, 30}, 0xFF000000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.colour, Pixel(canvas, row.at.x, row.at.y));
+  }
+  // A parent at alpha 128 halves its white child over black.
+  const uint32_t half = Pixel(canvas, 30, 80);
+  EXPECT_EQ(0xFFu, half >> 24);
+  for (int shift : {0, 8, 16}) {
+    const int channel = static_cast<int>((half >> shift) & 0xFF);
+    EXPECT_NEAR(128, channel, 2) << "shift " << shift;
+  }
+
+  // Shown again, the hidden frame is drawn; the parent back at 255 is white.
+  As<ILXFrame>(Child(window, u"hidden"))->SetHidden(FALSE);
+  As<ILXFrame>(Child(window, u"half"))->SetAlpha(255);
+  HCANVAS again = Render(window);
+  EXPECT_EQ(kWhite, Pixel(again, 120, 30));
+  EXPECT_EQ(kWhite, Pixel(again, 30, 80));
+  // A hidden parent hides its children.
+  As<ILXFrame>(Child(window, u"half"))->SetHidden(TRUE);
+  EXPECT_EQ(0xFF000000u, Pixel(Render(window), 30, 80));
+}
+
+TEST_F(RenderTest, RenderingClearsTheDirtyFlags) {
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(window);
+  CComPtr<ILXElement> fill = Child(window, u"fill");
+  As<ILXFrame>(fill)->SetAlpha(200);
+  EXPECT_TRUE(sim::uikit::IsDirty(fill));
+  Render(window);
+  EXPECT_FALSE(sim::uikit::IsDirty(fill));
+}
+
+TEST_F(RenderTest, ScreenComposesWindowsInZOrderOverTheDesktop) {
+  CComPtr<ILXElement> below = Load(u"render.xml|paintwnd");  // 0,0 - 200,120, black
+  CComPtr<ILXElement> above = Load(u"render.xml|textwnd");   // 100,100 - 400,200, white
+  ASSERT_TRUE(below && above);
+  const HWND belowHwnd = HandleOf(below);
+  const HWND aboveHwnd = HandleOf(above);
+  sim::uikit::SetDesktopColor(0xFF336699);
+  ASSERT_TRUE(SetWindowPos(aboveHwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+
+  HCANVAS screen = Screen();
+  ASSERT_TRUE(screen);
+  SIZE size{};
+  ASSERT_TRUE(GetCanvasSize(screen, &size));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), size.cx);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), size.cy);
+  EXPECT_EQ(0xFF336699u, Pixel(screen, size.cx - 1, size.cy - 1));
+  EXPECT_EQ(0xFF00FF00u, Pixel(screen, 20, 20));  // the lower window's fill
+  EXPECT_EQ(kWhite, Pixel(screen, 150, 110));     // overlap: the upper window
+
+  ASSERT_TRUE(SetWindowPos(belowHwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_EQ(0xFF000000u, Pixel(Screen(), 150, 110));
+
+  // A hidden window is not on the screen.
+  As<ILXFrame>(below)->Show(SW_HIDE);
+  HCANVAS hidden = Screen();
+  EXPECT_EQ(kWhite, Pixel(hidden, 150, 110));
+  EXPECT_EQ(0xFF336699u, Pixel(hidden, 20, 20));
+
+  const auto png = Root() / "screen.png";
+  ASSERT_TRUE(sim::uikit::WriteScreenPng(png));
+  HTEXTURE read = sim::pixmill::ReadPngTexture(png);
+  ASSERT_NE(nullptr, read);
+  EXPECT_EQ(kWhite, sim::pixmill::TexturePixel(read, 150, 110));
+  (void)DeleteTexture(read);
+}
+
+TEST_F(RenderTest, NotAFrameworkWindowRendersNothing) {
+  EXPECT_EQ(nullptr, sim::uikit::RenderWindow(nullptr));
+  EXPECT_FALSE(sim::uikit::WriteWindowPng(nullptr, Root() / "none.png"));
+}
+
+// A custom element that paints itself from message 901.
+class PaintingElement final : public ListenerBase<ILXElement>, public ILXMessageHandler {
+ public:
+  PaintingElement() {
+    Util::LX::CreateObject(uikit::clsid::Control, __uuidof(ILXElement), reinterpret_cast<void**>(&m_inner));
+    m_inner->SetOuterElement(this);
+  }
+  ~PaintingElement() override { m_inner->SetOuterElement(nullptr); }
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(ILXMessageHandler)) {
+      *out = static_cast<ILXMessageHandler*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(ILXElement)) {
+      return ListenerBase<ILXElement>::QueryInterface(iid, out);
+    }
+    return m_inner->QueryInterface(iid, out);
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ListenerBase<ILXElement>::AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return ListenerBase<ILXElement>::Release(); }
+  STDMETHODIMP GetTypeInfoCount(UINT* c) override { return ListenerBase<ILXElement>::GetTypeInfoCount(c); }
+  STDMETHODIMP GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
+    return ListenerBase<ILXElement>::GetTypeInfo(i, l, t);
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
+    return ListenerBase<ILXElement>::GetIDsOfNames(r, n, c, l, d);
+  }
+  STDMETHODIMP Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e,
+                      UINT* a) override {
+    return ListenerBase<ILXElement>::Invoke(d, r, l, f, p, v, e, a);
+  }
+  STDMETHODIMP Create(ILXElement* parent, DWORD flags) override { return m_inner->Create(parent, flags); }
+  STDMETHODIMP IsCreated(BOOL* c) override { return m_inner->IsCreated(c); }
+  STDMETHODIMP Destroy() override { return m_inner->Destroy(); }
+  STDMETHODIMP OnDestroy() override { return m_inner->OnDestroy(); }
+  STDMETHODIMP SetOuterElement(ILXElement* o) override { return m_inner->SetOuterElement(o); }
+  STDMETHODIMP GetOuterElement(ILXElement** o) override { return m_inner->GetOuterElement(o); }
+  STDMETHODIMP GetFrameworkElement(ILXElement** e) override { return m_inner->GetFrameworkElement(e); }
+  STDMETHODIMP GetClassId(CLSID* c) override { return m_inner->GetClassId(c); }
+  STDMETHODIMP GetParentElement(ILXElement** p) override { return m_inner->GetParentElement(p); }
+  STDMETHODIMP GetChildElementByName(LPCWSTR n, ILXElement** c) override {
+    return m_inner->GetChildElementByName(n, c);
+  }
+  STDMETHODIMP AddDestroyListener(ILXElementDestroyListener* l) override { return m_inner->AddDestroyListener(l); }
+  STDMETHODIMP RemoveDestroyListener(ILXElementDestroyListener* l) override {
+    return m_inner->RemoveDestroyListener(l);
+  }
+  STDMETHODIMP SetName(LPCWSTR n) override { return m_inner->SetName(n); }
+  STDMETHODIMP GetName(BSTR* n) override { return m_inner->GetName(n); }
+  STDMETHODIMP SetData(IZRData* d) override { return m_inner->SetData(d); }
+  STDMETHODIMP GetData(IZRData** d) override { return m_inner->GetData(d); }
+
+  STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
+                             LXWORD reserved) override {
+    if (message->Id() == LXM_PAINT) {
+      ++paints;
+      sender_ = sender;
+      canvas = reinterpret_cast<HCANVAS>(message->words[4]);
+      const RECT* rect = reinterpret_cast<const RECT*>(message->words[5]);
+      if (rect != nullptr) {
+        where = *rect;
+        (void)FillSolidRect(canvas, rect, 0xFF0000FF);
+      }
+      *handled = TRUE;
+      return S_OK;
+    }
+    CComQIPtr<ILXMessageHandler> inner(m_inner);
+    return inner->HandleMessage(sender, message, handled, result, reserved);
+  }
+
+  int paints = 0;
+  ILXElement* sender_ = nullptr;
+  HCANVAS canvas = nullptr;
+  RECT where{};
+
+ private:
+  CComPtr<ILXElement> m_inner;
+};
+
+TEST_F(RenderTest, CustomElementPaintsFromMessage901WithTheCanvas) {
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(window);
+  CComPtr<PaintingElement> custom = Make<PaintingElement>();
+  ASSERT_EQ(S_OK, custom->Create(Child(window, u"fill"), 0));
+  CComQIPtr<ILXFrame>(static_cast<ILXElement*>(custom.p))->SetRect(RECT{5, 5, 15, 15});
+
+  HCANVAS canvas = Render(window);
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(1, custom->paints);
+  EXPECT_EQ(canvas, custom->canvas);
+  EXPECT_EQ(static_cast<ILXElement*>(custom.p), custom->sender_);
+  // Its rectangle on the canvas: the parent's position added.
+  EXPECT_EQ(15, custom->where.left);
+  EXPECT_EQ(15, custom->where.top);
+  EXPECT_EQ(25, custom->where.right);
+  EXPECT_EQ(25, custom->where.bottom);
+  EXPECT_EQ(0xFF0000FFu, Pixel(canvas, 20, 20));
+  EXPECT_EQ(0xFF00FF00u, Pixel(canvas, 12, 12));
+
+  // Hidden, it is not asked to paint.
+  CComQIPtr<ILXFrame>(static_cast<ILXElement*>(custom.p))->SetHidden(TRUE);
+  Render(window);
+  EXPECT_EQ(1, custom->paints);
+  ASSERT_EQ(S_OK, window->Destroy());
+}
+
+}  // namespace
+}  // namespace uikit_test
