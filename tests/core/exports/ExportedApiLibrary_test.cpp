@@ -1,6 +1,7 @@
 // The exported desktop API as the host sees it: libpandrel.so loaded with
 // dlopen, every export found by its undecorated name and called through it.
-// The five COM entry points are tested with the COM module.
+// The five COM entry points are found here too; their behaviour is tested
+// with the COM module.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ constexpr const char* kExports[] = {
     "ODSetOrvixBkg",      "ODGetCommandLine",  "ODSetCommandLine",           "ODGetWidgetRect",
     "ODSetWidgetRect",    "ODAdjustWidgetInScreen", "ODAddDesktopChangeCallBack", "ODDelDesktopChangeCallBack",
     "ODShowConfigCenter",
+    // The COM entry points of the in-process server.
+    "DllMain", "DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer",
 };
 
 using InitFn = bool (*)();
