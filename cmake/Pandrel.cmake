@@ -42,6 +42,7 @@ function(pandrel_runtime_dll name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name}_dll MODULE ${ARG_SOURCES})
   set_target_properties(${name}_dll PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".dll")
+  set_property(GLOBAL APPEND PROPERTY PANDREL_RUNTIME_DLLS ${name}_dll)
   target_link_libraries(${name}_dll PRIVATE ${ARG_DEPS})
 endfunction()
 
@@ -57,6 +58,9 @@ function(pandrel_add_tests folder)
     add_executable(${target} ${test} ${PANDREL_LSAN_SUPPRESSIONS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    # The test bed links the whole bin folder into each platform root: every
+    # test runs against a complete one.
+    add_dependencies(${target} pandrel_runtime)
     target_compile_definitions(${target} PRIVATE
       PANDREL_BIN_DIR_DEFAULT="${PANDREL_BIN_DIR}" PANDREL_SOURCE_DIR_DEFAULT="${CMAKE_SOURCE_DIR}")
     # One variable only: a list here would be split by the discovery script.

@@ -5,20 +5,22 @@
 #include "core/LXCustomFrame.h"
 
 // ILXControl (uikit/LXElement.h).
-#define LXCUSTOM_CONTROL_METHODS(X)             \
-  X(SetFocus, (), ())                           \
-  X(KillFocus, (), ())                          \
-  X(HasFocus, (BOOL* focused), (focused))       \
-  X(SetText, (LPCWSTR text), (text))            \
-  X(GetText, (BSTR* text), (text))              \
+#define LXCUSTOM_CONTROL_METHODS(X)       \
+  X(SetFocus, (), ())                     \
+  X(KillFocus, (), ())                    \
+  X(HasFocus, (BOOL* focused), (focused)) \
+  X(SetText, (LPCWSTR text), (text))      \
+  X(GetText, (BSTR* text), (text))        \
   X(GetControlState, (DWORD* state), (state))
 
 // ILXEventSupporter: X(Interface, Name, (parameters), (arguments)).
-#define LXCUSTOM_EVENT_SUPPORTER_METHODS(X)                                                               \
-  X(ILXEventSupporter, AddEventListener, (DWORD eventId, ILXEventListener* listener), (eventId, listener))       \
-  X(ILXEventSupporter, RemoveEventListener, (DWORD eventId, ILXEventListener* listener), (eventId, listener))    \
-  X(ILXEventSupporter, FireEvent, (DWORD eventId, IUnknown* argument), (eventId, argument))                      \
-  X(ILXEventSupporter, HasEventListener, (DWORD eventId, BOOL* has), (eventId, has))                             \
+#define LXCUSTOM_EVENT_SUPPORTER_METHODS(X)                                                         \
+  X(ILXEventSupporter, AddEventListener, (DWORD eventId, ILXEventListener* listener),               \
+    (eventId, listener))                                                                            \
+  X(ILXEventSupporter, RemoveEventListener, (DWORD eventId, ILXEventListener* listener),            \
+    (eventId, listener))                                                                            \
+  X(ILXEventSupporter, FireEvent, (DWORD eventId, IUnknown* argument), (eventId, argument))         \
+  X(ILXEventSupporter, HasEventListener, (DWORD eventId, BOOL* has), (eventId, has))                \
   X(ILXEventSupporter, RemoveEventListenerFromAll, (ILXEventListener* listener), (listener))
 
 template <class I, class B>

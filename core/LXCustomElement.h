@@ -56,8 +56,8 @@
 
 // The forwarder of one method of a secondary interface Itf: the inner
 // element is asked for Itf at each call (E_FAIL when it has none).
-#define LXCUSTOM_FORWARD_SECONDARY(Itf, Name, Params, Args) \
-  STDMETHODIMP Name Params override {                       \
+#define LXCUSTOM_FORWARD_SECONDARY(Itf, Name, Params, Args)                                            \
+  STDMETHODIMP Name Params override {                                                                  \
     return this->template ForwardSecondary<Itf>([&](Itf* secondary) { return secondary->Name Args; }); \
   }
 
@@ -66,38 +66,38 @@
 // other three fail as they do on Windows when none is registered. A template
 // or class that adds an IDispatch-based interface repeats this line, so that
 // the methods of every IDispatch base are implemented.
-#define LXCUSTOM_DISPATCH_METHODS                                                               \
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {                                         \
-    return ::lxcustom::TypeInfoCount(count);                                                    \
-  }                                                                                             \
-  STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {                       \
-    return ::lxcustom::TypeInfo(index, info);                                                   \
-  }                                                                                             \
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {                 \
-    return TYPE_E_CANTLOADLIBRARY;                                                              \
-  }                                                                                             \
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)     \
-      override {                                                                                \
-    return TYPE_E_CANTLOADLIBRARY;                                                              \
+#define LXCUSTOM_DISPATCH_METHODS                                                           \
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {                                     \
+    return ::lxcustom::TypeInfoCount(count);                                                \
+  }                                                                                         \
+  STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {                   \
+    return ::lxcustom::TypeInfo(index, info);                                               \
+  }                                                                                         \
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {             \
+    return TYPE_E_CANTLOADLIBRARY;                                                          \
+  }                                                                                         \
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) \
+      override {                                                                            \
+    return TYPE_E_CANTLOADLIBRARY;                                                          \
   }
 
 // ILXElement (uikit/LXElement.h).
-#define LXCUSTOM_ELEMENT_METHODS(X)                                             \
-  X(Create, (ILXElement* parent, DWORD flags), (parent, flags))                \
-  X(IsCreated, (BOOL* created), (created))                                     \
-  X(Destroy, (), ())                                                            \
-  X(OnDestroy, (), ())                                                          \
-  X(SetOuterElement, (ILXElement* outer), (outer))                             \
-  X(GetOuterElement, (ILXElement** outer), (outer))                            \
-  X(GetFrameworkElement, (ILXElement** element), (element))                    \
-  X(GetClassId, (CLSID* clsid), (clsid))                                       \
-  X(GetParentElement, (ILXElement** parent), (parent))                         \
-  X(GetChildElementByName, (LPCWSTR name, ILXElement** child), (name, child))  \
-  X(AddDestroyListener, (ILXElementDestroyListener* listener), (listener))     \
-  X(RemoveDestroyListener, (ILXElementDestroyListener* listener), (listener))  \
-  X(SetName, (LPCWSTR name), (name))                                            \
-  X(GetName, (BSTR* name), (name))                                             \
-  X(SetData, (IZRData* data), (data))                                          \
+#define LXCUSTOM_ELEMENT_METHODS(X)                                           \
+  X(Create, (ILXElement* parent, DWORD flags), (parent, flags))               \
+  X(IsCreated, (BOOL* created), (created))                                    \
+  X(Destroy, (), ())                                                          \
+  X(OnDestroy, (), ())                                                        \
+  X(SetOuterElement, (ILXElement* outer), (outer))                            \
+  X(GetOuterElement, (ILXElement** outer), (outer))                           \
+  X(GetFrameworkElement, (ILXElement** element), (element))                   \
+  X(GetClassId, (CLSID* clsid), (clsid))                                      \
+  X(GetParentElement, (ILXElement** parent), (parent))                        \
+  X(GetChildElementByName, (LPCWSTR name, ILXElement** child), (name, child)) \
+  X(AddDestroyListener, (ILXElementDestroyListener* listener), (listener))    \
+  X(RemoveDestroyListener, (ILXElementDestroyListener* listener), (listener)) \
+  X(SetName, (LPCWSTR name), (name))                                          \
+  X(GetName, (BSTR* name), (name))                                            \
+  X(SetData, (IZRData* data), (data))                                         \
   X(GetData, (IZRData** data), (data))
 
 namespace lxcustom {

@@ -5,9 +5,9 @@
 #include "core/LXCustomPopupWin.h"
 
 // ILXFloatingWnd (uikit/LXWindow.h).
-#define LXCUSTOM_FLOATINGWIN_METHODS(X)                                    \
-  X(ShowFloating, (BOOL show, BOOL noActivate), (show, noActivate))        \
-  X(AttachPopup, (HWND popup), (popup))                                    \
+#define LXCUSTOM_FLOATINGWIN_METHODS(X)                             \
+  X(ShowFloating, (BOOL show, BOOL noActivate), (show, noActivate)) \
+  X(AttachPopup, (HWND popup), (popup))                             \
   X(SetTopMost, (BOOL topMost), (topMost))
 
 template <class I, class B>

@@ -12,78 +12,78 @@
 #include "core/LXCustomElement.h"
 
 // ILXFrame (uikit/LXElement.h).
-#define LXCUSTOM_FRAME_METHODS(X)                                                            \
-  X(Show, (int command), (command))                                                          \
-  X(Redraw, (DWORD flags), (flags))                                                          \
-  X(GetHidden, (BOOL* hidden), (hidden))                                                     \
-  X(SetHidden, (BOOL hidden), (hidden))                                                      \
-  X(IsVisible, (BOOL* visible), (visible))                                                   \
-  X(SetEnabled, (BOOL enabled), (enabled))                                                   \
-  X(GetEnabled, (BOOL* enabled), (enabled))                                                  \
-  X(SetAlpha, (LONG alpha), (alpha))                                                         \
-  X(GetAlpha, (LONG* alpha), (alpha))                                                        \
-  X(AddChild, (ILXElement* child, DWORD flags), (child, flags))                              \
-  X(InsertChild, (ILXElement* child, LONG index), (child, index))                            \
-  X(RemoveChild, (ILXElement* child), (child))                                               \
-  X(RemoveAllChildren, (), ())                                                               \
-  X(GetChildAt, (LONG index, ILXElement** child), (index, child))                            \
-  X(GetChildCount, (LONG* count), (count))                                                   \
-  X(GetChildIndex, (ILXElement* child, LONG* index), (child, index))                         \
-  X(GetParentFrame, (ILXFrame** frame), (frame))                                             \
-  X(SetZOrder, (LONG z), (z))                                                                \
-  X(GetZOrder, (LONG* z), (z))                                                               \
-  X(SetRect, (RECT rect), (rect))                                                            \
+#define LXCUSTOM_FRAME_METHODS(X)                                                              \
+  X(Show, (int command), (command))                                                            \
+  X(Redraw, (DWORD flags), (flags))                                                            \
+  X(GetHidden, (BOOL* hidden), (hidden))                                                       \
+  X(SetHidden, (BOOL hidden), (hidden))                                                        \
+  X(IsVisible, (BOOL* visible), (visible))                                                     \
+  X(SetEnabled, (BOOL enabled), (enabled))                                                     \
+  X(GetEnabled, (BOOL* enabled), (enabled))                                                    \
+  X(SetAlpha, (LONG alpha), (alpha))                                                           \
+  X(GetAlpha, (LONG* alpha), (alpha))                                                          \
+  X(AddChild, (ILXElement* child, DWORD flags), (child, flags))                                \
+  X(InsertChild, (ILXElement* child, LONG index), (child, index))                              \
+  X(RemoveChild, (ILXElement* child), (child))                                                 \
+  X(RemoveAllChildren, (), ())                                                                 \
+  X(GetChildAt, (LONG index, ILXElement** child), (index, child))                              \
+  X(GetChildCount, (LONG* count), (count))                                                     \
+  X(GetChildIndex, (ILXElement* child, LONG* index), (child, index))                           \
+  X(GetParentFrame, (ILXFrame** frame), (frame))                                               \
+  X(SetZOrder, (LONG z), (z))                                                                  \
+  X(GetZOrder, (LONG* z), (z))                                                                 \
+  X(SetRect, (RECT rect), (rect))                                                              \
   X(SetRectValues, (LONG left, LONG top, LONG right, LONG bottom), (left, top, right, bottom)) \
-  X(GetRect, (RECT* rect), (rect))                                                           \
-  X(GetScreenRect, (RECT* rect), (rect))                                                     \
-  X(GetClientRect, (RECT* rect), (rect))                                                     \
-  X(GetSize, (SIZE* size), (size))                                                           \
-  X(SetSize, (LONG cx, LONG cy), (cx, cy))                                                   \
-  X(SetPosition, (LONG x, LONG y), (x, y))                                                   \
-  X(ScreenToClient, (POINT* point), (point))                                                 \
-  X(ClientToScreen, (POINT* point), (point))                                                 \
-  X(HitTest, (POINT screenPoint, ILXElement** element), (screenPoint, element))              \
-  X(GetLayoutRecord, (LXLayoutRecord* record), (record))                                     \
-  X(SetLayoutRecord, (LXLayoutRecord record), (record))                                      \
-  X(SetAnchor, (LPCWSTR anchor), (anchor))                                                   \
-  X(GetAnchor, (BSTR* anchor), (anchor))                                                     \
-  X(SetMargins, (RECT margins), (margins))                                                   \
-  X(GetMargins, (RECT* margins), (margins))                                                  \
-  X(SetStackMode, (LONG mode, LONG spacing), (mode, spacing))                                \
-  X(GetStackMode, (LONG* mode, LONG* spacing), (mode, spacing))                              \
-  X(SuspendLayout, (), ())                                                                   \
-  X(ResumeLayout, (), ())                                                                    \
-  X(UpdateLayout, (), ())                                                                    \
-  X(GetWindowHandle, (HWND* hwnd), (hwnd))                                                   \
-  X(GetHostWindow, (ILXElement** window), (window))                                          \
-  X(SetCursor, (LPCWSTR name), (name))                                                       \
-  X(GetCursor, (BSTR* name), (name))                                                         \
-  X(SetTooltip, (LPCWSTR text), (text))                                                      \
-  X(GetTooltip, (BSTR* text), (text))                                                        \
-  X(SetMouseTransparent, (BOOL transparent), (transparent))                                  \
-  X(GetMouseTransparent, (BOOL* transparent), (transparent))                                 \
-  X(SetAttributeInt, (LPCWSTR name, LONG value), (name, value))                              \
-  X(GetAttributeInt, (LPCWSTR name, LONG* value), (name, value))                             \
-  X(SetAttributeText, (LPCWSTR name, LPCWSTR value), (name, value))                          \
-  X(GetAttributeText, (LPCWSTR name, BSTR* value), (name, value))                            \
-  X(RemoveAttribute, (LPCWSTR name), (name))                                                 \
-  X(SetOption, (DWORD option, LONG value), (option, value))                                  \
-  X(GetOption, (DWORD option, LONG* value), (option, value))                                 \
-  X(SetBackground, (IUnknown* fill), (fill))                                                 \
-  X(GetBackground, (IUnknown** fill), (fill))                                                \
-  X(SetContent, (IUnknown* content), (content))                                              \
-  X(GetContent, (IUnknown** content), (content))                                             \
-  X(PlayEffect, (IUnknown* effect), (effect))                                                \
+  X(GetRect, (RECT* rect), (rect))                                                             \
+  X(GetScreenRect, (RECT* rect), (rect))                                                       \
+  X(GetClientRect, (RECT* rect), (rect))                                                       \
+  X(GetSize, (SIZE* size), (size))                                                             \
+  X(SetSize, (LONG cx, LONG cy), (cx, cy))                                                     \
+  X(SetPosition, (LONG x, LONG y), (x, y))                                                     \
+  X(ScreenToClient, (POINT* point), (point))                                                   \
+  X(ClientToScreen, (POINT* point), (point))                                                   \
+  X(HitTest, (POINT screenPoint, ILXElement** element), (screenPoint, element))                \
+  X(GetLayoutRecord, (LXLayoutRecord* record), (record))                                       \
+  X(SetLayoutRecord, (LXLayoutRecord record), (record))                                        \
+  X(SetAnchor, (LPCWSTR anchor), (anchor))                                                     \
+  X(GetAnchor, (BSTR* anchor), (anchor))                                                       \
+  X(SetMargins, (RECT margins), (margins))                                                     \
+  X(GetMargins, (RECT* margins), (margins))                                                    \
+  X(SetStackMode, (LONG mode, LONG spacing), (mode, spacing))                                  \
+  X(GetStackMode, (LONG* mode, LONG* spacing), (mode, spacing))                                \
+  X(SuspendLayout, (), ())                                                                     \
+  X(ResumeLayout, (), ())                                                                      \
+  X(UpdateLayout, (), ())                                                                      \
+  X(GetWindowHandle, (HWND* hwnd), (hwnd))                                                     \
+  X(GetHostWindow, (ILXElement** window), (window))                                            \
+  X(SetCursor, (LPCWSTR name), (name))                                                         \
+  X(GetCursor, (BSTR* name), (name))                                                           \
+  X(SetTooltip, (LPCWSTR text), (text))                                                        \
+  X(GetTooltip, (BSTR* text), (text))                                                          \
+  X(SetMouseTransparent, (BOOL transparent), (transparent))                                    \
+  X(GetMouseTransparent, (BOOL* transparent), (transparent))                                   \
+  X(SetAttributeInt, (LPCWSTR name, LONG value), (name, value))                                \
+  X(GetAttributeInt, (LPCWSTR name, LONG* value), (name, value))                               \
+  X(SetAttributeText, (LPCWSTR name, LPCWSTR value), (name, value))                            \
+  X(GetAttributeText, (LPCWSTR name, BSTR* value), (name, value))                              \
+  X(RemoveAttribute, (LPCWSTR name), (name))                                                   \
+  X(SetOption, (DWORD option, LONG value), (option, value))                                    \
+  X(GetOption, (DWORD option, LONG* value), (option, value))                                   \
+  X(SetBackground, (IUnknown* fill), (fill))                                                   \
+  X(GetBackground, (IUnknown** fill), (fill))                                                  \
+  X(SetContent, (IUnknown* content), (content))                                                \
+  X(GetContent, (IUnknown** content), (content))                                               \
+  X(PlayEffect, (IUnknown* effect), (effect))                                                  \
   X(StopEffects, (), ())
 
 // ILXMessageSupporter and ILXMessageHandler: X(Interface, Name, (parameters), (arguments)).
-#define LXCUSTOM_MESSAGE_SUPPORTER_METHODS(X)                                                   \
-  X(ILXMessageSupporter, AttachMessageListener, (ILXMessageListener* listener), (listener))    \
+#define LXCUSTOM_MESSAGE_SUPPORTER_METHODS(X)                                               \
+  X(ILXMessageSupporter, AttachMessageListener, (ILXMessageListener* listener), (listener)) \
   X(ILXMessageSupporter, RemoveMessageListener, (ILXMessageListener* listener), (listener))
 
-#define LXCUSTOM_MESSAGE_HANDLER_METHODS(X)                                                     \
-  X(ILXMessageHandler, HandleMessage,                                                           \
-    (ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD reserved),   \
+#define LXCUSTOM_MESSAGE_HANDLER_METHODS(X)                                                   \
+  X(ILXMessageHandler, HandleMessage,                                                         \
+    (ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD reserved), \
     (sender, message, handled, result, reserved))
 
 template <class I, class B>

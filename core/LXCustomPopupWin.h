@@ -7,37 +7,37 @@
 #include "winapi/ole.h"
 
 // ILXWin and ILXPopupWin (uikit/LXWindow.h).
-#define LXCUSTOM_WIN_METHODS(X)                                                        \
-  X(AttachWindow, (HWND hwnd), (hwnd))                                                 \
-  X(DetachWindow, (), ())                                                              \
-  X(ModifyStyle, (DWORD remove, DWORD add, UINT swpFlags), (remove, add, swpFlags))    \
-  X(ModifyStyleEx, (DWORD remove, DWORD add, UINT swpFlags), (remove, add, swpFlags))  \
-  X(GetStyle, (DWORD* style), (style))                                                 \
-  X(GetExStyle, (DWORD* exStyle), (exStyle))                                           \
-  X(SetTitle, (LPCWSTR title), (title))                                                \
-  X(GetTitle, (BSTR* title), (title))                                                  \
-  X(SetOwnerWindow, (HWND owner), (owner))                                             \
-  X(Activate, (), ())                                                                  \
-  X(IsActive, (BOOL* active), (active))                                                \
-  X(BringToTop, (), ())                                                                \
+#define LXCUSTOM_WIN_METHODS(X)                                                       \
+  X(AttachWindow, (HWND hwnd), (hwnd))                                                \
+  X(DetachWindow, (), ())                                                             \
+  X(ModifyStyle, (DWORD remove, DWORD add, UINT swpFlags), (remove, add, swpFlags))   \
+  X(ModifyStyleEx, (DWORD remove, DWORD add, UINT swpFlags), (remove, add, swpFlags)) \
+  X(GetStyle, (DWORD* style), (style))                                                \
+  X(GetExStyle, (DWORD* exStyle), (exStyle))                                          \
+  X(SetTitle, (LPCWSTR title), (title))                                               \
+  X(GetTitle, (BSTR* title), (title))                                                 \
+  X(SetOwnerWindow, (HWND owner), (owner))                                            \
+  X(Activate, (), ())                                                                 \
+  X(IsActive, (BOOL* active), (active))                                               \
+  X(BringToTop, (), ())                                                               \
   X(Close, (), ())
 
-#define LXCUSTOM_POPUPWIN_METHODS(X)                  \
-  X(SetAutoHide, (BOOL autoHide), (autoHide))         \
+#define LXCUSTOM_POPUPWIN_METHODS(X)          \
+  X(SetAutoHide, (BOOL autoHide), (autoHide)) \
   X(GetAutoHide, (BOOL* autoHide), (autoHide))
 
 // IDropTarget (winapi/ole.h) and ILXFocusMgr: X(Interface, Name, (parameters), (arguments)).
-#define LXCUSTOM_DROP_TARGET_METHODS(X)                                                                 \
-  X(IDropTarget, DragEnter, (IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect),              \
-    (data, keyState, pt, effect))                                                                       \
-  X(IDropTarget, DragOver, (DWORD keyState, POINTL pt, DWORD* effect), (keyState, pt, effect))          \
-  X(IDropTarget, DragLeave, (), ())                                                                     \
-  X(IDropTarget, Drop, (IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect),                   \
+#define LXCUSTOM_DROP_TARGET_METHODS(X)                                                        \
+  X(IDropTarget, DragEnter, (IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect),     \
+    (data, keyState, pt, effect))                                                              \
+  X(IDropTarget, DragOver, (DWORD keyState, POINTL pt, DWORD* effect), (keyState, pt, effect)) \
+  X(IDropTarget, DragLeave, (), ())                                                            \
+  X(IDropTarget, Drop, (IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect),          \
     (data, keyState, pt, effect))
 
-#define LXCUSTOM_FOCUS_MGR_METHODS(X)                                               \
-  X(ILXFocusMgr, SetFocusElement, (ILXElement* element), (element))                 \
-  X(ILXFocusMgr, GetFocusElement, (ILXElement** element), (element))                \
+#define LXCUSTOM_FOCUS_MGR_METHODS(X)                                \
+  X(ILXFocusMgr, SetFocusElement, (ILXElement* element), (element))  \
+  X(ILXFocusMgr, GetFocusElement, (ILXElement** element), (element)) \
   X(ILXFocusMgr, ClearFocus, (), ())
 
 template <class I, class B>

@@ -5,11 +5,11 @@
 #include "core/LXCustomFloatingWin.h"
 
 // ILXStandardWin (uikit/LXWindow.h).
-#define LXCUSTOM_STANDARDWIN_METHODS(X)                  \
-  X(Minimize, (), ())                                    \
-  X(Maximize, (), ())                                    \
-  X(Restore, (), ())                                     \
-  X(SetResizable, (BOOL resizable), (resizable))         \
+#define LXCUSTOM_STANDARDWIN_METHODS(X)          \
+  X(Minimize, (), ())                            \
+  X(Maximize, (), ())                            \
+  X(Restore, (), ())                             \
+  X(SetResizable, (BOOL resizable), (resizable)) \
   X(GetResizable, (BOOL* resizable), (resizable))
 
 template <class I, class B>

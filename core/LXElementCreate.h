@@ -26,8 +26,10 @@ HRESULT RawInitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* pa
 
 // The same over a platform core: core null takes the process's; the
 // resource path is the core's.
-HRESULT CreateLXElementByXtml(LPCWSTR path, ILXElement** out, ILXElement* parent, IZRCore* core, DWORD flags);
-HRESULT InitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* parent, IZRCore* core, DWORD flags);
+HRESULT CreateLXElementByXtml(LPCWSTR path, ILXElement** out, ILXElement* parent, IZRCore* core,
+                              DWORD flags);
+HRESULT InitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* parent, IZRCore* core,
+                            DWORD flags);
 
 namespace lxcreate {
 

@@ -125,8 +125,13 @@ class CLXEventListenerHelper {
     const bool known = std::any_of(m_elements.begin(), m_elements.end(),
                                    [&](const ATL::CComPtr<ILXElement>& e) { return e.p == key.p; });
     if (!known) {
-      // One destroy listener per element: it runs once, when the element goes.
-      (void)key->AddDestroyListener(m_destroyListener);
+      // One destroy listener per element: it runs once, when the element
+      // goes. An element that refuses it is destroyed already and raises
+      // nothing more; it is not kept.
+      if (FAILED(key->AddDestroyListener(m_destroyListener))) {
+        (void)supporter->RemoveEventListener(eventId, m_eventListener);
+        return nullptr;
+      }
       m_elements.push_back(key);
     }
     return key.p;

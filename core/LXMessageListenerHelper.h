@@ -45,13 +45,15 @@ class CLXMessageListenerHelper {
   CLXMessageListenerHelper& operator=(const CLXMessageListenerHelper&) = delete;
 
   // Attaches the helper's message listener to element: E_FAIL when it has
-  // no ILXMessageSupporter, else the framework's answer. An element attached
+  // no ILXMessageSupporter or is destroyed already, else the framework's
+  // answer. An element attached
   // before is let go first (its listeners removed; the bindings stay).
   HRESULT Attach(ILXElement* element) {
     ATL::CComQIPtr<ILXMessageSupporter> supporter(element);
     if (!supporter || m_listener.Get() == nullptr) return E_FAIL;
     if (m_attached && !m_attached.IsEqualObject(supporter)) ReleaseAttached();
-    (void)element->AddDestroyListener(m_destroyListener);
+    // A destroyed element refuses the destroy listener and delivers nothing more.
+    if (FAILED(element->AddDestroyListener(m_destroyListener))) return E_FAIL;
     m_attached = supporter;
     return supporter->AttachMessageListener(m_listener);
   }
@@ -147,7 +149,7 @@ class CLXMessageListenerHelper {
     const bool known = std::any_of(m_senders.begin(), m_senders.end(),
                                    [&](const ATL::CComPtr<ILXElement>& e) { return e.p == key.p; });
     if (!known) {
-      (void)key->AddDestroyListener(m_destroyListener);
+      if (FAILED(key->AddDestroyListener(m_destroyListener))) return nullptr;
       m_senders.push_back(key);
     }
     return key.p;

@@ -1,4 +1,4 @@
-// Shared pieces of the desktop tests: a fixture that leaves no process-wide
+// Shared helpers of the desktop tests: a fixture that leaves no process-wide
 // manager, subscription or library binding behind, a recorder of bus events
 // and a host RPC channel that keeps the events it was sent.
 #pragma once

@@ -251,7 +251,7 @@ TEST_F(LXCustomTemplatesTest, AControlCreatedFromALayoutFindsItsChildrenByName) 
 
   ATL::CComPtr<ILXButton> action;
   ATL::CComPtr<ILXFrame> body;
-  ASSERT_EQ(S_OK, sample->GetParts(&action, &body));
+  ASSERT_EQ(S_OK, sample->GetFoundChildren(&action, &body));
   ASSERT_TRUE(action);
   ASSERT_TRUE(body);
   EXPECT_EQ(u"action", NameOf(action));
@@ -298,7 +298,7 @@ TEST_F(LXCustomTemplatesTest, OverriddenCreationAndDestructionNotificationsRunOn
 
   ATL::CComPtr<ILXButton> action;
   ATL::CComPtr<ILXFrame> body;
-  ASSERT_EQ(S_OK, sample->GetParts(&action, &body));
+  ASSERT_EQ(S_OK, sample->GetFoundChildren(&action, &body));
   ASSERT_TRUE(action);
 
   ASSERT_EQ(S_OK, host->Destroy());

@@ -165,6 +165,16 @@ TEST_F(LXEventListenerHelperTest, ADestroyedElementLosesItsBindingsReferenceAndL
   EXPECT_EQ((std::vector<std::u16string>{u"sender fresh"}), owner.heard);
 }
 
+TEST_F(LXEventListenerHelperTest, ADestroyedElementIsNotBound) {
+  Owner owner;
+  ATL::CComPtr<LXCountingCtrl> control = MakeCounting(panel, u"counting");
+  const LONG before = control->References();
+  ASSERT_EQ(S_OK, control->Destroy());
+  EXPECT_FALSE(owner.helper.AddEventListener(control->ThisElement(), LXE_CLICK, &Owner::OnSender));
+  EXPECT_EQ(0u, owner.helper.ElementCount());
+  EXPECT_EQ(before - 1, control->References());  // the parent let it go; the helper holds nothing
+}
+
 TEST_F(LXEventListenerHelperTest, AfterRemoveAllNoBindingIsCalled) {
   Owner owner;
   ASSERT_TRUE(owner.helper.AddEventListener(ok, LXE_CLICK, &Owner::OnSender));

@@ -144,6 +144,27 @@ TEST_F(LXMessageListenerHelperTest, AfterDetachNothingIsHeardAndAnotherElementCa
   EXPECT_EQ((std::vector<std::string>{"cancelbutton 109"}), owner.heard);
 }
 
+TEST_F(LXMessageListenerHelperTest, ADestroyedElementIsNeitherAttachedNorBound) {
+  Owner owner;
+  ASSERT_EQ(S_OK, cancel->Destroy());
+  EXPECT_EQ(E_FAIL, owner.messages.Attach(cancel));
+  EXPECT_FALSE(owner.messages.IsAttached());
+  ASSERT_EQ(S_OK, owner.messages.Attach(window));
+  EXPECT_FALSE(owner.messages.AddMessageListener(cancel, LXM_CLICK, &Owner::OnClick));
+  EXPECT_FALSE(owner.messages.IsBound(cancel, LXM_CLICK));
+}
+
+TEST_F(LXMessageListenerHelperTest, ARemovedBindingIsNeverCalledAgain) {
+  Owner owner;
+  ASSERT_EQ(S_OK, owner.messages.Attach(window));
+  ASSERT_TRUE(owner.messages.AddMessageListener(ok, LXM_CLICK, &Owner::OnClick));
+  ASSERT_TRUE(owner.messages.AddMessageListener(ok, LXM_CLICK, &Owner::OnSenderMessage));
+  owner.messages.RemoveMessageListener(ok, LXM_CLICK);  // both forms
+  EXPECT_FALSE(owner.messages.IsBound(ok, LXM_CLICK));
+  ASSERT_TRUE(ClickAt(ok));
+  EXPECT_TRUE(owner.heard.empty());
+}
+
 TEST_F(LXMessageListenerHelperTest, AnOwnerGoneWithItsHelperIsNeverCalledAgain) {
   auto owner = std::make_unique<Owner>();
   ASSERT_EQ(S_OK, owner->messages.Attach(window));

@@ -1,4 +1,4 @@
-// Shared pieces of the framework-binding tests: a fixture whose resource
+// Shared helpers of the framework-binding tests: a fixture whose resource
 // folder holds the test layouts (lxfixtures/), a sample control written the
 // way every control of the system is (own interface, layout, listeners), and
 // small tree helpers.
@@ -29,7 +29,7 @@ namespace lxtest {
 struct ILXSampleCtrl : ILXControl {
   STDMETHOD(GetNotificationCounts)(LONG* created, LONG* destroyed) PURE;
   // The children the control found by name when it built itself.
-  STDMETHOD(GetParts)(ILXButton** action, ILXFrame** body) PURE;
+  STDMETHOD(GetFoundChildren)(ILXButton** action, ILXFrame** body) PURE;
   STDMETHOD(GetActionClicks)(LONG* clicks) PURE;
 };
 PANDREL_INTERFACE_ID(ILXSampleCtrl, "0DF1D187-5A82-4013-94EE-00A027680662")
@@ -82,7 +82,7 @@ class ATL_NO_VTABLE LXSampleCtrl : public ATL::CComObjectRootEx<ATL::CComSingleT
     *destroyed = m_destroyed;
     return S_OK;
   }
-  STDMETHODIMP GetParts(ILXButton** action, ILXFrame** body) override {
+  STDMETHODIMP GetFoundChildren(ILXButton** action, ILXFrame** body) override {
     if (action == nullptr || body == nullptr) return E_POINTER;
     (void)m_action.CopyTo(action);
     (void)m_body.CopyTo(body);
