@@ -59,6 +59,34 @@ class ListenerHolder {
   L* m_object = nullptr;
 };
 
+// The owner and the one member function of a single-method callback object.
+// Call answers S_OK and calls nothing while either is cleared, so a call
+// that reaches the object after its holder went does nothing.
+template <class T, class... Args>
+class BoundMethod {
+ public:
+  typedef HRESULT (T::*Method)(Args...);
+
+  void SetOwner(T* owner) { m_owner = owner; }
+  void SetMethod(Method method) { m_method = method; }
+  void Clear() {
+    m_owner = nullptr;
+    m_method = nullptr;
+  }
+
+ protected:
+  HRESULT Call(Args... args) {
+    T* owner = m_owner;
+    const Method method = m_method;
+    if (owner == nullptr || method == nullptr) return S_OK;
+    return (owner->*method)(args...);
+  }
+
+ private:
+  T* m_owner = nullptr;
+  Method m_method = nullptr;
+};
+
 // IDispatch of the listener objects: one type information, which needs a
 // type library the library does not carry (the calls fail as on Windows).
 template <class Itf>
@@ -182,32 +210,15 @@ class CLXEventListenerPtr : public lxbind::ListenerHolder<CLXEventListener<T>, T
 template <class T>
 class ATL_NO_VTABLE CLXElementDestroyListener
     : public ATL::CComObjectRootEx<ATL::CComMultiThreadModelNoCS>,
-      public lxbind::ListenerDispatch<ILXElementDestroyListener> {
+      public lxbind::ListenerDispatch<ILXElementDestroyListener>,
+      public lxbind::BoundMethod<T, ILXElement*> {
  public:
-  typedef HRESULT (T::*Method)(ILXElement* element);
-
   BEGIN_COM_MAP(CLXElementDestroyListener)
     COM_INTERFACE_ENTRY(ILXElementDestroyListener)
     COM_INTERFACE_ENTRY(IDispatch)
   END_COM_MAP()
 
-  void SetOwner(T* owner) { m_owner = owner; }
-  void SetMethod(Method method) { m_method = method; }
-  void Clear() {
-    m_owner = nullptr;
-    m_method = nullptr;
-  }
-
-  STDMETHODIMP OnElementDestroy(ILXElement* element) override {
-    T* owner = m_owner;
-    const Method method = m_method;
-    if (owner == nullptr || method == nullptr) return S_OK;
-    return (owner->*method)(element);
-  }
-
- private:
-  T* m_owner = nullptr;
-  Method m_method = nullptr;
+  STDMETHODIMP OnElementDestroy(ILXElement* element) override { return this->Call(element); }
 };
 
 template <class T>

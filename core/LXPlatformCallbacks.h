@@ -25,31 +25,14 @@
 
 template <class T>
 class ATL_NO_VTABLE CZRTimerCallback : public ATL::CComObjectRootEx<ATL::CComMultiThreadModelNoCS>,
-                                       public IZRTimerCallback {
+                                       public IZRTimerCallback,
+                                       public lxbind::BoundMethod<T, UINT> {
  public:
-  typedef HRESULT (T::*Method)(UINT timerId);
-
   BEGIN_COM_MAP(CZRTimerCallback)
     COM_INTERFACE_ENTRY(IZRTimerCallback)
   END_COM_MAP()
 
-  void SetOwner(T* owner) { m_owner = owner; }
-  void SetMethod(Method method) { m_method = method; }
-  void Clear() {
-    m_owner = nullptr;
-    m_method = nullptr;
-  }
-
-  STDMETHODIMP OnTimer(UINT timerId) override {
-    T* owner = m_owner;
-    const Method method = m_method;
-    if (owner == nullptr || method == nullptr) return S_OK;
-    return (owner->*method)(timerId);
-  }
-
- private:
-  T* m_owner = nullptr;
-  Method m_method = nullptr;
+  STDMETHODIMP OnTimer(UINT timerId) override { return this->Call(timerId); }
 };
 
 template <class T>
@@ -78,31 +61,14 @@ class CZRTimerCallbackPtr : public lxbind::ListenerHolder<CZRTimerCallback<T>, T
 
 template <class T>
 class ATL_NO_VTABLE CZRAsyncCallback : public ATL::CComObjectRootEx<ATL::CComMultiThreadModelNoCS>,
-                                       public IZRAsyncCallback {
+                                       public IZRAsyncCallback,
+                                       public lxbind::BoundMethod<T, UINT> {
  public:
-  typedef HRESULT (T::*Method)(UINT callbackId);
-
   BEGIN_COM_MAP(CZRAsyncCallback)
     COM_INTERFACE_ENTRY(IZRAsyncCallback)
   END_COM_MAP()
 
-  void SetOwner(T* owner) { m_owner = owner; }
-  void SetMethod(Method method) { m_method = method; }
-  void Clear() {
-    m_owner = nullptr;
-    m_method = nullptr;
-  }
-
-  STDMETHODIMP OnAsyncCall(UINT callbackId) override {
-    T* owner = m_owner;
-    const Method method = m_method;
-    if (owner == nullptr || method == nullptr) return S_OK;
-    return (owner->*method)(callbackId);
-  }
-
- private:
-  T* m_owner = nullptr;
-  Method m_method = nullptr;
+  STDMETHODIMP OnAsyncCall(UINT callbackId) override { return this->Call(callbackId); }
 };
 
 template <class T>
