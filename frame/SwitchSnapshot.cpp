@@ -13,14 +13,21 @@
 namespace {
 
 constexpr DWORD kCanvasAlphaFilter = 0x01000000;
+constexpr DWORD kRenderFlags = 0x3001E;
 
-// Paints the element and its children into the canvas, the element's
-// top-left at the canvas's origin. The framework's renderer does this; until
-// it can be reached from here the picture stays transparent, and the slide
-// moves an empty picture over the background.
+// Paints the element and its children into the canvas through the
+// framework's renderer, the element's top-left at the canvas's origin.
 void PaintTree(HCANVAS canvas, ILXFrame* element, const RECT& rect) {
+  ILXRender* renderer = nullptr;
+  if (FAILED(Util::LX::CreateObject(uikit::clsid::Render, __uuidof(ILXRender), reinterpret_cast<void**>(&renderer))) ||
+      !renderer) {
+    return;
+  }
+  (void)renderer->Attach(element);
   SetViewportOrg(canvas, -rect.left, -rect.top, nullptr);
-  (void)element;
+  (void)renderer->Render(canvas, kRenderFlags);
+  (void)renderer->Attach(nullptr);
+  renderer->Release();
 }
 
 }  // namespace

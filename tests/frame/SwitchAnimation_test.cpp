@@ -10,6 +10,10 @@
 #include "winapi/region.h"
 #include "winapi/region_sim.h"
 #include "sharedkit/sharedkit_sim.h"
+#include "pixmill/pixmill_sim.h"
+#include "atl/atlbase.h"
+#include "uikit/LXObjects.h"
+#include "uikit/LXUtil.h"
 
 namespace pandrel::test {
 namespace {
@@ -148,6 +152,43 @@ TEST_F(SwitchAnimationTest, ARunWithoutElementsStillEndsOnTheTargetAndStampsTheT
   EXPECT_EQ(animation.GetLastSwitchTick(), GetTickCount());
   EXPECT_EQ(m_steps.back().position, 0);
   EXPECT_EQ(sim::winapi::LooseRegionCount(), 0u);
+}
+
+// The snapshot is the element's tree as the screen shows it: its own
+// background and a child's, each at its place.
+TEST_F(SwitchAnimationTest, SnapshotPaintsTheElementTreeIntoTheScreenSizedPicture) {
+  auto make = [](const CLSID& clsid, REFIID iid, void** out) {
+    ASSERT_EQ(S_OK, Util::LX::CreateObject(clsid, iid, out));
+  };
+  CComPtr<ILXFrame> element, child, snapshot;
+  make(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&element));
+  make(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&child));
+  make(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&snapshot));
+  auto fill = [&](ILXFrame* frame, DWORD argb) {
+    CComPtr<ILXColorFill> colour;
+    make(uikit::clsid::ColorFill, __uuidof(ILXColorFill), reinterpret_cast<void**>(&colour));
+    ASSERT_EQ(S_OK, colour->SetColor(argb));
+    ASSERT_EQ(S_OK, frame->SetBackground(colour));
+  };
+  fill(element, 0xFF204060);
+  fill(child, 0xFFFF0000);
+  ASSERT_EQ(S_OK, child->Create(element, 0));
+  ASSERT_EQ(S_OK, child->SetRect(RECT{100, 200, 300, 400}));
+  // A screen element stands at the screen's origin; a picture is still taken
+  // of an element placed elsewhere, from its own top-left.
+  ASSERT_EQ(S_OK, element->SetRect(RECT{50, 0, 1970, 1080}));
+  RenderElementToSnapshot(snapshot, element);
+  CComPtr<IUnknown> content;
+  ASSERT_EQ(S_OK, snapshot->GetContent(&content));
+  HTEXTURE texture = TextureOfContent(content);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(sim::pixmill::TexturePixel(texture, 0, 0), 0xFF204060u);
+  EXPECT_EQ(sim::pixmill::TexturePixel(texture, 100, 200), 0xFFFF0000u);
+  EXPECT_EQ(sim::pixmill::TexturePixel(texture, 299, 399), 0xFFFF0000u);
+  EXPECT_EQ(sim::pixmill::TexturePixel(texture, 300, 400), 0xFF204060u);
+  EXPECT_EQ(sim::pixmill::TexturePixel(texture, 1919, 1079), 0xFF204060u);
+  (void)child->Destroy();
+  (void)element->Destroy();
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ const ClassEntry kClasses[] = {
     {nullptr, clsid::AlphaEffect, Make<AlphaEffectObject>},
     {nullptr, clsid::RectEffect, Make<RectEffectObject>},
     {nullptr, clsid::MoveEffect, Make<MoveEffectObject>},
+    {nullptr, clsid::Render, Make<RendererObject>},
 };
 
 bool EqualsNoCase(std::u16string_view a, const char16_t* b) {

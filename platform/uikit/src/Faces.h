@@ -17,6 +17,16 @@
 
 namespace uikit {
 
+// QueryFace's answer for one interface of a face: the pointer with a
+// reference added, or false for another iid.
+template <class I, class T>
+bool Answer(T* self, REFIID iid, void** out) {
+  if (out == nullptr || iid != __uuidof(I)) return false;
+  *out = static_cast<I*>(self);
+  self->AddRefCore();
+  return true;
+}
+
 // Animator.cpp: an effect object played on an element, and the stop of all of them.
 void PlayEffectOn(ElementCore* core, IUnknown* effect, HRESULT* result);
 void StopEffectsOn(ElementCore* core);

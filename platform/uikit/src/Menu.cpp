@@ -17,14 +17,6 @@ std::vector<WeakElement>& OpenList() {
   return list;
 }
 
-template <class I, class T>
-bool Answer(T* self, REFIID iid, void** out) {
-  if (out == nullptr || iid != __uuidof(I)) return false;
-  *out = static_cast<I*>(self);
-  self->AddRefCore();
-  return true;
-}
-
 void RaiseClosed(PopupMenuElement* menu) {
   ComPtr<ILXElement> keep(menu->PublicFace());
   menu->RaiseEvent(LXE_MENUCLOSED, nullptr);

@@ -9,18 +9,6 @@
 
 namespace uikit {
 
-namespace {
-
-template <class I, class T>
-bool Answer(T* self, REFIID iid, void** out) {
-  if (out == nullptr || iid != __uuidof(I)) return false;
-  *out = static_cast<I*>(self);
-  self->AddRefCore();
-  return true;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Image object
 

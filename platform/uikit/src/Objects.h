@@ -216,4 +216,17 @@ class MoveEffectObject final : public EffectFace<ILXMoveEffect> {
   POINT m_to{};
 };
 
+// The renderer alone, for callers that paint an element into a canvas of
+// their own (snapshots of screens). It holds the element it is attached to.
+class RendererObject final : public ElementFace<ILXRender> {
+ public:
+  RendererObject() : ElementFace<ILXRender>(clsid::Render, ElementLevel::Object) {}
+  HRESULT QueryFace(REFIID iid, void** out) override;
+  STDMETHODIMP Attach(ILXElement* element) override;
+  STDMETHODIMP Render(HCANVAS canvas, DWORD flags) override;
+
+ private:
+  ComPtr<ILXElement> m_element;
+};
+
 }  // namespace uikit

@@ -50,12 +50,25 @@ ComPtr<I> ObjectAs(IUnknown* object) {
   return out;
 }
 
-// A texture of an image object's picture (file or bytes), grey when asked;
-// null when it cannot be decoded (logged once per picture by the decoder).
-HTEXTURE TextureOf(ILXImage* image) {
-  if (image == nullptr) return nullptr;
+// The picture of an image object as a texture: the texture it carries
+// (borrowed: its holder keeps it), else its decoded file or bytes (owned by
+// the caller), grey when asked. Null when it cannot be decoded (logged once
+// per picture by the decoder).
+struct ImageTexture {
+  HTEXTURE texture = nullptr;
+  bool owned = false;
+};
+
+ImageTexture TextureOf(ILXImage* image) {
+  if (image == nullptr) return {};
   auto* object = dynamic_cast<ImageObject*>(ElementCore::FromElement(image));
-  if (object == nullptr) return nullptr;
+  if (object == nullptr) return {};
+  ComPtr<IUnknown> carried;
+  if (SUCCEEDED(image->GetTexture(&carried)) && carried) {
+    if (auto content = ObjectAs<ITextureContent>(carried)) {
+      if (HTEXTURE texture = content->Texture()) return {texture, false};
+    }
+  }
   CxImage picture;
   bool ok = false;
   if (!object->Bytes().empty()) {
@@ -64,23 +77,26 @@ HTEXTURE TextureOf(ILXImage* image) {
   } else if (!object->ResolvedPath().empty()) {
     ok = picture.Load(object->ResolvedPath().c_str());
   }
-  if (!ok) return nullptr;
+  if (!ok) return {};
   HTEXTURE texture = picture.MakeTexture();
   BOOL gray = FALSE;
   if (texture != nullptr && SUCCEEDED(image->GetGray(&gray)) && gray) (void)GrayTexture(texture);
-  return texture;
+  return {texture, true};
 }
 
 // Draw modes of image elements and fills are the texture modes: 0 scaled,
-// 1 tiled, 2 stretched, 3 centred.
+// 1 tiled, 2 stretched, 3 centred. A carried texture is drawn with the mode
+// its owner gave it.
 void DrawImage(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode) {
-  HTEXTURE texture = TextureOf(image);
-  if (texture == nullptr) return;
-  TEXTUREMODE mode{};
-  mode.mode = (drawMode >= PMTM_SCALE && drawMode <= PMTM_CENTER) ? drawMode : PMTM_SCALE;
-  (void)SetTextureMode(texture, &mode);
-  (void)DrawTexture(canvas, &rect, texture, PMDT_BLEND);
-  (void)DeleteTexture(texture);
+  ImageTexture picture = TextureOf(image);
+  if (picture.texture == nullptr) return;
+  if (picture.owned) {
+    TEXTUREMODE mode{};
+    mode.mode = (drawMode >= PMTM_SCALE && drawMode <= PMTM_CENTER) ? drawMode : PMTM_SCALE;
+    (void)SetTextureMode(picture.texture, &mode);
+  }
+  (void)DrawTexture(canvas, &rect, picture.texture, PMDT_BLEND);
+  if (picture.owned) (void)DeleteTexture(picture.texture);
 }
 
 void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
@@ -148,6 +164,22 @@ void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RE
   }
 }
 
+// A frame's content: an image object (a Flash or GIF element's first frame,
+// a wallpaper's composed texture, a snapshot) stretched over the element, or
+// an element whose own content stands in for it.
+void PaintContentObject(IUnknown* content, HCANVAS canvas, const RECT& rect, int depth) {
+  if (content == nullptr || depth > 4) return;  // a content cycle is not followed
+  if (auto image = ObjectAs<ILXImage>(content)) {
+    LONG mode = PMTM_SCALE;
+    (void)image->GetDrawMode(&mode);
+    DrawImage(canvas, rect, image, mode);
+    return;
+  }
+  if (ElementCore* inner = ElementCore::FromElement(content)) {
+    PaintContentObject(inner->Content(), canvas, rect, depth + 1);
+  }
+}
+
 // What the class shows of itself: pictures and texts.
 void PaintContent(ElementCore* core, HCANVAS canvas, const RECT& rect) {
   if (auto button = FaceAs<ILXButton>(core)) {
@@ -164,10 +196,7 @@ void PaintContent(ElementCore* core, HCANVAS canvas, const RECT& rect) {
     (void)element->GetDrawMode(&mode);
     if (SUCCEEDED(element->GetImage(&image)) && image) DrawImage(canvas, rect, image, mode);
   }
-  ComPtr<ILXImage> frame;
-  if (auto flash = FaceAs<ILXFlash>(core)) (void)flash->GetFirstFrame(&frame);
-  if (auto gif = FaceAs<ILXGif>(core)) (void)gif->GetFirstFrame(&frame);
-  if (frame) DrawImage(canvas, rect, frame, PMTM_STRETCH);
+  PaintContentObject(core->Content(), canvas, rect, 0);
   if (auto text = FaceAs<ILXTextElement>(core)) PaintText(core, text, canvas, rect);
 }
 
@@ -286,6 +315,25 @@ HCANVAS ComposeScreenCanvas() {
     (void)DeleteCanvas(window);
   }
   return screen;
+}
+
+HRESULT RendererObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXRender>(this, iid, out)) return S_OK;
+  return ElementFace<ILXRender>::QueryFace(iid, out);
+}
+
+STDMETHODIMP RendererObject::Attach(ILXElement* element) {
+  m_element = element;
+  return S_OK;
+}
+
+STDMETHODIMP RendererObject::Render(HCANVAS canvas, DWORD /*flags*/) {
+  if (canvas == nullptr) return E_INVALIDARG;
+  ElementCore* core = ElementCore::FromElement(m_element);
+  if (core == nullptr || core->IsDestroyed()) return E_FAIL;
+  ComPtr<ILXElement> keep(m_element);
+  PaintElement(core, canvas, core->Rect(), true);
+  return S_OK;
 }
 
 }  // namespace uikit

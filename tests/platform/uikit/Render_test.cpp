@@ -194,6 +194,82 @@ TEST_F(RenderTest, FillsPicturesHiddenElementsAndAlpha) {
   EXPECT_EQ(0xFF000000u, Pixel(Render(window), 30, 80));
 }
 
+// A texture holder as the system's own: owns the texture, counts deletes.
+class HeldTexture final : public ITextureContent {
+ public:
+  explicit HeldTexture(HTEXTURE texture) : m_texture(texture) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid != __uuidof(ITextureContent) && iid != __uuidof(IUnknown)) return E_NOINTERFACE;
+    *out = static_cast<ITextureContent*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+      (void)DeleteTexture(m_texture);
+      delete this;
+    }
+    return left;
+  }
+  STDMETHODIMP_(HTEXTURE) Texture() override { return m_texture; }
+
+ private:
+  ~HeldTexture() = default;
+  HTEXTURE m_texture;
+  ULONG m_refs = 0;
+};
+
+// A 4 x 4 texture of one colour.
+HTEXTURE SolidTexture(uint32_t argb) {
+  HCANVAS canvas = CreateCanvas(4, 4, nullptr);
+  const RECT all{0, 0, 4, 4};
+  (void)FillSolidRect(canvas, &all, argb);
+  HTEXTURE texture = CanvasToTexture(canvas);
+  (void)DeleteCanvas(canvas);
+  return texture;
+}
+
+TEST_F(RenderTest, FrameContentShowsACarriedTextureAndTheRendererPaintsOneElement) {
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(window);
+  CComPtr<ILXImage> image;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Image, __uuidof(ILXImage), reinterpret_cast<void**>(&image)));
+  CComPtr<HeldTexture> held = Make<HeldTexture>(SolidTexture(0xFF0000FF));
+  ASSERT_EQ(S_OK, image->SetTexture(held));
+  // The content is stretched over the frame and drawn again at every render:
+  // the renderer borrows the texture, never deletes it.
+  CComPtr<ILXFrame> fill = As<ILXFrame>(Child(window, u"fill"));
+  ASSERT_EQ(S_OK, fill->SetContent(image));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    HCANVAS canvas = Render(window);
+    EXPECT_EQ(0xFF0000FFu, Pixel(canvas, 10, 10));
+    EXPECT_EQ(0xFF0000FFu, Pixel(canvas, 49, 49));
+    EXPECT_EQ(0xFF000000u, Pixel(canvas, 50, 30));
+  }
+
+  // The renderer alone paints the element at its rectangle, shifted by the
+  // canvas origin; the element is painted even while hidden.
+  ASSERT_EQ(S_OK, fill->SetHidden(TRUE));
+  CComPtr<ILXRender> renderer;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Render, __uuidof(ILXRender),
+                                         reinterpret_cast<void**>(&renderer)));
+  EXPECT_EQ(E_FAIL, renderer->Render(Render(window), 0));  // nothing attached
+  ASSERT_EQ(S_OK, renderer->Attach(fill));
+  HCANVAS own = CreateCanvas(40, 40, nullptr);
+  ASSERT_TRUE(own);
+  m_canvases.push_back(own);
+  (void)SetCanvasFilter(own, PMF_ALPHA);
+  (void)SetViewportOrg(own, -10, -10, nullptr);
+  ASSERT_EQ(S_OK, renderer->Render(own, 0x3001E));
+  EXPECT_EQ(0xFF0000FFu, Pixel(own, 0, 0));
+  EXPECT_EQ(0xFF0000FFu, Pixel(own, 39, 39));
+  EXPECT_EQ(E_INVALIDARG, renderer->Render(nullptr, 0));
+  ASSERT_EQ(S_OK, renderer->Attach(nullptr));
+}
+
 TEST_F(RenderTest, RenderingClearsTheDirtyFlags) {
   CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
   ASSERT_TRUE(window);

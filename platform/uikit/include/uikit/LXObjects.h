@@ -6,9 +6,18 @@
 // ("platformres:NewDesktopFrame\menu_bk.lxt" is <res>\skin\NewDesktopFrame\menu_bk.lxt).
 #pragma once
 
+#include "pixmill/pixmill.h"
 #include "uikit/LXElement.h"
 
 struct IZRBuffer;
+
+// A graphics-library texture as a COM object: what ILXImage::SetTexture
+// takes. The holder owns the texture; the renderer reads it through
+// Texture() and never deletes it.
+struct ITextureContent : IUnknown {
+  STDMETHOD_(HTEXTURE, Texture)() PURE;
+};
+PANDREL_INTERFACE_ID(ITextureContent, "480A6DA2-4322-460B-A2B4-DC99920FBBC3")
 
 // Image object: one picture, loaded from a file or from encoded bytes.
 struct ILXImage : ILXElement {
@@ -142,3 +151,15 @@ PANDREL_INTERFACE_ID(ILXGif, "84102DD0-1A02-4B9B-A504-A7A7B39852A9")
 // core for the callers that ask for a panel; nothing beyond ILXFrame.
 struct ILXPanel : ILXFrame {};
 PANDREL_INTERFACE_ID(ILXPanel, "FCAA4CE1-0CCE-4D72-BC81-E95F3CCB86D9")
+
+// The renderer alone: paints one element and its children into a canvas
+// that the caller owns, at the element's rectangle in its parent's
+// coordinates shifted by the canvas's viewport origin. The element is
+// painted even when it is hidden; hidden children are passed over. The
+// flags are kept for the callers that pass them; every render paints the
+// whole tree.
+struct ILXRender : ILXElement {
+  STDMETHOD(Attach)(ILXElement* element) PURE;
+  STDMETHOD(Render)(HCANVAS canvas, DWORD flags) PURE;
+};
+PANDREL_INTERFACE_ID(ILXRender, "7900EE1F-EB65-4CAE-97A9-B9065A97A375")

@@ -30,6 +30,7 @@ inline constexpr CLSID PopupMenu = winapi::MakeGuid("{99191728-BEDC-4D94-ADB2-B5
 inline constexpr CLSID MenuItem = winapi::MakeGuid("{5928D9B1-18F4-417B-B688-64058662E768}");
 inline constexpr CLSID AlphaEffect = winapi::MakeGuid("{C1F3F914-6A39-46AF-9CAE-C3C8D7B9BCEE}");
 inline constexpr CLSID RectEffect = winapi::MakeGuid("{94AEFEFC-8664-47A1-88F2-E3DE03BB3B39}");
+inline constexpr CLSID Render = winapi::MakeGuid("{7900EE1F-EB65-4CAE-97A9-B9065A97A375}");
 inline constexpr CLSID MoveEffect = winapi::MakeGuid("{87257417-7F10-4FDC-A940-F83A8AE00CB5}");
 }  // namespace uikit::clsid
 
