@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The demo: set-up, a release build, then the host brings the desktop up over a
 # fresh platform root made from demo/, visits what the desktop shows and
-# writes its pictures to demo-output/.
+# writes its pictures to demo-output/; the tour then walks the desktop frame
+# with stand-ins for the screens and the wallpaper tool that have not landed
+# yet and writes its pictures (tour-*.png) beside them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 build=${PANDREL_DEMO_BUILD:-$here/build/demo}
 "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANDREL_TESTS=OFF
 out=${1:-$here/demo-output}
-exec "$build/bin/pandrel-host" demo --fixtures "$here/demo" --res "$here/res" --out "$out"
+"$build/bin/pandrel-host" demo --fixtures "$here/demo" --res "$here/res" --out "$out"
+"$build/bin/pandrel-tour" --fixtures "$here/demo" --res "$here/res" --out "$out"

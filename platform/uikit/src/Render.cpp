@@ -14,6 +14,7 @@
 #include "Window.h"
 #include "atl/atlbase.h"
 #include "imgmill/ximage.h"
+#include "winapi/region.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
 #include "winapi_gdi/gdi.h"
@@ -293,27 +294,55 @@ HCANVAS RenderWindowTree(ElementCore* root) {
   return canvas;
 }
 
+namespace {
+
+// The windows of one level, bottom of the z-order first.
+std::vector<HWND> BottomUp(HWND first) {
+  std::vector<HWND> order;
+  for (HWND h = first; h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+// One visible window onto the screen, within clip (screen coordinates) and
+// its window region. A framework window's tree paints its framework child
+// windows itself; under a plain window (the desktop's host of the screens)
+// the framework windows among its children are composed one by one.
+void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
+  if (!IsWindowVisible(hwnd)) return;
+  RECT wr{};
+  if (!GetWindowRect(hwnd, &wr)) return;
+  RECT region{};
+  if (GetWindowRgnBox(hwnd, &region) != ERROR) {
+    OffsetRect(&region, wr.left, wr.top);
+    (void)IntersectRect(&clip, &clip, &region);
+  }
+  (void)IntersectRect(&clip, &clip, &wr);
+  if (IsRectEmpty(&clip)) return;
+  if (ElementCore* root = WindowState::RootForHandle(hwnd)) {
+    HCANVAS window = RenderWindowTree(root);
+    if (window == nullptr) return;
+    if (SaveCanvasState(screen) != 0) {
+      (void)IntersectCanvasClip(screen, &clip);
+      (void)DrawCanvas(screen, &wr, window, nullptr, PMDT_BLEND, 255);
+      (void)RestoreCanvasState(screen);
+    }
+    (void)DeleteCanvas(window);
+    return;
+  }
+  for (HWND child : BottomUp(GetWindow(hwnd, GW_CHILD))) ComposeWindow(screen, child, clip);
+}
+
+}  // namespace
+
 HCANVAS ComposeScreenCanvas() {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   HCANVAS screen = CreateCanvas(width, height, nullptr);
   if (screen == nullptr) return nullptr;
   (void)ClearCanvas(screen, g_desktopColor | 0xFF000000u);
-  // Top of the z-order first; drawn from the bottom up.
-  std::vector<HWND> order;
-  for (HWND h = GetTopWindow(nullptr); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    HWND hwnd = *it;
-    if (!IsWindowVisible(hwnd)) continue;
-    ElementCore* root = WindowState::RootForHandle(hwnd);
-    if (root == nullptr) continue;
-    RECT wr{};
-    if (!GetWindowRect(hwnd, &wr)) continue;
-    HCANVAS window = RenderWindowTree(root);
-    if (window == nullptr) continue;
-    (void)DrawCanvas(screen, &wr, window, nullptr, PMDT_BLEND, 255);
-    (void)DeleteCanvas(window);
-  }
+  const RECT all{0, 0, width, height};
+  for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, all);
   return screen;
 }
 

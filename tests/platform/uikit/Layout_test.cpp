@@ -283,13 +283,7 @@ TEST_F(LayoutTest, InitBuildsIntoAnExistingElementUnderAParent) {
 }
 
 TEST_F(LayoutTest, WindowUnderAWindowHostIsDrawnInTheHostsWindow) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"uikit_test_host";
-  ASSERT_NE(0, RegisterClassExW(&wc));
-  HWND outside = CreateWindowExW(0, u"uikit_test_host", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
-                                 nullptr, nullptr, nullptr, nullptr);
+  HWND outside = MakePlainWindow(u"uikit_test_host", 10, 10);
   ASSERT_TRUE(outside);
   CComPtr<ILXWin> host;
   ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::WindowHost, __uuidof(ILXWin),

@@ -9,6 +9,7 @@
 
 #include "pixmill/pixmill_sim.h"
 #include "uikit/uikit_render_sim.h"
+#include "winapi/region.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
 
@@ -314,6 +315,31 @@ TEST_F(RenderTest, ScreenComposesWindowsInZOrderOverTheDesktop) {
   ASSERT_NE(nullptr, read);
   EXPECT_EQ(kWhite, sim::pixmill::TexturePixel(read, 150, 110));
   (void)DeleteTexture(read);
+}
+
+// The desktop's screens live in framework windows made children of a plain
+// host window: the screen composes them inside their host, clipped to the
+// host's window region.
+TEST_F(RenderTest, FrameworkWindowsUnderAPlainHostAreComposedWithinItsRegion) {
+  HWND host = MakePlainWindow(u"render_test_host", 200, 120);
+  ASSERT_TRUE(host);
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");  // 0,0 - 200,120
+  ASSERT_TRUE(window);
+  const HWND inner = HandleOf(window);
+  SetParent(inner, host);
+  sim::uikit::SetDesktopColor(0xFF336699);
+  EXPECT_EQ(0xFF00FF00u, Pixel(Screen(), 20, 20)) << "the child framework window is composed";
+
+  // The host's region (here its right half) clips what shows of its children.
+  ASSERT_NE(0, SetWindowRgn(host, CreateRectRgn(100, 0, 200, 120), TRUE));
+  HCANVAS clipped = Screen();
+  EXPECT_EQ(0xFF336699u, Pixel(clipped, 20, 20));
+  EXPECT_EQ(0xFF000000u, Pixel(clipped, 150, 100));
+  // A hidden host hides its children.
+  ShowWindow(host, SW_HIDE);
+  EXPECT_EQ(0xFF336699u, Pixel(Screen(), 150, 100));
+  SetParent(inner, nullptr);
+  DestroyWindow(host);
 }
 
 TEST_F(RenderTest, NotAFrameworkWindowRendersNothing) {

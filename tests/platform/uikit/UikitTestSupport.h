@@ -13,6 +13,7 @@
 #include "support/PlatformFixture.h"
 #include "uikit/uikit.h"
 #include "uikit/uikit_sim.h"
+#include "winapi/window.h"
 
 namespace uikit_test {
 
@@ -197,5 +198,17 @@ class AnimationRecorder final : public ListenerBase<ILXAnimationEvent> {
   std::vector<std::pair<LONG, LONG>> reports;
   std::function<void(LONG, LONG)> onEvent;
 };
+
+// A visible plain (not framework) popup window of a class of that name,
+// registered at the first call.
+inline HWND MakePlainWindow(LPCWSTR className, int width, int height) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = className;
+  (void)RegisterClassExW(&wc);
+  return CreateWindowExW(0, className, u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                         nullptr);
+}
 
 }  // namespace uikit_test

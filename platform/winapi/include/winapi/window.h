@@ -9,6 +9,7 @@
 #pragma once
 
 #include "winapi/types.h"
+#include "winapi/rect.h"
 
 // Window procedures and callbacks.
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);

@@ -1,0 +1,155 @@
+#include "DemoAddins.h"
+
+#include <string>
+
+#include "atl/atlbase.h"
+#include "core/EventBus.h"
+#include "core/EventId.h"
+#include "core/LXElementCreate.h"
+#include "frame/DesktopFacade.h"
+#include "frame/IOrvixAddin.h"
+#include "frame/ScreenInfo.h"
+
+namespace tour {
+
+namespace {
+
+struct DemoScreen {
+  AddinSlot slot;
+  int screenId;
+  int order;
+  const char16_t* buttonName;
+  const char16_t* title;
+  const char16_t* note;
+  // Navigation button pictures under the framework's resource prefix: the
+  // set shown while the Windows desktop is entered, then the set of the
+  // platform's screens.
+  const char16_t* image;
+};
+
+constexpr DemoScreen kScreens[] = {
+    {AddinSlot::Mirror, 1, 1, u"MirrorScreenSwtich", u"桌面", u"The desktop's files and fences", u"mirror"},
+    {AddinSlot::App, 2, 2, u"AppScreenSwtich", u"应用", u"Applications in pages and folders", u"app"},
+    {AddinSlot::Guide, 3, 3, u"GuideScreenSwtich", u"推荐", u"Recent and recommended applications", u"guide"},
+    {AddinSlot::Navigate, 4, 4, u"NavigateScreenSwtich", u"网址", u"Web search and favourites", u"navigate"},
+};
+
+std::u16string NavImage(const DemoScreen& screen, const char16_t* state, bool second) {
+  return std::u16string(u"platformres:NewDesktopFrame\\Navigate\\") + screen.image + u"_" + state +
+         (second ? u"2" : u"") + u".png";
+}
+
+// A screen as its addin registers it, with a card that names it.
+class DemoScreenAddin final : public IOrvixAddin {
+ public:
+  explicit DemoScreenAddin(const DemoScreen& screen) : m_screen(screen) {}
+  ~DemoScreenAddin() override { DropElement(); }
+
+  bool Create() override {
+    ScreenInfo info;
+    info.normalImage = NavImage(m_screen, u"normal", false).c_str();
+    info.hoverImage = NavImage(m_screen, u"hover", false).c_str();
+    info.downImage = NavImage(m_screen, u"down", false).c_str();
+    info.normalImage2 = NavImage(m_screen, u"normal", true).c_str();
+    info.hoverImage2 = NavImage(m_screen, u"hover", true).c_str();
+    info.downImage2 = NavImage(m_screen, u"down", true).c_str();
+    info.title = m_screen.title;
+    info.buttonName = m_screen.buttonName;
+    m_key = Desk_AddScreen(&info, m_screen.screenId, 1, m_screen.order);
+    m_wanted = AddEventHandler(EventId::kScreenFrameWanted, this, &DemoScreenAddin::OnFrameWanted);
+    return true;
+  }
+  bool Init() override { return true; }
+  bool Uninit() override {
+    if (m_wanted != EventBus::kNoHandler) EventBus::RemoveHandlerById(m_wanted);
+    m_wanted = EventBus::kNoHandler;
+    if (m_key != -1) Desk_RemoveScreen(m_key);
+    m_key = -1;
+    DropElement();
+    return true;
+  }
+
+ private:
+  bool OnFrameWanted(int key, ILXFrame** out) {
+    if (key != m_key || !out || *out) return true;
+    if (!m_element) {
+      CComPtr<ILXElement> created;
+      if (FAILED(RawCreateLXElementByXtml(u"demotour.xml|DemoScreen", &created, nullptr, u"", 0)) || !created) {
+        return true;
+      }
+      SetChildText(created, u"title", m_screen.title);
+      SetChildText(created, u"note", m_screen.note);
+      (void)created->QueryInterface(__uuidof(ILXFrame), reinterpret_cast<void**>(&m_element));
+    }
+    if (m_element) {
+      *out = m_element;
+      (*out)->AddRef();
+    }
+    return true;
+  }
+
+  static void SetChildText(ILXElement* root, LPCWSTR path, LPCWSTR text) {
+    CComPtr<ILXElement> card;
+    CComPtr<ILXElement> child;
+    CComPtr<ILXControl> control;
+    if (SUCCEEDED(root->GetChildElementByName(u"card", &card)) && card &&
+        SUCCEEDED(card->GetChildElementByName(path, &child)) && child &&
+        SUCCEEDED(child->QueryInterface(__uuidof(ILXControl), reinterpret_cast<void**>(&control))) && control) {
+      (void)control->SetText(text);
+    }
+  }
+
+  void DropElement() {
+    if (!m_element) return;
+    (void)m_element->Destroy();
+    m_element.Release();
+  }
+
+  const DemoScreen& m_screen;
+  int m_key = -1;
+  EventBus::HandlerId m_wanted = EventBus::kNoHandler;
+  CComPtr<ILXFrame> m_element;
+};
+
+// The exported wallpaper calls reach the frame's wallpaper display, as the
+// wallpaper tool passes them; it keeps no history.
+class DemoWallpaperAddin final : public IOrvixAddin, public IWallpaperAddin {
+ public:
+  bool Create() override { return true; }
+  bool Init() override { return true; }
+  bool Uninit() override { return true; }
+  int SetWallPaper(int count, BSTR* paths, int interval, int mode, bool, int) override {
+    return Desk_SetWallPaper(static_cast<UINT>(count), reinterpret_cast<LPCWSTR const*>(paths), interval,
+                             static_cast<UINT>(mode), 0);
+  }
+  int RevertWallPaper() override { return 0; }
+};
+
+template <size_t N>
+IOrvixAddin* MakeScreen() {
+  return new DemoScreenAddin(kScreens[N]);
+}
+IOrvixAddin* MakeWallpaper() { return new DemoWallpaperAddin(); }
+
+constexpr AddinFactory kScreenFactories[] = {&MakeScreen<0>, &MakeScreen<1>, &MakeScreen<2>, &MakeScreen<3>};
+
+}  // namespace
+
+DemoAddinScope::DemoAddinScope() {
+  auto fill = [this](AddinSlot slot, AddinFactory factory) {
+    const size_t i = SlotIndex(slot);
+    if (AddinFactories::Get(slot) != nullptr) return;  // the real addin has landed
+    m_saved[i] = AddinFactories::Set(slot, factory);
+    m_filled[i] = true;
+  };
+  for (size_t n = 0; n < std::size(kScreens); ++n) fill(kScreens[n].slot, kScreenFactories[n]);
+  fill(AddinSlot::Bgk, &MakeWallpaper);
+}
+
+DemoAddinScope::~DemoAddinScope() {
+  for (size_t i = 0; i < kAddinSlotCount; ++i) {
+    if (m_filled[i]) AddinFactories::Set(static_cast<AddinSlot>(i), m_saved[i]);
+  }
+}
+
+}  // namespace tour

@@ -1,0 +1,232 @@
+// pandrel-tour: the desktop brought up through the exported API on a fresh
+// platform root and the virtual clock, with stand-ins for the addins whose
+// subsystems have not landed (DemoAddins.h); every state the desktop shows
+// is written as a PNG of the screen.
+//
+//   pandrel-tour --res <res folder> --fixtures <demo folder> --out <folder>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "DemoAddins.h"
+#include "core/EventBus.h"
+#include "core/ExportedApi.h"
+#include "core/SingletonRegistry.h"
+#include "frame/SwitchAnimation.h"
+#include "testbed/PlatformRoot.h"
+#include "uikit/uikit_render_sim.h"
+#include "winapi/desktop_sim.h"
+#include "winapi/dispatch_sim.h"
+#include "winapi/com.h"
+#include "winapi/window.h"
+
+namespace fs = std::filesystem;
+
+namespace tour {
+
+namespace {
+
+constexpr std::u16string_view kWallpaperFolder = u"C:\\Orvix\\Wallpapers\\";
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+struct Options {
+  fs::path bin;
+  fs::path res;
+  fs::path fixtures;
+  fs::path out;
+};
+
+class Pictures {
+ public:
+  explicit Pictures(fs::path out) : m_out(std::move(out)) {}
+
+  void Take(const char* name) {
+    char file[96];
+    std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
+    if (sim::uikit::WriteScreenPng(m_out / file)) {
+      std::printf("pandrel-tour: wrote %s\n", file);
+    } else {
+      std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
+    }
+  }
+
+  // The next switch animation is pictured once, when its moving edge first
+  // passes the middle of the screen.
+  void TakeMidway(const char* name) {
+    m_midwayName = name;
+    m_midwayTaken = false;
+    SwitchAnimation::SetStepObserver(&Pictures::OnStep, this);
+  }
+  void StopMidway() { SwitchAnimation::SetStepObserver(nullptr, nullptr); }
+
+ private:
+  static void OnStep(const SwitchAnimation&, int position, void* context) {
+    auto* self = static_cast<Pictures*>(context);
+    if (self->m_midwayTaken) return;
+    const int distance = position < 0 ? -position : position;
+    if (distance > kScreenWidth * 2 / 3 || distance < kScreenWidth / 3) return;
+    self->m_midwayTaken = true;
+    self->Take(self->m_midwayName.c_str());
+  }
+
+  fs::path m_out;
+  int m_count = 0;
+  std::string m_midwayName;
+  bool m_midwayTaken = true;
+};
+
+// The shipped resources and the tour's own layout in one folder of the
+// output; the platform root links its resource folder to it, so nothing is
+// ever written into the source tree.
+fs::path PrepareResources(const Options& options) {
+  fs::path res = options.out / "tour-res";
+  std::error_code ec;
+  fs::remove_all(res, ec);
+  fs::copy(options.res, res, fs::copy_options::recursive, ec);
+  if (ec) std::fprintf(stderr, "pandrel-tour: cannot copy %s: %s\n", options.res.c_str(), ec.message().c_str());
+  fs::create_directories(res / "xtml", ec);
+  fs::copy_file(options.fixtures / "tour" / "xtml" / "demotour.xml", res / "xtml" / "demotour.xml",
+                fs::copy_options::overwrite_existing, ec);
+  if (ec) std::fprintf(stderr, "pandrel-tour: no tour layout: %s\n", ec.message().c_str());
+  return res;
+}
+
+std::vector<std::u16string> InstallWallpapers(const sim::PlatformRoot& platform, const fs::path& fixtures) {
+  std::vector<std::u16string> paths;
+  std::error_code ec;
+  const fs::path target = platform.HostPath(kWallpaperFolder);
+  fs::create_directories(target, ec);
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(fixtures / "wallpapers", ec)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".jpg" || ext == ".png") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    fs::copy_file(file, target / file.filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) continue;
+    const std::string name = file.filename().string();
+    paths.push_back(std::u16string(kWallpaperFolder) + std::u16string(name.begin(), name.end()));
+  }
+  return paths;
+}
+
+int ApplyWallpapers(const std::vector<std::u16string>& paths, int interval) {
+  std::vector<BSTR> bstrs;
+  for (const auto& path : paths) bstrs.push_back(SysAllocString(path.c_str()));
+  const int result = SetWallPaper(static_cast<int>(bstrs.size()), bstrs.data(), interval, 1, false);
+  for (BSTR b : bstrs) SysFreeString(b);
+  return result;
+}
+
+// Time moves on and one message is taken, so that the next request is
+// stamped later than the end of the last switch, as a user's next input is.
+void NextInput(uint64_t ms = 500) {
+  sim::winapi::AdvanceAndRun(ms);
+  PostMessageW(sim::desktop::TaskbarWindow(), WM_NULL, 0, 0);
+  sim::winapi::RunUntilIdle();
+}
+
+int Run(const Options& options) {
+  std::error_code ec;
+  fs::create_directories(options.out, ec);
+  sim::PlatformRootOptions platformOptions;
+  platformOptions.root = options.out / "tour-root";
+  fs::remove_all(platformOptions.root, ec);
+  platformOptions.binSource = options.bin;
+  platformOptions.resSource = PrepareResources(options);
+  platformOptions.clock = sim::ClockKind::Virtual;
+  int failures = 0;
+  {
+    sim::PlatformRoot platform(platformOptions);
+    sim::desktop::SetScreenSize(kScreenWidth, kScreenHeight);
+    const std::vector<std::u16string> wallpapers = InstallWallpapers(platform, options.fixtures);
+    Pictures pictures(options.out);
+    {
+      DemoAddinScope addins;
+      if (!ODInitDesktopMgr()) {
+        std::fprintf(stderr, "pandrel-tour: ODInitDesktopMgr failed\n");
+        ++failures;
+      }
+      NextInput(2000);
+      pictures.Take("windows-desktop");
+
+      if (!wallpapers.empty()) {
+        const int applied = ApplyWallpapers({wallpapers.front()}, 0);
+        std::printf("pandrel-tour: SetWallPaper(%s) returned %d\n", "one picture", applied);
+        failures += applied == 1 ? 0 : 1;
+      }
+      NextInput();
+      pictures.TakeMidway("leaving-windows-desktop");
+      std::printf("pandrel-tour: ODOpenOrvixScreen returned %d\n", ODOpenOrvixScreen());
+      NextInput();
+      pictures.Take("mirror-screen");
+
+      pictures.TakeMidway("mirror-to-app-screen");
+      std::printf("pandrel-tour: ODSetDesktopPage(2) returned %d\n", ODSetDesktopPage(2));
+      NextInput();
+      pictures.Take("app-screen");
+      pictures.StopMidway();
+
+      if (wallpapers.size() > 1) {
+        const int slides = ApplyWallpapers(wallpapers, 10000);
+        std::printf("pandrel-tour: SetWallPaper(slide show of %zu) returned %d\n", wallpapers.size(), slides);
+        failures += slides == 1 ? 0 : 1;
+        sim::winapi::RunUntilIdle();
+        pictures.Take("slide-show");
+        sim::winapi::AdvanceAndRun(10000 + 60);
+        pictures.Take("slide-show-cross-fade");
+        sim::winapi::AdvanceAndRun(500);
+        pictures.Take("slide-show-next-picture");
+      }
+
+      NextInput();
+      pictures.TakeMidway("entering-windows-desktop");
+      std::printf("pandrel-tour: ODSetDesktopPage(0) returned %d\n", ODSetDesktopPage(0));
+      NextInput();
+      pictures.Take("windows-desktop-again");
+      pictures.StopMidway();
+
+      std::printf("pandrel-tour: ODExitDesktopMgr returned %d\n", ODExitDesktopMgr());
+      sim::winapi::RunUntilIdle();
+    }
+    SingletonRegistry::Shutdown();
+    EventBus::Clear();
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+}  // namespace tour
+
+int main(int argc, char** argv) {
+  tour::Options options;
+  options.bin = fs::absolute(argv[0]).parent_path();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    const fs::path value = fs::absolute(argv[i + 1]);
+    if (flag == "--res") {
+      options.res = value;
+    } else if (flag == "--fixtures") {
+      options.fixtures = value;
+    } else if (flag == "--out") {
+      options.out = value;
+    } else if (flag == "--bin") {
+      options.bin = value;
+    } else {
+      std::fprintf(stderr, "pandrel-tour: unknown option %s\n", flag.c_str());
+      return 2;
+    }
+  }
+  if (options.res.empty() || options.fixtures.empty() || options.out.empty()) {
+    std::fprintf(stderr, "usage: pandrel-tour --res <folder> --fixtures <demo folder> --out <folder>\n");
+    return 2;
+  }
+  return tour::Run(options);
+}
