@@ -1,5 +1,6 @@
 #include "DemoAddins.h"
 
+#include <cstring>
 #include <string>
 
 #include "atl/atlbase.h"
@@ -19,41 +20,41 @@ struct DemoScreen {
   int screenId;
   int order;
   const char16_t* buttonName;
-  const char16_t* title;
   const char16_t* note;
-  // Navigation button pictures under the framework's resource prefix: the
-  // set shown while the Windows desktop is entered, then the set of the
-  // platform's screens.
-  const char16_t* image;
 };
 
 constexpr DemoScreen kScreens[] = {
-    {AddinSlot::Mirror, 1, 1, u"MirrorScreenSwtich", u"桌面", u"The desktop's files and fences", u"mirror"},
-    {AddinSlot::App, 2, 2, u"AppScreenSwtich", u"应用", u"Applications in pages and folders", u"app"},
-    {AddinSlot::Guide, 3, 3, u"GuideScreenSwtich", u"推荐", u"Recent and recommended applications", u"guide"},
-    {AddinSlot::Navigate, 4, 4, u"NavigateScreenSwtich", u"网址", u"Web search and favourites", u"navigate"},
+    {AddinSlot::Mirror, 1, 1, u"MirrorScreenSwtich", u"The desktop's files and fences"},
+    {AddinSlot::App, 2, 2, u"AppScreenSwtich", u"Applications in pages and folders"},
+    {AddinSlot::Guide, 3, 3, u"GuideScreenSwtich", u"Recent and recommended applications"},
+    {AddinSlot::Navigate, 4, 4, u"NavigateScreenSwtich", u"Web search and favourites"},
 };
+static_assert(std::size(kScreens) == std::size(kDemoButtons));
 
-std::u16string NavImage(const DemoScreen& screen, const char16_t* state, bool second) {
-  return std::u16string(u"platformres:NewDesktopFrame\\Navigate\\") + screen.image + u"_" + state +
-         (second ? u"2" : u"") + u".png";
+// Navigation button pictures under the framework's resource prefix: the set
+// shown while the Windows desktop is entered, then the set of the platform's
+// screens (the tour draws both alike).
+std::u16string NavImage(size_t n, const char16_t* state, bool second) {
+  const char* image = kDemoButtons[n].image;
+  return std::u16string(u"platformres:NewDesktopFrame\\Addins\\DemoScreens\\") +
+         std::u16string(image, image + std::strlen(image)) + u"_" + state + (second ? u"2" : u"") + u".png";
 }
 
 // A screen as its addin registers it, with a card that names it.
 class DemoScreenAddin final : public IOrvixAddin {
  public:
-  explicit DemoScreenAddin(const DemoScreen& screen) : m_screen(screen) {}
+  explicit DemoScreenAddin(size_t n) : m_n(n), m_screen(kScreens[n]) {}
   ~DemoScreenAddin() override { DropElement(); }
 
   bool Create() override {
     ScreenInfo info;
-    info.normalImage = NavImage(m_screen, u"normal", false).c_str();
-    info.hoverImage = NavImage(m_screen, u"hover", false).c_str();
-    info.downImage = NavImage(m_screen, u"down", false).c_str();
-    info.normalImage2 = NavImage(m_screen, u"normal", true).c_str();
-    info.hoverImage2 = NavImage(m_screen, u"hover", true).c_str();
-    info.downImage2 = NavImage(m_screen, u"down", true).c_str();
-    info.title = m_screen.title;
+    info.normalImage = NavImage(m_n, u"normal", false).c_str();
+    info.hoverImage = NavImage(m_n, u"hover", false).c_str();
+    info.downImage = NavImage(m_n, u"down", false).c_str();
+    info.normalImage2 = NavImage(m_n, u"normal", true).c_str();
+    info.hoverImage2 = NavImage(m_n, u"hover", true).c_str();
+    info.downImage2 = NavImage(m_n, u"down", true).c_str();
+    info.title = kDemoButtons[m_n].title;
     info.buttonName = m_screen.buttonName;
     m_key = Desk_AddScreen(&info, m_screen.screenId, 1, m_screen.order);
     m_wanted = AddEventHandler(EventId::kScreenFrameWanted, this, &DemoScreenAddin::OnFrameWanted);
@@ -77,7 +78,7 @@ class DemoScreenAddin final : public IOrvixAddin {
       if (FAILED(RawCreateLXElementByXtml(u"demotour.xml|DemoScreen", &created, nullptr, u"", 0)) || !created) {
         return true;
       }
-      SetChildText(created, u"title", m_screen.title);
+      SetChildText(created, u"title", kDemoButtons[m_n].title);
       SetChildText(created, u"note", m_screen.note);
       (void)created->QueryInterface(__uuidof(ILXFrame), reinterpret_cast<void**>(&m_element));
     }
@@ -105,6 +106,7 @@ class DemoScreenAddin final : public IOrvixAddin {
     m_element.Release();
   }
 
+  size_t m_n;
   const DemoScreen& m_screen;
   int m_key = -1;
   EventBus::HandlerId m_wanted = EventBus::kNoHandler;
@@ -127,13 +129,15 @@ class DemoWallpaperAddin final : public IOrvixAddin, public IWallpaperAddin {
 
 template <size_t N>
 IOrvixAddin* MakeScreen() {
-  return new DemoScreenAddin(kScreens[N]);
+  return new DemoScreenAddin(N);
 }
 IOrvixAddin* MakeWallpaper() { return new DemoWallpaperAddin(); }
 
 constexpr AddinFactory kScreenFactories[] = {&MakeScreen<0>, &MakeScreen<1>, &MakeScreen<2>, &MakeScreen<3>};
 
 }  // namespace
+
+const DemoButton* DemoButtons() { return kDemoButtons; }
 
 DemoAddinScope::DemoAddinScope() {
   auto fill = [this](AddinSlot slot, AddinFactory factory) {

@@ -13,6 +13,18 @@
 
 namespace tour {
 
+// The stand-in screens' navigation buttons, in screen order; the tour draws
+// their pictures (normal, hover, down) as "<image>_<state>[2].png" under
+// skin\NewDesktopFrame\Addins\DemoScreens.
+struct DemoButton {
+  const char16_t* title;
+  const char* image;
+};
+inline constexpr DemoButton kDemoButtons[] = {
+    {u"桌面", "mirror"}, {u"应用", "app"}, {u"推荐", "guide"}, {u"网址", "navigate"}};
+inline constexpr int kNavButtonWidth = 64;
+inline constexpr int kNavButtonHeight = 32;
+
 class DemoAddinScope {
  public:
   DemoAddinScope();

@@ -17,12 +17,15 @@
 #include "core/ExportedApi.h"
 #include "core/SingletonRegistry.h"
 #include "frame/SwitchAnimation.h"
+#include "pixmill/pixmill.h"
+#include "pixmill/pixmill_sim.h"
 #include "testbed/PlatformRoot.h"
 #include "uikit/uikit_render_sim.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/dispatch_sim.h"
 #include "winapi/com.h"
 #include "winapi/window.h"
+#include "winapi_gdi/gdi.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +83,46 @@ class Pictures {
   bool m_midwayTaken = true;
 };
 
+// The stand-in screens' navigation buttons: the screen's name on a plate
+// that brightens for hover and down (DemoAddins.cpp names the files).
+void MakeNavigationButtons(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  struct State {
+    const char* name;
+    DWORD plate;
+    COLORREF text;
+  };
+  const State states[] = {{"normal", 0x00000000, RGB(235, 235, 235)},
+                          {"hover", 0x40FFFFFF, RGB(255, 255, 255)},
+                          {"down", 0xD0FFFFFF, RGB(30, 40, 60)}};
+  for (const DemoButton& button : kDemoButtons) {
+    for (const State& state : states) {
+      HCANVAS canvas = CreateCanvas(kNavButtonWidth, kNavButtonHeight, nullptr);
+      if (canvas == nullptr) continue;
+      (void)SetCanvasFilter(canvas, PMF_ALPHA);
+      RECT plate{2, 3, kNavButtonWidth - 2, kNavButtonHeight - 3};
+      if (state.plate != 0) (void)FillSolidRect(canvas, &plate, state.plate);
+      HDC dc = GetCanvasHandle(canvas);
+      HFONT font = CreateFontW(-14, 0, 0, 0, 700, FALSE, FALSE, FALSE, 1, 0, 0, 0, 0, u"Microsoft YaHei");
+      HGDIOBJ old = SelectObject(dc, font);
+      (void)SetBkMode(dc, TRANSPARENT);
+      (void)SetTextColor(dc, state.text);
+      RECT all{0, 0, kNavButtonWidth, kNavButtonHeight};
+      (void)DrawTextW(dc, button.title, -1, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      SelectObject(dc, old);
+      DeleteObject(font);
+      for (const char* set : {"", "2"}) {
+        const std::string file = std::string(button.image) + "_" + state.name + set + ".png";
+        if (!sim::pixmill::WriteCanvasPng(canvas, folder / file)) {
+          std::fprintf(stderr, "pandrel-tour: cannot write %s\n", file.c_str());
+        }
+      }
+      (void)DeleteCanvas(canvas);
+    }
+  }
+}
+
 // The shipped resources and the tour's own layout in one folder of the
 // output; the platform root links its resource folder to it, so nothing is
 // ever written into the source tree.
@@ -93,6 +136,7 @@ fs::path PrepareResources(const Options& options) {
   fs::copy_file(options.fixtures / "tour" / "xtml" / "demotour.xml", res / "xtml" / "demotour.xml",
                 fs::copy_options::overwrite_existing, ec);
   if (ec) std::fprintf(stderr, "pandrel-tour: no tour layout: %s\n", ec.message().c_str());
+  MakeNavigationButtons(res / "skin" / "NewDesktopFrame" / "Addins" / "DemoScreens");
   return res;
 }
 
