@@ -13,25 +13,8 @@ namespace sharedkit::data {
 
 namespace {
 
-class DataObject final : public IZRData, public Container {
+class DataObject final : public SingleInterface<IZRData, DataObject>, public Container {
  public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IZRData)) {
-      *ppv = static_cast<IZRData*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
   STDMETHODIMP SetBool(LPCWSTR name, BOOL value) override { return Store(name, Value(value != FALSE)); }
   STDMETHODIMP SetInt(LPCWSTR name, LONG value) override { return Store(name, Value(int32_t{value})); }
   STDMETHODIMP SetDword(LPCWSTR name, DWORD value) override {
@@ -105,6 +88,7 @@ class DataObject final : public IZRData, public Container {
   }
 
  private:
+  friend class SingleInterface<IZRData, DataObject>;
   ~DataObject() = default;
 
   const Value* Find(LPCWSTR name) const {
@@ -151,7 +135,6 @@ class DataObject final : public IZRData, public Container {
     return S_OK;
   }
 
-  std::atomic<ULONG> m_refs{1};
   std::vector<std::pair<std::u16string, Value>> m_members;
   std::unordered_map<std::u16string, size_t> m_index;
 };

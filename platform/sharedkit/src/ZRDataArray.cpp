@@ -11,25 +11,8 @@ namespace sharedkit::data {
 
 namespace {
 
-class ArrayObject final : public IZRArray, public Container {
+class ArrayObject final : public SingleInterface<IZRArray, ArrayObject>, public Container {
  public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IZRArray)) {
-      *ppv = static_cast<IZRArray*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
   STDMETHODIMP_(ULONG) GetCount() override { return static_cast<ULONG>(m_values.size()); }
 
   STDMETHODIMP AppendBool(BOOL value) override { return Push(Value(value != FALSE)); }
@@ -86,6 +69,7 @@ class ArrayObject final : public IZRArray, public Container {
   }
 
  private:
+  friend class SingleInterface<IZRArray, ArrayObject>;
   ~ArrayObject() = default;
 
   template <class T>
@@ -111,7 +95,6 @@ class ArrayObject final : public IZRArray, public Container {
     return S_OK;
   }
 
-  std::atomic<ULONG> m_refs{1};
   std::vector<Value> m_values;
 };
 

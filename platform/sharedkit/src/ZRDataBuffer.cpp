@@ -6,31 +6,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ZRDataValue.h"
 #include "sharedkit/ZRData.h"
 
 namespace sharedkit::data {
 
 namespace {
 
-class BufferObject final : public IZRBuffer {
+class BufferObject final : public SingleInterface<IZRBuffer, BufferObject> {
  public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(IZRBuffer)) {
-      *ppv = static_cast<IZRBuffer*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
   STDMETHODIMP Write(const void* data, ULONG length) override {
     if (!data && length) return E_POINTER;
     try {
@@ -90,9 +74,9 @@ class BufferObject final : public IZRBuffer {
   STDMETHODIMP_(BYTE*) GetWritableData() override { return m_bytes.empty() ? nullptr : m_bytes.data(); }
 
  private:
+  friend class SingleInterface<IZRBuffer, BufferObject>;
   ~BufferObject() = default;
 
-  std::atomic<ULONG> m_refs{1};
   std::vector<BYTE> m_bytes;
 };
 

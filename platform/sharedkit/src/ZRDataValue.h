@@ -2,6 +2,7 @@
 // the typed getters' conversions and the cycle check for stored containers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,6 +11,36 @@
 #include "sharedkit/ZRData.h"
 
 namespace sharedkit::data {
+
+// The IUnknown of the data objects: one interface, born with one reference
+// for its creator, deleted with the last (Derived befriends this class for
+// its private destructor).
+template <class I, class Derived>
+class SingleInterface : public I {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(I)) {
+      *ppv = static_cast<I*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete static_cast<Derived*>(this);
+    return left;
+  }
+
+ protected:
+  ~SingleInterface() = default;
+
+ private:
+  std::atomic<ULONG> m_refs{1};
+};
 
 // Holds one reference to a COM object.
 template <class I>

@@ -21,6 +21,14 @@ inline HRESULT OutText(std::u16string_view text, BSTR* out) {
   return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
+// A plain value out; E_POINTER for a null out.
+template <class T, class V>
+HRESULT OutValue(const V& value, T* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = static_cast<T>(value);
+  return S_OK;
+}
+
 // Hands out an interface with a reference added; null gives E_FAIL.
 template <class T>
 HRESULT OutInterface(T* value, T** out) {

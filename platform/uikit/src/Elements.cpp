@@ -122,11 +122,7 @@ STDMETHODIMP ImageElement::SetDrawMode(LONG mode) {
   return S_OK;
 }
 
-STDMETHODIMP ImageElement::GetDrawMode(LONG* mode) {
-  if (mode == nullptr) return E_POINTER;
-  *mode = m_drawMode;
-  return S_OK;
-}
+STDMETHODIMP ImageElement::GetDrawMode(LONG* mode) { return OutValue(m_drawMode, mode); }
 
 SIZE ImageElement::IntrinsicSize() {
   const SIZE size = ImageSizeOf(m_image);
@@ -155,9 +151,7 @@ STDMETHODIMP RichTextElement::ClearRuns() {
 }
 
 STDMETHODIMP RichTextElement::GetRunCount(LONG* count) {
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<LONG>(m_runs.size());
-  return S_OK;
+  return OutValue(static_cast<LONG>(m_runs.size()), count);
 }
 
 STDMETHODIMP RichTextElement::GetRunText(LONG index, BSTR* text) {
@@ -210,11 +204,7 @@ STDMETHODIMP ProgressElement::SetPos(LONG pos) {
   return S_OK;
 }
 
-STDMETHODIMP ProgressElement::GetPos(LONG* pos) {
-  if (pos == nullptr) return E_POINTER;
-  *pos = m_pos;
-  return S_OK;
-}
+STDMETHODIMP ProgressElement::GetPos(LONG* pos) { return OutValue(m_pos, pos); }
 
 // ---------------------------------------------------------------------------
 // Flash and GIF

@@ -53,9 +53,7 @@ STDMETHODIMP MenuItemElement::SetSeparator(BOOL separator) {
 }
 
 STDMETHODIMP MenuItemElement::IsSeparator(BOOL* separator) {
-  if (separator == nullptr) return E_POINTER;
-  *separator = m_separator ? TRUE : FALSE;
-  return S_OK;
+  return OutValue(m_separator ? TRUE : FALSE, separator);
 }
 
 STDMETHODIMP MenuItemElement::SetChecked(BOOL checked) {
@@ -64,11 +62,7 @@ STDMETHODIMP MenuItemElement::SetChecked(BOOL checked) {
   return S_OK;
 }
 
-STDMETHODIMP MenuItemElement::GetChecked(BOOL* checked) {
-  if (checked == nullptr) return E_POINTER;
-  *checked = m_checked ? TRUE : FALSE;
-  return S_OK;
-}
+STDMETHODIMP MenuItemElement::GetChecked(BOOL* checked) { return OutValue(m_checked ? TRUE : FALSE, checked); }
 
 STDMETHODIMP MenuItemElement::SetSubMenu(ILXPopupMenu* menu) {
   if (menu != nullptr && dynamic_cast<PopupMenuElement*>(ElementCore::FromElement(menu)) == nullptr) {
@@ -131,9 +125,7 @@ std::vector<MenuItemElement*> PopupMenuElement::Items() {
 }
 
 STDMETHODIMP PopupMenuElement::GetItemCount(LONG* count) {
-  if (count == nullptr) return E_POINTER;
-  *count = static_cast<LONG>(Items().size());
-  return S_OK;
+  return OutValue(static_cast<LONG>(Items().size()), count);
 }
 
 STDMETHODIMP PopupMenuElement::GetItemAt(LONG index, ILXMenuItem** item) {
@@ -218,33 +210,21 @@ STDMETHODIMP PopupMenuElement::CloseMenu() {
   return S_OK;
 }
 
-STDMETHODIMP PopupMenuElement::IsOpen(BOOL* open) {
-  if (open == nullptr) return E_POINTER;
-  *open = m_open ? TRUE : FALSE;
-  return S_OK;
-}
+STDMETHODIMP PopupMenuElement::IsOpen(BOOL* open) { return OutValue(m_open ? TRUE : FALSE, open); }
 
 STDMETHODIMP PopupMenuElement::SetMenuFlag(LONG flag) {
   m_flag = flag;
   return S_OK;
 }
 
-STDMETHODIMP PopupMenuElement::GetMenuFlag(LONG* flag) {
-  if (flag == nullptr) return E_POINTER;
-  *flag = m_flag;
-  return S_OK;
-}
+STDMETHODIMP PopupMenuElement::GetMenuFlag(LONG* flag) { return OutValue(m_flag, flag); }
 
 STDMETHODIMP PopupMenuElement::SetMenuStyle(LONG style) {
   m_style = style;
   return S_OK;
 }
 
-STDMETHODIMP PopupMenuElement::GetMenuStyle(LONG* style) {
-  if (style == nullptr) return E_POINTER;
-  *style = m_style;
-  return S_OK;
-}
+STDMETHODIMP PopupMenuElement::GetMenuStyle(LONG* style) { return OutValue(m_style, style); }
 
 void PopupMenuElement::OnHiddenChanged() {
   // Hidden by someone else (a press outside it): that closes it.

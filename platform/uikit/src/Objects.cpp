@@ -22,11 +22,7 @@ STDMETHODIMP ImageObject::SetLoadFlag(LONG flag) {
   return S_OK;
 }
 
-STDMETHODIMP ImageObject::GetLoadFlag(LONG* flag) {
-  if (flag == nullptr) return E_POINTER;
-  *flag = m_flag;
-  return S_OK;
-}
+STDMETHODIMP ImageObject::GetLoadFlag(LONG* flag) { return OutValue(m_flag, flag); }
 
 STDMETHODIMP ImageObject::LoadFromFile(LPCWSTR path) {
   m_path = TextOf(path);
@@ -59,39 +55,23 @@ STDMETHODIMP ImageObject::LoadFromBuffer(IZRBuffer* buffer) {
   return m_loaded ? S_OK : E_INVALIDARG;
 }
 
-STDMETHODIMP ImageObject::IsLoaded(BOOL* loaded) {
-  if (loaded == nullptr) return E_POINTER;
-  *loaded = m_loaded || m_texture ? TRUE : FALSE;
-  return S_OK;
-}
+STDMETHODIMP ImageObject::IsLoaded(BOOL* loaded) { return OutValue(m_loaded || m_texture ? TRUE : FALSE, loaded); }
 
-STDMETHODIMP ImageObject::GetImageSize(SIZE* size) {
-  if (size == nullptr) return E_POINTER;
-  *size = m_size;
-  return S_OK;
-}
+STDMETHODIMP ImageObject::GetImageSize(SIZE* size) { return OutValue(m_size, size); }
 
 STDMETHODIMP ImageObject::SetDrawMode(LONG mode) {
   m_drawMode = mode;
   return S_OK;
 }
 
-STDMETHODIMP ImageObject::GetDrawMode(LONG* mode) {
-  if (mode == nullptr) return E_POINTER;
-  *mode = m_drawMode;
-  return S_OK;
-}
+STDMETHODIMP ImageObject::GetDrawMode(LONG* mode) { return OutValue(m_drawMode, mode); }
 
 STDMETHODIMP ImageObject::SetGray(BOOL gray) {
   m_gray = gray != FALSE;
   return S_OK;
 }
 
-STDMETHODIMP ImageObject::GetGray(BOOL* gray) {
-  if (gray == nullptr) return E_POINTER;
-  *gray = m_gray ? TRUE : FALSE;
-  return S_OK;
-}
+STDMETHODIMP ImageObject::GetGray(BOOL* gray) { return OutValue(m_gray ? TRUE : FALSE, gray); }
 
 STDMETHODIMP ImageObject::SetTexture(IUnknown* texture) {
   m_texture = texture;
@@ -123,11 +103,7 @@ STDMETHODIMP ImageFillObject::SetIcon(HICON icon) {
   return S_OK;
 }
 
-STDMETHODIMP ImageFillObject::GetIcon(HICON* icon) {
-  if (icon == nullptr) return E_POINTER;
-  *icon = m_icon;
-  return S_OK;
-}
+STDMETHODIMP ImageFillObject::GetIcon(HICON* icon) { return OutValue(m_icon, icon); }
 
 STDMETHODIMP ImageFillObject::SetImage(ILXImage* image) {
   m_image = image;
@@ -139,11 +115,7 @@ STDMETHODIMP ImageFillObject::SetDrawMode(LONG mode) {
   return S_OK;
 }
 
-STDMETHODIMP ImageFillObject::GetDrawMode(LONG* mode) {
-  if (mode == nullptr) return E_POINTER;
-  *mode = m_drawMode;
-  return S_OK;
-}
+STDMETHODIMP ImageFillObject::GetDrawMode(LONG* mode) { return OutValue(m_drawMode, mode); }
 
 HRESULT ColorFillObject::QueryFace(REFIID iid, void** out) {
   if (Answer<ILXColorFill>(this, iid, out)) return S_OK;
@@ -155,22 +127,14 @@ STDMETHODIMP ColorFillObject::SetColor(DWORD argb) {
   return S_OK;
 }
 
-STDMETHODIMP ColorFillObject::GetColor(DWORD* argb) {
-  if (argb == nullptr) return E_POINTER;
-  *argb = m_color;
-  return S_OK;
-}
+STDMETHODIMP ColorFillObject::GetColor(DWORD* argb) { return OutValue(m_color, argb); }
 
 STDMETHODIMP ColorFillObject::SetFillMode(LONG mode) {
   m_mode = mode;
   return S_OK;
 }
 
-STDMETHODIMP ColorFillObject::GetFillMode(LONG* mode) {
-  if (mode == nullptr) return E_POINTER;
-  *mode = m_mode;
-  return S_OK;
-}
+STDMETHODIMP ColorFillObject::GetFillMode(LONG* mode) { return OutValue(m_mode, mode); }
 
 // ---------------------------------------------------------------------------
 // Font
@@ -186,44 +150,28 @@ STDMETHODIMP FontObject::SetPointSize(DOUBLE points) {
   return S_OK;
 }
 
-STDMETHODIMP FontObject::GetPointSize(DOUBLE* points) {
-  if (points == nullptr) return E_POINTER;
-  *points = m_points;
-  return S_OK;
-}
+STDMETHODIMP FontObject::GetPointSize(DOUBLE* points) { return OutValue(m_points, points); }
 
 STDMETHODIMP FontObject::SetItalic(BOOL italic) {
   m_italic = italic != FALSE;
   return S_OK;
 }
 
-STDMETHODIMP FontObject::GetItalic(BOOL* italic) {
-  if (italic == nullptr) return E_POINTER;
-  *italic = m_italic ? TRUE : FALSE;
-  return S_OK;
-}
+STDMETHODIMP FontObject::GetItalic(BOOL* italic) { return OutValue(m_italic ? TRUE : FALSE, italic); }
 
 STDMETHODIMP FontObject::SetUnderline(BOOL underline) {
   m_underline = underline != FALSE;
   return S_OK;
 }
 
-STDMETHODIMP FontObject::GetUnderline(BOOL* underline) {
-  if (underline == nullptr) return E_POINTER;
-  *underline = m_underline ? TRUE : FALSE;
-  return S_OK;
-}
+STDMETHODIMP FontObject::GetUnderline(BOOL* underline) { return OutValue(m_underline ? TRUE : FALSE, underline); }
 
 STDMETHODIMP FontObject::SetWeight(LONG weight) {
   m_weight = std::clamp<LONG>(weight, 1, 1000);
   return S_OK;
 }
 
-STDMETHODIMP FontObject::GetWeight(LONG* weight) {
-  if (weight == nullptr) return E_POINTER;
-  *weight = m_weight;
-  return S_OK;
-}
+STDMETHODIMP FontObject::GetWeight(LONG* weight) { return OutValue(m_weight, weight); }
 
 STDMETHODIMP FontObject::SetFaceName(LPCWSTR face) {
   m_face = TextOf(face);

@@ -295,6 +295,20 @@ HRESULT RunFinalConstruct(T1* p) {
   return hr;
 }
 
+// A new Object with reference count 0 through its construction hooks; *pp
+// is the object on success, null otherwise.
+template <class Object>
+HRESULT CreateUnreferenced(Object** pp) {
+  if (pp == nullptr) return E_POINTER;
+  *pp = nullptr;
+  auto* p = new (std::nothrow) Object();
+  if (p == nullptr) return E_OUTOFMEMORY;
+  p->SetVoid(nullptr);
+  const HRESULT hr = RunFinalConstruct(p);
+  if (SUCCEEDED(hr)) *pp = p;
+  return hr;
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -327,16 +341,7 @@ class PANDREL_ATL_LOCAL CComObject : public Base {
   }
 
   // A new object with reference count 0 (the caller adds the first one).
-  static HRESULT WINAPI CreateInstance(CComObject<Base>** pp) {
-    if (pp == nullptr) return E_POINTER;
-    *pp = nullptr;
-    auto* p = new (std::nothrow) CComObject<Base>();
-    if (p == nullptr) return E_OUTOFMEMORY;
-    p->SetVoid(nullptr);
-    const HRESULT hr = detail::RunFinalConstruct(p);
-    if (SUCCEEDED(hr)) *pp = p;
-    return hr;
-  }
+  static HRESULT WINAPI CreateInstance(CComObject<Base>** pp) { return detail::CreateUnreferenced(pp); }
 };
 
 // An object that does not keep the module loaded (listener and callback objects).
@@ -359,16 +364,7 @@ class PANDREL_ATL_LOCAL CComObjectNoLock : public Base {
     return this->_InternalQueryInterface(iid, ppvObject);
   }
 
-  static HRESULT WINAPI CreateInstance(CComObjectNoLock<Base>** pp) {
-    if (pp == nullptr) return E_POINTER;
-    *pp = nullptr;
-    auto* p = new (std::nothrow) CComObjectNoLock<Base>();
-    if (p == nullptr) return E_OUTOFMEMORY;
-    p->SetVoid(nullptr);
-    const HRESULT hr = detail::RunFinalConstruct(p);
-    if (SUCCEEDED(hr)) *pp = p;
-    return hr;
-  }
+  static HRESULT WINAPI CreateInstance(CComObjectNoLock<Base>** pp) { return detail::CreateUnreferenced(pp); }
 };
 
 // A class factory kept by the object map: the map's own reference does not
