@@ -411,31 +411,35 @@ class PANDREL_ATL_LOCAL CComContainedObject : public Base {
   IUnknown* GetControllingUnknown() { return this->m_pOuterUnknown; }
 };
 
-// An aggregated object: its own (non-delegating) IUnknown controls its
-// lifetime and is what the outer object holds; every other interface
-// delegates AddRef, Release and QueryInterface to the outer unknown.
+namespace detail {
+
+// What an aggregated and a polymorphic object share: the non-delegating
+// IUnknown that controls the lifetime, the contained part whose other
+// interfaces delegate to the outer unknown (this object's own when there is
+// no outer one), and the module lock held while the object lives.
 template <class contained>
-class PANDREL_ATL_LOCAL CComAggObject
+class PANDREL_ATL_LOCAL OuterObject
     : public IUnknown,
       public CComObjectRootEx<typename contained::_ThreadModel::ThreadModelNoCS> {
+ protected:
   typedef CComObjectRootEx<typename contained::_ThreadModel::ThreadModelNoCS> Root;
 
- public:
-  typedef contained _BaseClass;
-  explicit CComAggObject(void* pv) : m_contained(pv) { GetModule().Lock(); }
-  virtual ~CComAggObject() {
-    this->m_dwRef = detail::kDestroyingRefCount;
+  explicit OuterObject(void* outer)
+      : m_contained(outer != nullptr ? outer : static_cast<void*>(static_cast<IUnknown*>(this))) {
+    GetModule().Lock();
+  }
+  virtual ~OuterObject() {
+    this->m_dwRef = kDestroyingRefCount;
     FinalRelease();
     GetModule().Unlock();
   }
+
+ public:
+  typedef contained _BaseClass;
   HRESULT _AtlInitialConstruct() {
     HRESULT hr = m_contained._AtlInitialConstruct();
     if (SUCCEEDED(hr)) hr = Root::_AtlInitialConstruct();
     return hr;
-  }
-  HRESULT FinalConstruct() {
-    (void)Root::FinalConstruct();
-    return m_contained.FinalConstruct();
   }
   void FinalRelease() {
     Root::FinalRelease();
@@ -445,7 +449,7 @@ class PANDREL_ATL_LOCAL CComAggObject
   STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }
   STDMETHOD_(ULONG, Release)() override {
     const ULONG l = this->InternalRelease();
-    if (l == 0 && !detail::DeferReleaseInFinalConstruct(this)) delete this;
+    if (l == 0 && !DeferReleaseInFinalConstruct(this)) delete this;
     return l;
   }
   STDMETHOD(QueryInterface)(REFIID iid, void** ppvObject) override {
@@ -457,6 +461,23 @@ class PANDREL_ATL_LOCAL CComAggObject
       return S_OK;
     }
     return m_contained._InternalQueryInterface(iid, ppvObject);
+  }
+
+  CComContainedObject<contained> m_contained;
+};
+
+}  // namespace detail
+
+// An aggregated object: its own (non-delegating) IUnknown controls its
+// lifetime and is what the outer object holds; every other interface
+// delegates AddRef, Release and QueryInterface to the outer unknown.
+template <class contained>
+class PANDREL_ATL_LOCAL CComAggObject : public detail::OuterObject<contained> {
+ public:
+  explicit CComAggObject(void* pv) : detail::OuterObject<contained>(pv) {}
+  HRESULT FinalConstruct() {
+    (void)detail::OuterObject<contained>::Root::FinalConstruct();
+    return this->m_contained.FinalConstruct();
   }
 
   static HRESULT WINAPI CreateInstance(LPUNKNOWN pUnkOuter, CComAggObject<contained>** pp) {
@@ -470,66 +491,23 @@ class PANDREL_ATL_LOCAL CComAggObject
     if (SUCCEEDED(hr)) *pp = p;
     return hr;
   }
-
-  CComContainedObject<contained> m_contained;
 };
 
 // Aggregated when created with an outer unknown, a plain object otherwise
 // (then the contained part's outer is this object's own IUnknown).
 template <class contained>
-class PANDREL_ATL_LOCAL CComPolyObject
-    : public IUnknown,
-      public CComObjectRootEx<typename contained::_ThreadModel::ThreadModelNoCS> {
-  typedef CComObjectRootEx<typename contained::_ThreadModel::ThreadModelNoCS> Root;
-
+class PANDREL_ATL_LOCAL CComPolyObject : public detail::OuterObject<contained> {
  public:
-  typedef contained _BaseClass;
-  explicit CComPolyObject(void* pv)
-      : m_contained(pv != nullptr ? pv : static_cast<void*>(static_cast<IUnknown*>(this))) {
-    GetModule().Lock();
-  }
-  virtual ~CComPolyObject() {
-    this->m_dwRef = detail::kDestroyingRefCount;
-    FinalRelease();
-    GetModule().Unlock();
-  }
-  HRESULT _AtlInitialConstruct() {
-    HRESULT hr = m_contained._AtlInitialConstruct();
-    if (SUCCEEDED(hr)) hr = Root::_AtlInitialConstruct();
-    return hr;
-  }
+  explicit CComPolyObject(void* pv) : detail::OuterObject<contained>(pv) {}
   // Holds a reference of its own around the contained FinalConstruct: as a
   // plain object, the contained part's references are this object's.
   HRESULT FinalConstruct() {
     this->InternalAddRef();
-    (void)Root::FinalConstruct();
-    const HRESULT hr = m_contained.FinalConstruct();
+    (void)detail::OuterObject<contained>::Root::FinalConstruct();
+    const HRESULT hr = this->m_contained.FinalConstruct();
     this->InternalRelease();
     return hr;
   }
-  void FinalRelease() {
-    Root::FinalRelease();
-    m_contained.FinalRelease();
-  }
-
-  STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }
-  STDMETHOD_(ULONG, Release)() override {
-    const ULONG l = this->InternalRelease();
-    if (l == 0 && !detail::DeferReleaseInFinalConstruct(this)) delete this;
-    return l;
-  }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppvObject) override {
-    if (ppvObject == nullptr) return E_POINTER;
-    *ppvObject = nullptr;
-    if (InlineIsEqualGUID(iid, IID_IUnknown)) {
-      *ppvObject = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return m_contained._InternalQueryInterface(iid, ppvObject);
-  }
-
-  CComContainedObject<contained> m_contained;
 };
 
 // ---------------------------------------------------------------------------
