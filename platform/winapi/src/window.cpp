@@ -12,7 +12,9 @@
 #include "winapi/thread.h"
 #include "window_atoms.h"
 #include "window_internal.h"
+#include "winapi/window_sim.h"
 #include "window_table.h"
+#include "winapi/window_sim.h"
 
 using winapi::detail::AtomTable;
 using winapi::detail::EqualNoCase;
@@ -653,11 +655,19 @@ HWND WINAPI GetTopWindow(HWND hwnd) {
 HWND WINAPI WindowFromPoint(POINT point) { return Table().WindowFromPoint(point); }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
-  auto thread = WindowThread(hwnd);
-  if (!thread) return Fail<DWORD>(ERROR_INVALID_WINDOW_HANDLE, 0);
-  if (processId != nullptr) *processId = GetCurrentProcessId();
-  return *thread;
+  auto ids = Table().Read(hwnd, [](const Window& w) { return std::make_pair(w.threadId, w.processId); });
+  if (!ids) return Fail<DWORD>(ERROR_INVALID_WINDOW_HANDLE, 0);
+  if (processId != nullptr) *processId = ids->second != 0 ? ids->second : GetCurrentProcessId();
+  return ids->first;
 }
+
+namespace sim::winapi {
+
+bool SetWindowProcessId(HWND hwnd, DWORD processId) {
+  return Table().Update(hwnd, [processId](Window& w) { w.processId = processId; });
+}
+
+}  // namespace sim::winapi
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) {
   return GetWindowData(hwnd, index, sizeof(LONG_PTR));

@@ -48,6 +48,7 @@ struct Window {
   std::shared_ptr<const WindowClass> windowClass;
   WNDPROC proc = nullptr;
   DWORD threadId = 0;  // 0 for the desktop and the message root: any thread
+  DWORD processId = 0;  // 0: this process; set by sim to stand for another process's window
   DWORD style = 0;     // WS_VISIBLE and WS_DISABLED are the visibility and enabled state
   DWORD exStyle = 0;
   RECT rect{};            // in the parent's client coordinates (screen for top-level windows)
