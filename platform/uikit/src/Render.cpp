@@ -201,9 +201,15 @@ void PaintContent(ElementCore* core, HCANVAS canvas, const RECT& rect) {
   if (auto text = FaceAs<ILXTextElement>(core)) PaintText(core, text, canvas, rect);
 }
 
+// A window element under a window host is drawn in the host's window: it
+// stands at the window's origin, and its rectangle is that window's.
+bool DrawnInHostWindow(ElementCore* core) {
+  return core->IsWindowKind() && core->Window() != nullptr && !core->Window()->OwnsHandle();
+}
+
 // A top-level window of its own is composed on the screen by itself.
 bool HasOwnTopLevelWindow(ElementCore* core) {
-  if (!core->IsWindowKind() || core->Window() == nullptr) return false;
+  if (!core->IsWindowKind() || core->Window() == nullptr || !core->Window()->OwnsHandle()) return false;
   HWND hwnd = core->Window()->Handle();
   return hwnd != nullptr && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0;
 }
@@ -246,6 +252,7 @@ void PaintLayer(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRoot
       if (child == nullptr || child->Parent() != core || child->IsDestroyed()) continue;
       if (!child->IsFrameLevel() || HasOwnTopLevelWindow(child)) continue;
       RECT r = child->Rect();
+      if (DrawnInHostWindow(child)) r = RECT{0, 0, r.right - r.left, r.bottom - r.top};
       r.left += rect.left;
       r.right += rect.left;
       r.top += rect.top;

@@ -342,6 +342,32 @@ TEST_F(RenderTest, FrameworkWindowsUnderAPlainHostAreComposedWithinItsRegion) {
   DestroyWindow(host);
 }
 
+// A framework window made under a window host is drawn in the host's
+// window, from that window's origin, wherever the window stands.
+TEST_F(RenderTest, AWindowUnderAWindowHostIsPaintedInTheHostsWindow) {
+  HWND outside = MakePlainWindow(u"render_test_bar", 10, 10);
+  ASSERT_TRUE(outside);
+  CComPtr<ILXWin> host;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::WindowHost, __uuidof(ILXWin),
+                                         reinterpret_cast<void**>(&host)));
+  ASSERT_EQ(S_OK, host->AttachWindow(outside));
+  CComPtr<ILXElement> bar;
+  ASSERT_EQ(S_OK, Util::LX::RawCreateLXElementByXtml(u"platformxtml:render.xml|hostedbar", &bar, host, nullptr, 0));
+  ASSERT_EQ(S_OK, As<ILXFrame>(bar)->SetRect(RECT{300, 500, 500, 540}));
+  HCANVAS canvas = sim::uikit::RenderWindow(outside);
+  ASSERT_NE(nullptr, canvas);
+  m_canvases.push_back(canvas);
+  EXPECT_EQ(0xFF000000u, Pixel(canvas, 5, 5)) << "the bar's background";
+  EXPECT_EQ(0xFF00FF00u, Pixel(canvas, 150, 20)) << "its right panel";
+  sim::uikit::SetDesktopColor(0xFF336699);
+  HCANVAS screen = Screen();
+  EXPECT_EQ(0xFF000000u, Pixel(screen, 305, 505));
+  EXPECT_EQ(0xFF00FF00u, Pixel(screen, 450, 520));
+  EXPECT_EQ(0xFF336699u, Pixel(screen, 505, 505));
+  (void)bar->Destroy();
+  DestroyWindow(outside);
+}
+
 TEST_F(RenderTest, NotAFrameworkWindowRendersNothing) {
   EXPECT_EQ(nullptr, sim::uikit::RenderWindow(nullptr));
   EXPECT_FALSE(sim::uikit::WriteWindowPng(nullptr, Root() / "none.png"));
