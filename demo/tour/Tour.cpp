@@ -123,21 +123,16 @@ void MakeNavigationButtons(const fs::path& folder) {
   }
 }
 
-// The shipped resources and the tour's own layout in one folder of the
-// output; the platform root links its resource folder to it, so nothing is
-// ever written into the source tree.
-fs::path PrepareResources(const Options& options) {
-  fs::path res = options.out / "tour-res";
+// The tour's own layout and pictures beside the shipped resources, in the
+// platform root's copy of them.
+void AddTourResources(const sim::PlatformRoot& platform, const fs::path& fixtures) {
+  const fs::path res = platform.HostPath(sim::PlatformLayout::kResPath);
   std::error_code ec;
-  fs::remove_all(res, ec);
-  fs::copy(options.res, res, fs::copy_options::recursive, ec);
-  if (ec) std::fprintf(stderr, "pandrel-tour: cannot copy %s: %s\n", options.res.c_str(), ec.message().c_str());
   fs::create_directories(res / "xtml", ec);
-  fs::copy_file(options.fixtures / "tour" / "xtml" / "demotour.xml", res / "xtml" / "demotour.xml",
+  fs::copy_file(fixtures / "tour" / "xtml" / "demotour.xml", res / "xtml" / "demotour.xml",
                 fs::copy_options::overwrite_existing, ec);
   if (ec) std::fprintf(stderr, "pandrel-tour: no tour layout: %s\n", ec.message().c_str());
   MakeNavigationButtons(res / "skin" / "NewDesktopFrame" / "Addins" / "DemoScreens");
-  return res;
 }
 
 std::vector<std::u16string> InstallWallpapers(const sim::PlatformRoot& platform, const fs::path& fixtures) {
@@ -183,12 +178,13 @@ int Run(const Options& options) {
   platformOptions.root = options.out / "tour-root";
   fs::remove_all(platformOptions.root, ec);
   platformOptions.binSource = options.bin;
-  platformOptions.resSource = PrepareResources(options);
+  platformOptions.resSource = options.res;
   platformOptions.clock = sim::ClockKind::Virtual;
   int failures = 0;
   {
     sim::PlatformRoot platform(platformOptions);
     sim::desktop::SetScreenSize(kScreenWidth, kScreenHeight);
+    AddTourResources(platform, options.fixtures);
     const std::vector<std::u16string> wallpapers = InstallWallpapers(platform, options.fixtures);
     Pictures pictures(options.out);
     {

@@ -94,12 +94,10 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
   sim::winapi::CreateStandardFolders();
   LinkFilesOf(options.binSource, HostPath(PlatformLayout::kBinPath));
   fs::path res = HostPath(PlatformLayout::kResPath);
-  if (!options.resSource.empty()) {
-    fs::create_directories(res.parent_path());
-    fs::create_directory_symlink(fs::absolute(options.resSource), res);
-  } else {
-    fs::create_directories(res);
-  }
+  fs::create_directories(res);
+  // A copy, not a link: what the desktop or a test writes under its
+  // resource folder must never reach the source tree.
+  if (!options.resSource.empty()) fs::copy(options.resSource, res, fs::copy_options::recursive);
   fs::create_directories(HostPath(PlatformLayout::kAppsPath));
   fs::create_directories(HostPath(PlatformLayout::kSysAppsPath));
 

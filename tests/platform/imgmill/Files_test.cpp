@@ -108,7 +108,8 @@ TEST_F(FilesTest, SaveAndLoadAtWindowsPaths) {
 TEST_F(FilesTest, ResourceReferencesResolveBelowTheSkinFolder) {
   CxImage image = Sample(4, 4, false);
   ASSERT_TRUE(image.Save(u"C:\\Orvix\\1.0.0\\res\\skin\\Icons\\app.png", CXIMAGE_FORMAT_PNG));
-  EXPECT_TRUE(std::filesystem::exists(m_res / "skin" / "Icons" / "app.png"));
+  EXPECT_TRUE(std::filesystem::exists(HostPath(u"C:\\Orvix\\1.0.0\\res\\skin\\Icons\\app.png")));
+  EXPECT_FALSE(std::filesystem::exists(m_res / "skin" / "Icons" / "app.png")) << "the source folder is left alone";
   CxImage fromDefault;
   ASSERT_TRUE(fromDefault.Load(u"platformres:Icons\\app.png")) << fromDefault.GetLastError();
   EXPECT_EQ(fromDefault.GetWidth(), 4u);

@@ -29,7 +29,7 @@ struct PlatformRootOptions {
   // Folder whose files are linked one by one into the bin folder (each link
   // can be removed to make that library missing). Empty: nothing linked.
   std::filesystem::path binSource;
-  // Folder linked as the resource folder. Empty: an empty folder.
+  // Folder copied as the resource folder. Empty: an empty folder.
   std::filesystem::path resSource;
   ClockKind clock = ClockKind::Virtual;
 };
