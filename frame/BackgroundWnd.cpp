@@ -313,8 +313,13 @@ void CBackgroundWnd::Recover(bool placeBelowTitleBar) {
     if (CScreenMgr* screens = frame->GetScreenMgr()) screens->ResetCurrent();
   }
   if (Desk_GetScreenId(remembered) != 0 && m_hostWindow) ShowWindow(m_hostWindow, SW_SHOW);
-  if (placeBelowTitleBar && m_hostWindow) {
-    if (ITitleBar* titleBar = TitleBarIfAny()) PlaceHostWindow(m_hostWindow, titleBar->GetWindowHandle());
-  }
+  if (placeBelowTitleBar) PlaceBelowTitleBar();
   Desk_SwitchToScreen(remembered);
+}
+
+void CBackgroundWnd::PlaceBelowTitleBar() {
+  if (!m_hostWindow) return;
+  if (ITitleBar* titleBar = TitleBarIfAny()) {
+    if (HWND bar = titleBar->GetWindowHandle()) PlaceHostWindow(m_hostWindow, bar);
+  }
 }

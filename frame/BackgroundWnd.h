@@ -52,6 +52,10 @@ class CBackgroundWnd {
 
   CWallPaper& GetWallPaper() { return m_wallPaper; }
   HWND HostWindow() const { return m_hostWindow; }
+  // Directly below the title bar's window in the z-order, so the bar stands
+  // over the screens (at start-up once the bar is shown, and after a shell
+  // restart); nothing without a title bar.
+  void PlaceBelowTitleBar();
   HWND ElementWindow() const { return m_elementWindow; }
   ILXFrame* Element() const { return m_element; }
   bool IsDisabled() const { return m_disabled != 0; }

@@ -56,6 +56,8 @@ void CDesktopFrame::Start() {
   if (m_titleBar) {
     Step("CTitleBar::Show");
     m_titleBar->Show();
+    // The background window was made before the bar and stands above it.
+    if (m_screenMgr) m_screenMgr->Background().PlaceBelowTitleBar();
   }
   if (m_addinManager) {
     Step("AddinManager::StartAsync");

@@ -5,16 +5,19 @@
 #include <cstring>
 
 #include "core/EventSenders.h"
+#include "core/LXElementCreate.h"
 #include "core/Log.h"
 #include "core/ShellAidBinding.h"
 #include "core/TextConv.h"
 #include "frame/DesktopFacade.h"
+#include "frame/TrayMenuView.h"
 #include "frame/TrayQuitRequest.h"
 #include "infohub/infohub.h"
 #include "rootlib/RootLib.h"
 #include "sharedkit/ZRStringBundle.h"
 #include "winapi/codepage.h"
 #include "winapi/error.h"
+#include "winapi/input.h"
 #include "winapi/module.h"
 #include "winapi/thread.h"
 
@@ -45,6 +48,26 @@ std::u16string Widen(const std::string& utf8) {
   out.resize(static_cast<size_t>(size));
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
   return out;
+}
+
+constexpr std::u16string_view kResourcePrefix = u"platformres:";
+
+// A resource path ("platformres:" + relative, the prefix in any case) as the
+// file below the skin folder of the platform's resources, where the
+// framework finds its pictures; any other path stays as it is.
+std::u16string ResourceToFile(const std::u16string& path) {
+  if (path.size() < kResourcePrefix.size()) return path;
+  for (size_t i = 0; i < kResourcePrefix.size(); ++i) {
+    char16_t c = path[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != kResourcePrefix[i]) return path;
+  }
+  size_t rest = kResourcePrefix.size();
+  while (rest < path.size() && (path[rest] == u'\\' || path[rest] == u'/')) ++rest;
+  const ATL::CComBSTR folder = lxcreate::CoreResPath(nullptr);
+  std::u16string file = folder.m_str != nullptr ? std::u16string(folder.m_str) : std::u16string();
+  if (!file.empty() && file.back() != u'\\') file += u'\\';
+  return file + u"skin\\" + path.substr(rest);
 }
 
 }  // namespace
@@ -112,13 +135,17 @@ CTray::Services CTray::DefaultServices() {
   s.text = [](const std::u16string& key) {
     return std::u16string(ZRStringBundle_LoadStringW((u"platform:" + key).c_str()));
   };
-  s.resolvePath = [](const std::u16string& path) { return path; };
+  s.resolvePath = [](const std::u16string& path) { return ResourceToFile(path); };
   s.showOrvixScreens = [] { (void)Desk_ShowOrvixScreens(); };
   s.messageBox = [](const std::u16string& text, const std::u16string& caption, UINT type) {
     return Util::ShowODMessageBox(nullptr, text.c_str(), caption.c_str(), type);
   };
-  s.cursorPos = [] { return POINT{0, 0}; };
-  s.createMenu = [] { return std::unique_ptr<ITrayMenuView>(); };
+  s.cursorPos = [] {
+    POINT at{0, 0};
+    if (!GetCursorPos(&at)) at = POINT{0, 0};
+    return at;
+  };
+  s.createMenu = MakeTrayMenuFactory();
   return s;
 }
 
@@ -456,8 +483,11 @@ void CTray::ShowMenu() {
     return;
   }
   const std::vector<TrayMenuEntry> entries = BuildTrayMenuEntries(m_menuList);
+  const POINT at = m_services.cursorPos();
+  // The host window in front, so that the menu closes when the user clicks
+  // elsewhere.
   if (m_hwnd != nullptr) SetForegroundWindow(m_hwnd);
-  m_menu->Popup(entries, m_services.cursorPos());
+  m_menu->Popup(entries, at, [this](int32_t itemId) { OnMenuCommand(itemId); });
 }
 
 bool CTray::IsMenuVisible() const { return m_menu && m_menu->IsVisible(); }

@@ -26,8 +26,11 @@
 class ITrayMenuView {
  public:
   virtual ~ITrayMenuView() = default;
-  // Builds the items in order and pops the menu up at the screen point.
-  virtual void Popup(const std::vector<TrayMenuEntry>& entries, POINT at) = 0;
+  // Builds the items in order and pops the menu up at the screen point;
+  // chosen gets the id of the entry the user picks (-1 for an item without
+  // one).
+  virtual void Popup(const std::vector<TrayMenuEntry>& entries, POINT at,
+                     std::function<void(int32_t itemId)> chosen) = 0;
   virtual bool IsVisible() const = 0;
   // The item named by the entry's text.
   virtual void SetItemEnabled(const std::u16string& name, bool enabled) = 0;
@@ -84,6 +87,7 @@ class CTray : public CTrayAccountLogic::Event {
     // The restart prompt: IDOK (1) or anything else.
     std::function<int(const std::u16string& text, const std::u16string& caption, UINT type)> messageBox;
     std::function<POINT()> cursorPos;
+    // A new, empty menu for one showing (the framework's by default).
     std::function<std::unique_ptr<ITrayMenuView>()> createMenu;
   };
   // Services the caller leaves empty get the system's own.

@@ -9,6 +9,7 @@
 #include "core/OrvixEngineWrapper.h"
 #include "core/PathUtil.h"
 #include "core/TextConv.h"
+#include "sharedkit/ZRFmtString.h"
 #include "sharedkit/ZRStringBundle.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
@@ -24,14 +25,6 @@ constexpr LPCWSTR kKey = u"updatetime";
 constexpr DWORD kMaxReplyBytes = 64 * 1024;
 
 #define TIP_LOG(func, ...) LogWrite(u"upapptip", __LINE__, func, 3, kTag, __VA_ARGS__)
-
-void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  size_t at = 0;
-  while ((at = text.find(from, at)) != std::u16string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-}
 
 std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -104,8 +97,9 @@ bool UpAppTip::DownLoadUpApp(UpAppCallback completion, void* user) {
   m_settingsPath = folder + u"upapp.ini";
   m_updateTime = ReadStoredTime(m_settingsPath);
 
-  std::u16string url = ZRStringBundle_LoadStringW(u"platform:OD_UPAPP_URL");
-  ReplaceAll(url, u"$updatetime$", Widen(ULongToString(m_updateTime)));
+  CFmtString fmt;
+  fmt.PropertyDWord(u"updatetime", m_updateTime, u"%lu");
+  const std::u16string url = fmt.DoFormat(ZRStringBundle_LoadStringW(u"platform:OD_UPAPP_URL")).Str();
   TIP_LOG(u"UpAppTip::DownLoadUpApp", u"%s", url.c_str());
 
   char16_t name[MAX_PATH + 1] = {};

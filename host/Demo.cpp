@@ -9,8 +9,11 @@
 
 #include <windows.h>
 
+#include "DemoWebServer.h"
 #include "HostApp.h"
 #include "Screenshot.h"
+#include "infohub/infohub.h"
+#include "infohub/infohub_sim.h"
 
 namespace fs = std::filesystem;
 
@@ -20,6 +23,8 @@ namespace {
 
 // How long the demo lets the desktop run in each state.
 constexpr uint32_t kStateMs = 300;
+// The demo's account and its web ticket.
+constexpr DWORD kDemoAccount = 20260001;
 constexpr std::u16string_view kWallpaperFolder = u"C:\\Orvix\\Wallpapers\\";
 
 // Copies the demo's wallpapers into the platform root; the Windows paths of
@@ -77,6 +82,11 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   }
   std::printf("pandrel-host demo: platform root %s, library loaded, RPC channel handed over\n",
               options.root.c_str());
+  // The rank-data and new-apps services answer from demo/web on the loopback.
+  DemoWebServer web(fixtures / "web");
+  if (web.Start() && web.PointBundleAt(app.Platform()->HostPath(sim::PlatformLayout::kResPath))) {
+    std::printf("pandrel-host demo: web services at %s\n", web.Url("/").c_str());
+  }
   std::vector<std::u16string> wallpapers = InstallWallpapers(*app.Platform(), fixtures);
   std::printf("pandrel-host demo: %zu demo wallpapers installed\n", wallpapers.size());
 
@@ -85,6 +95,13 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   app.RunMessageLoop(kStateMs);
   int pictures = 0;
   Picture(out, pictures, "desktop-up");
+
+  sim::infohub::SetWebTicket({0x5e, 0x11, 0x0d, 0x2a, 0x77, 0x31, 0x08, 0xc4});
+  sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kDemoAccount);
+  app.RunMessageLoop(kStateMs * 3);
+  std::printf("pandrel-host demo: account %lu logged in, %zu web requests served\n",
+              static_cast<unsigned long>(kDemoAccount), web.RequestCount());
+  Picture(out, pictures, "logged-in");
 
   const DesktopLibrary& library = app.Library();
   if (!wallpapers.empty()) {

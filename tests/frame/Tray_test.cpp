@@ -49,7 +49,7 @@ struct FakeMenu : ITrayMenuView {
   std::map<std::u16string, bool>* enabled;
   bool visible = false;
   FakeMenu(std::vector<TrayMenuEntry>* s, std::map<std::u16string, bool>* e) : shown(s), enabled(e) {}
-  void Popup(const std::vector<TrayMenuEntry>& entries, POINT) override {
+  void Popup(const std::vector<TrayMenuEntry>& entries, POINT, std::function<void(int32_t)>) override {
     *shown = entries;
     enabled->clear();
     for (const auto& e : entries) (*enabled)[e.text] = e.enabled;

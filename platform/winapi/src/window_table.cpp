@@ -327,10 +327,16 @@ bool WindowTable::SetZOrder(HWND hwnd, HWND insertAfter, bool moveOwned) {
     while (i < list.size() && isTopmost(list[i])) ++i;
     return i;
   };
+  // An insert-after window of another parent stands for the sibling that
+  // contains it (its ancestor among the siblings).
   auto findSibling = [&](HWND h) -> std::optional<size_t> {
-    auto it = std::find(list.begin(), list.end(), h);
-    if (it == list.end()) return std::nullopt;
-    return static_cast<size_t>(it - list.begin());
+    for (int depth = 0; h != nullptr && depth < kMaxOwnerDepth; ++depth) {
+      auto it = std::find(list.begin(), list.end(), h);
+      if (it != list.end()) return static_cast<size_t>(it - list.begin());
+      const Window* w = FindLocked(h);
+      h = w != nullptr ? w->parent : nullptr;
+    }
+    return std::nullopt;
   };
 
   std::optional<size_t> pos;

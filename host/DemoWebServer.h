@@ -1,0 +1,78 @@
+// The demo's web services: one HTTP server on 127.0.0.1 (an ephemeral port)
+// that answers the rank-data and the new-apps requests of the desktop from
+// the fixture files of demo/web, and the string-bundle texts that point the
+// system at it.
+//
+//   DemoWebServer web(fixtures / "web");
+//   if (web.Start() && web.PointBundleAt(platform.HostPath(sim::PlatformLayout::kResPath))) ...
+//   ... the demo runs; web.Stop() (or the destructor) ends it.
+//
+// Paths served (GET; the query is ignored, every reply is the file as it is
+// on disk at the time of the request, "application/json"):
+//   /orvixgrade   rank.json    (the account's rank data)
+//   /upapp        upapp.json   (the new-apps count and its time stamp)
+// Anything else, or a fixture file that cannot be read, is a 404.
+//
+// The server runs on its own thread; it never calls into the system.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace host {
+
+class DemoWebServer {
+ public:
+  explicit DemoWebServer(std::filesystem::path webFolder);
+  ~DemoWebServer();
+  DemoWebServer(const DemoWebServer&) = delete;
+  DemoWebServer& operator=(const DemoWebServer&) = delete;
+
+  // Listens and serves; false (and a line on stderr) when no port can be had.
+  // A second call while running answers true.
+  [[nodiscard]] bool Start();
+  // Ends the server and joins its thread; nothing when it does not run.
+  void Stop();
+  bool IsRunning() const { return m_port > 0; }
+
+  int Port() const { return m_port; }
+  // "http://127.0.0.1:<port>" + pathAndQuery; empty while not running.
+  std::string Url(std::string_view pathAndQuery) const;
+
+  // The bundle texts that make the system call this server:
+  //   OD_ORVIXGRADE  Url("/orvixgrade?uin=$UIN$&key=$KEY$")
+  //   OD_UPAPP_URL   Url("/upapp?updatetime=$updatetime$")
+  std::string RankUrlTemplate() const;
+  std::string UpAppUrlTemplate() const;
+
+  // Writes the two texts into <resFolder>/strings/platform.json of a
+  // platform root (a host path) and into the running bundle (so a bundle the
+  // system has read already answers them too). A platform root's resource
+  // folder is usually a link to the shipped resources: the link is replaced
+  // by a folder of links, and strings/ by a folder of copies, so the shipped
+  // file is never written. The file is written to a temporary file and
+  // renamed. False (the root unchanged where possible) when the server does
+  // not run, the bundle file is missing or is not a JSON object.
+  [[nodiscard]] bool PointBundleAt(const std::filesystem::path& resFolder) const;
+
+  // Requests answered so far (any path), for the demo's log.
+  size_t RequestCount() const { return m_requests.load(); }
+
+ private:
+  std::filesystem::path m_folder;
+  std::unique_ptr<httplib::Server> m_server;
+  std::thread m_thread;
+  int m_port = 0;
+  std::atomic<size_t> m_requests{0};
+};
+
+}  // namespace host
