@@ -1,6 +1,9 @@
 #include "core/FloatingCardMgr.h"
 
+#include <algorithm>
+
 #include "core/ConfigString.h"
+#include "core/DesktopMetrics.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
 #include "uikit/LXAnimation.h"
@@ -9,6 +12,18 @@
 #include "winapi/window.h"
 
 namespace {
+
+// A card that would reach past the screen's right or bottom edge is moved
+// back onto it (the head stands near the screen's right edge), never past
+// its left or top edge.
+RECT KeptOnScreen(RECT card) {
+  const RECT screen = GetScreenRect();
+  const LONG dx = std::max<LONG>(0, card.right - screen.right);
+  const LONG dy = std::max<LONG>(0, card.bottom - screen.bottom);
+  const LONG moveX = std::min<LONG>(dx, std::max<LONG>(0, card.left - screen.left));
+  const LONG moveY = std::min<LONG>(dy, std::max<LONG>(0, card.top - screen.top));
+  return RECT{card.left - moveX, card.top - moveY, card.right - moveX, card.bottom - moveY};
+}
 
 constexpr LPCWSTR kTipWndLayout = u"pandrel.xml|tipwnd";
 constexpr LPCWSTR kClientArea = u"ClientArea";
@@ -233,6 +248,7 @@ void FloatingCardMgr::AnimateIn() {
   }
   RECT cardRect{0, 0, 0, 0};
   (void)m_provider->GetCardRect(m_anchor, &cardRect);
+  cardRect = KeptOnScreen(cardRect);
   RECT startRect{0, 0, 0, 0};
   if (fresh) {
     startRect = FoldedToTop(cardRect);

@@ -13,6 +13,12 @@
 #include <vector>
 
 #include "DemoAddins.h"
+#include "DemoWebServer.h"
+#include "core/FloatingCardMgr.h"
+#include "frame/DesktopFacade.h"
+#include "frame/TrayPart.h"
+#include "infohub/infohub.h"
+#include "infohub/infohub_sim.h"
 #include "core/EventBus.h"
 #include "core/ExportedApi.h"
 #include "core/SingletonRegistry.h"
@@ -21,8 +27,10 @@
 #include "pixmill/pixmill_sim.h"
 #include "testbed/PlatformRoot.h"
 #include "uikit/uikit_render_sim.h"
+#include "uikit/uikit_sim.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/dispatch_sim.h"
+#include "winapi/tray_sim.h"
 #include "winapi/com.h"
 #include "winapi/window.h"
 #include "winapi_gdi/gdi.h"
@@ -36,6 +44,9 @@ namespace {
 constexpr std::u16string_view kWallpaperFolder = u"C:\\Orvix\\Wallpapers\\";
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
+constexpr DWORD kDemoAccount = 20260001;
+// How long a web reply from the loopback may take, in real time.
+constexpr uint32_t kWebWaitMs = 5000;
 
 struct Options {
   fs::path bin;
@@ -155,6 +166,35 @@ std::vector<std::u16string> InstallWallpapers(const sim::PlatformRoot& platform,
   return paths;
 }
 
+// The default head pictures of the install data folder (the bin folder's
+// parent + "Data\\Head\\").
+void InstallHeads(const sim::PlatformRoot& platform, const fs::path& fixtures) {
+  std::error_code ec;
+  const fs::path target = platform.HostPath(u"C:\\Orvix\\1.0.0\\Data\\Head");
+  fs::create_directories(target, ec);
+  for (const auto& entry : fs::directory_iterator(fixtures / "heads", ec)) {
+    fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+// The centre of the toolbar element of the key, in screen coordinates.
+POINT ToolbarElementCentre(int key) {
+  RECT rect{};
+  (void)Desk_GetToolbarElementState(key, &rect, nullptr);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// The tray menu's entries, as the tray menu's addin fills them.
+void AddTrayMenuEntries() {
+  const struct {
+    const char16_t* text;
+    int group;
+    int order;
+  } entries[] = {{u"打开桌面", 0, 0}, {u"消息中心", 0, 1}, {u"应用商店", 1, 0}, {u"设置中心", 2, 0},
+                 {u"帮助", 2, 1},     {u"切换帐号", 3, 0}, {u"退出", 3, 12}};
+  for (const auto& entry : entries) (void)Desk_TrayAddMenuItem(entry.text, u"", entry.group, entry.order);
+}
+
 int ApplyWallpapers(const std::vector<std::u16string>& paths, int interval) {
   std::vector<BSTR> bstrs;
   for (const auto& path : paths) bstrs.push_back(SysAllocString(path.c_str()));
@@ -185,6 +225,11 @@ int Run(const Options& options) {
     sim::PlatformRoot platform(platformOptions);
     sim::desktop::SetScreenSize(kScreenWidth, kScreenHeight);
     AddTourResources(platform, options.fixtures);
+    InstallHeads(platform, options.fixtures);
+    host::DemoWebServer web(options.fixtures / "web");
+    if (!web.Start() || !web.PointBundleAt(platform.HostPath(sim::PlatformLayout::kResPath))) {
+      std::fprintf(stderr, "pandrel-tour: no web services; the rank card and the badge stay empty\n");
+    }
     const std::vector<std::u16string> wallpapers = InstallWallpapers(platform, options.fixtures);
     Pictures pictures(options.out);
     {
@@ -212,6 +257,34 @@ int Run(const Options& options) {
       NextInput();
       pictures.Take("app-screen");
       pictures.StopMidway();
+
+      // An account logs in: its head on the toolbar, the new-apps badge from
+      // the loopback service; resting on the head opens the rank card.
+      sim::infohub::SetUserInfo({kDemoAccount, "小明", 2, ""});
+      sim::infohub::SetWebTicket({0x5e, 0x11, 0x0d, 0x2a, 0x77, 0x31, 0x08, 0xc4});
+      sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kDemoAccount, 3);
+      (void)sim::winapi::RunUntil([&] { return web.RequestCount() >= 1; }, kWebWaitMs);
+      NextInput();
+      pictures.Take("logged-in");
+      (void)sim::uikit::MouseMove(ToolbarElementCentre(0));
+      sim::winapi::AdvanceAndRun(350);
+      (void)sim::winapi::RunUntil([] { return Singlton<FloatingCardMgr>::Instance()->IsCardShown(); }, kWebWaitMs);
+      sim::winapi::AdvanceAndRun(400);
+      pictures.Take("rank-card");
+      (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
+      sim::winapi::AdvanceAndRun(2000);
+
+      // The tray menu, opened by a right click on the tray icon.
+      AddTrayMenuEntries();
+      if (CTray* tray = GetFrameTray()) {
+        const POINT at{kScreenWidth - 160, kScreenHeight - 60};
+        (void)sim::uikit::MouseMove(at);
+        (void)sim::tray::Inject(tray->HostWindow(), 1, sim::tray::Mouse::RightClick, at);
+        sim::winapi::RunUntilIdle();
+        pictures.Take("tray-menu");
+        (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});
+        sim::winapi::RunUntilIdle();
+      }
 
       if (wallpapers.size() > 1) {
         const int slides = ApplyWallpapers(wallpapers, 10000);

@@ -10,6 +10,7 @@
 #include "support/PlatformFixture.h"
 #include "uikit/uikit.h"
 #include "uikit/uikit_sim.h"
+#include "winapi/sysmetrics.h"
 #include "winapi/input.h"
 #include "winapi/window.h"
 
@@ -201,6 +202,32 @@ TEST_F(FloatingCardMgrTest, ARequestWaitsHiddenThenOpensFadingInAndUnfoldingWhen
   EXPECT_EQ(255, TipAlpha());
   EXPECT_TRUE(TipRect() == kCard) << Show(TipRect());
   EXPECT_TRUE(Mgr()->IsCardShown());
+}
+
+// An anchor near the screen's right or bottom edge: the card is moved back
+// onto the screen, never past its left or top edge.
+TEST_F(FloatingCardMgrTest, ACardThatWouldLeaveTheScreenIsMovedBackOntoIt) {
+  const LONG width = GetSystemMetrics(SM_CXSCREEN);
+  const LONG height = GetSystemMetrics(SM_CYSCREEN);
+  struct Row {
+    const char* what;
+    RECT anchor;
+    RECT card;
+  };
+  const Row rows[] = {
+      {"inside", kAnchor, kCard},
+      {"past the right edge", {width - 50, 10, width - 10, 50}, {width - 200, 50, width, 170}},
+      {"past the bottom edge", {100, height - 60, 140, height - 20}, {100, height - 120, 300, height}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeProvider provider;
+    const POINT cursor{(row.anchor.left + row.anchor.right) / 2, (row.anchor.top + row.anchor.bottom) / 2};
+    ShowFully(provider, row.anchor, cursor);
+    EXPECT_TRUE(TipRect() == row.card) << Show(TipRect());
+    Mgr()->HideCard(&provider);
+    AdvanceAndRun(kFullFadeMs);
+  }
 }
 
 TEST_F(FloatingCardMgrTest, TheCursorLeavingWithinTheDelayShowsNothingAndTellsTheProviderNothing) {

@@ -55,8 +55,9 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
-  for (const char* name : {"tour-05-app-screen.png", "tour-07-slide-show-cross-fade.png",
-                           "tour-10-windows-desktop-again.png"}) {
+  for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-rank-card.png",
+                           "tour-08-tray-menu.png", "tour-10-slide-show-cross-fade.png",
+                           "tour-13-windows-desktop-again.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
 }

@@ -1,6 +1,6 @@
 // Makes the spinner frames and the badge pictures of the shared widgets.
 //   g++ -O2 -std=c++20 -I/usr/include/stb make_spinner_and_badges.cpp -o /tmp/make_badges && /tmp/make_badges .
-// (run in res/skin). Writes:
+// (run in res/skin; the source is tools/skins/). Writes:
 //   NewDesktopFrame/Addins/BkgTool/Bkgtips/Loading/1.png ... 8.png  48 x 48 grey ring of eight segments
 //   pandrel/notify_bkg.png        20 x 16 red pill (count badge)
 //   pandrel/RedPoint.png          10 x 10 red dot

@@ -1,7 +1,7 @@
 // Makes the demo's wallpapers: gradients with simple shapes, 1920 x 1080.
 //   g++ -O2 -std=c++20 -I/usr/include/stb make_wallpapers.cpp -o /tmp/make_wallpapers && /tmp/make_wallpapers .
 // Writes dawn.jpg (the single wallpaper) and slide1.jpg, slide2.png,
-// slide3.jpg (the slide show).
+// slide3.jpg (the slide show); run it in demo/wallpapers.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
