@@ -75,11 +75,6 @@ STDMETHODIMP ButtonElement::GetCurrentImage(ILXImage** image) {
   return OutInterface(chosen, image);
 }
 
-void ButtonElement::OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL*, LXWORD*) {
-  if (sender != Self().PublicFace()) return;
-  if (message.Id() == LXM_CLICK && Self().IsEnabled()) Self().RaiseEvent(LXE_CLICK, nullptr);
-}
-
 SIZE ButtonElement::IntrinsicSize() {
   const SIZE size = ImageSizeOf(m_images[0]);
   if (size.cx > 0 || size.cy > 0) return size;

@@ -35,8 +35,6 @@ class ButtonElement final : public ControlFace<ILXButton> {
   STDMETHODIMP GetCurrentImage(ILXImage** image) override;
 
  protected:
-  void OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL* handled,
-                        LXWORD* result) override;
   SIZE IntrinsicSize() override;
 
  private:

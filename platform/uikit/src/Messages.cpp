@@ -102,7 +102,12 @@ HRESULT ElementCore::HandleMessageDefault(ILXElement* sender, LXMessage* message
   return S_OK;
 }
 
-void ElementCore::OnDefaultMessage(ILXElement*, LXMessage&, BOOL*, LXWORD*) {}
+// A control raises its click event (0x1003) for a click on itself; windows
+// take clicks for their children and raise nothing.
+void ElementCore::OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL*, LXWORD*) {
+  if (m_level != ElementLevel::Control || sender != PublicFace()) return;
+  if (message.Id() == LXM_CLICK && IsEnabled()) RaiseEvent(LXE_CLICK, nullptr);
+}
 
 void ElementCore::RaiseEvent(DWORD eventId, IUnknown* argument) {
   std::vector<Step> chain = HeldChain(this);

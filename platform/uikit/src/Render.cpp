@@ -25,6 +25,9 @@ namespace {
 
 DWORD g_desktopColor = 0xFF2B5B84;
 constexpr DWORD kDefaultCharset = 1;
+// The fill of progress bars (the framework's own colour; layouts give only
+// the background).
+constexpr DWORD kProgressFill = 0xFF3AA0E8;
 
 HCANVAS NewAlphaCanvas(LONG width, LONG height) {
   if (width <= 0 || height <= 0 || width > PM_MAX_SIDE || height > PM_MAX_SIDE) return nullptr;
@@ -165,6 +168,20 @@ void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RE
   }
 }
 
+// A progress bar's fill: the share of its range up to the position, from
+// the left, over its background.
+void PaintProgress(ILXProgress* progress, HCANVAS canvas, const RECT& rect) {
+  LONG low = 0;
+  LONG high = 0;
+  LONG pos = 0;
+  if (FAILED(progress->GetRange(&low, &high)) || FAILED(progress->GetPos(&pos)) || high <= low) return;
+  const int64_t done = std::clamp<int64_t>(static_cast<int64_t>(pos) - low, 0, static_cast<int64_t>(high) - low);
+  const LONG width = static_cast<LONG>((rect.right - rect.left) * done / (static_cast<int64_t>(high) - low));
+  if (width <= 0) return;
+  const RECT fill{rect.left, rect.top, rect.left + width, rect.bottom};
+  (void)FillSolidRect(canvas, &fill, kProgressFill);
+}
+
 // A frame's content: an image object (a Flash or GIF element's first frame,
 // a wallpaper's composed texture, a snapshot) stretched over the element, or
 // an element whose own content stands in for it.
@@ -198,6 +215,7 @@ void PaintContent(ElementCore* core, HCANVAS canvas, const RECT& rect) {
     if (SUCCEEDED(element->GetImage(&image)) && image) DrawImage(canvas, rect, image, mode);
   }
   PaintContentObject(core->Content(), canvas, rect, 0);
+  if (auto progress = FaceAs<ILXProgress>(core)) PaintProgress(progress, canvas, rect);
   if (auto text = FaceAs<ILXTextElement>(core)) PaintText(core, text, canvas, rect);
 }
 

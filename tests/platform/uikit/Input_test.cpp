@@ -28,6 +28,29 @@ class InputTest : public UikitTest {
   CComPtr<EventRecorder> clicks;
 };
 
+// Every control raises its click event for a click on itself, not only a
+// button; a click beside it on the panel raises none.
+TEST_F(InputTest, ClickOnAnyControlRaisesItsClickEvent) {
+  CComPtr<ILXImageElement> picture;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ImageElement, __uuidof(ILXImageElement),
+                                         reinterpret_cast<void**>(&picture)));
+  ASSERT_EQ(S_OK, picture->Create(Child(window, u"panel"), 0));
+  ASSERT_EQ(S_OK, picture->SetName(u"picture"));
+  ASSERT_EQ(S_OK, picture->SetRect(RECT{200, 150, 260, 200}));
+  ASSERT_EQ(S_OK, picture->SetMouseTransparent(FALSE));  // pictures let clicks through unless told
+  CComPtr<ILXElement> label(picture);
+  CComPtr<EventRecorder> onLabel = Make<EventRecorder>();
+  ASSERT_EQ(S_OK, As<ILXEventSupporter>(label)->AddEventListener(LXE_CLICK, onLabel));
+  ASSERT_TRUE(sim::uikit::Click(Center(label)));
+  ASSERT_EQ(1u, onLabel->events.size());
+  EXPECT_EQ(u"picture", onLabel->events[0].sender);
+  const RECT area = ScreenRect(Child(window, u"panel"));
+  ASSERT_TRUE(sim::uikit::Click(POINT{area.right - 5, area.bottom - 5}));
+  EXPECT_EQ(1u, onLabel->events.size());
+  EXPECT_TRUE(clicks->events.empty()) << "the button was not clicked";
+  (void)picture->Destroy();
+}
+
 TEST_F(InputTest, ClickOnAButtonRaisesClickMessageAndEventWithEnterAndLeave) {
   const POINT at = Center(button);
   ASSERT_TRUE(sim::uikit::Click(at));

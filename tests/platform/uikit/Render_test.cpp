@@ -271,6 +271,35 @@ TEST_F(RenderTest, FrameContentShowsACarriedTextureAndTheRendererPaintsOneElemen
   ASSERT_EQ(S_OK, renderer->Attach(nullptr));
 }
 
+// A progress bar fills the share of its range up to its position.
+TEST_F(RenderTest, AProgressBarFillsItsShareFromTheLeft) {
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(window);
+  CComPtr<ILXProgress> bar;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Progress, __uuidof(ILXProgress),
+                                         reinterpret_cast<void**>(&bar)));
+  ASSERT_EQ(S_OK, bar->Create(window, 0));
+  ASSERT_EQ(S_OK, bar->SetRect(RECT{100, 100, 200, 110}));
+  struct Row {
+    LONG low, high, pos;
+    int filledUpTo;  // the first x (from the bar's left) left unfilled
+  };
+  const Row rows[] = {{0, 100, 25, 25}, {0, 100, 0, 0}, {0, 100, 150, 100}, {-50, 50, 0, 50}, {10, 10, 5, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.low << ".." << row.high << " at " << row.pos);
+    ASSERT_EQ(S_OK, bar->SetRange(row.low, row.high));
+    ASSERT_EQ(S_OK, bar->SetPos(row.pos));
+    HCANVAS canvas = Render(window);
+    if (row.filledUpTo > 0) {
+      EXPECT_NE(0xFF000000u, Pixel(canvas, 100 + row.filledUpTo - 1, 105));
+    }
+    if (row.filledUpTo < 100) {
+      EXPECT_EQ(0xFF000000u, Pixel(canvas, 100 + row.filledUpTo, 105));
+    }
+  }
+  (void)bar->Destroy();
+}
+
 TEST_F(RenderTest, RenderingClearsTheDirtyFlags) {
   CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
   ASSERT_TRUE(window);
