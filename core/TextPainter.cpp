@@ -56,6 +56,54 @@ HTEXTURE FinishTexture(HCANVAS canvas, const char16_t* who) {
   return texture;
 }
 
+// Runs draw (HDC, RECT*) -> int on the device context with the font selected
+// into it, and puts the old font back; answers draw's result.
+template <typename Draw>
+int DrawWithFont(HDC dc, HFONT font, const RECT& rect, Draw draw) {
+  HGDIOBJ old = SelectObject(dc, font);
+  // The text functions may change the rectangle (DT_CALCRECT); the caller's
+  // stays as it was.
+  RECT drawRect = rect;
+  const int result = draw(dc, &drawRect);
+  if (old != nullptr) (void)SelectObject(dc, old);
+  return result;
+}
+
+// What a painter keeps of its last rasterisation.
+struct TextCache {
+  HTEXTURE& texture;
+  RECT& rect;
+  UINT& format;
+  CZRStringW& text;
+};
+
+// Rasterises the text through draw into a fresh texture unless the cached
+// one already shows the same text, size and format. The cache keeps the
+// rectangle asked for, not the one the drawing may have changed, or it would
+// never match again.
+template <typename Draw>
+bool PaintCached(TextCache cache, HFONT font, int& textHeight, LPCWSTR text, int length, const RECT* rect, UINT format,
+                 const char16_t* who, Draw draw) {
+  const RECT r = OriginRect(*rect);
+  CZRStringW key = TextOf(text, length);
+  if (cache.texture != nullptr && SameRect(cache.rect, r) && cache.format == format && cache.text == key) {
+    return true;
+  }
+  if (cache.texture != nullptr) {
+    (void)DeleteTexture(cache.texture);
+    cache.texture = nullptr;
+  }
+  HCANVAS canvas = CreateTextCanvas(r, who);
+  if (canvas == nullptr) return false;
+  textHeight = DrawWithFont(GetCanvasHandle(canvas), font, r, draw);
+  cache.texture = FinishTexture(canvas, who);
+  if (cache.texture == nullptr) return false;
+  cache.rect = r;
+  cache.format = format;
+  cache.text = std::move(key);
+  return true;
+}
+
 }  // namespace
 
 bool IsWin7OrLater() {
@@ -109,30 +157,9 @@ bool CNormalText::EnsureFont() {
 }
 
 bool CNormalText::Paint(LPCWSTR text, int length, const RECT* rect, UINT format) {
-  const RECT r = OriginRect(*rect);
-  CZRStringW key = TextOf(text, length);
-  if (m_texture != nullptr && SameRect(m_cachedRect, r) && m_cachedFormat == format && m_cachedText == key) {
-    return true;
-  }
-  if (m_texture != nullptr) {
-    (void)DeleteTexture(m_texture);
-    m_texture = nullptr;
-  }
-  HCANVAS canvas = CreateTextCanvas(r, u"CNormalText::Paint");
-  if (canvas == nullptr) return false;
-  HDC dc = GetCanvasHandle(canvas);
-  HGDIOBJ old = SelectObject(dc, m_font);
-  // DrawTextW may change the rectangle (DT_CALCRECT); the cache keeps the
-  // one asked for, or it would never match again.
-  RECT drawRect = r;
-  m_textHeight = DrawTextW(dc, text, length, &drawRect, format);
-  if (old != nullptr) (void)SelectObject(dc, old);
-  m_texture = FinishTexture(canvas, u"CNormalText::Paint");
-  if (m_texture == nullptr) return false;
-  m_cachedRect = r;
-  m_cachedFormat = format;
-  m_cachedText = std::move(key);
-  return true;
+  const TextCache cache{m_texture, m_cachedRect, m_cachedFormat, m_cachedText};
+  return PaintCached(cache, m_font, m_textHeight, text, length, rect, format, u"CNormalText::Paint",
+                     [&](HDC dc, RECT* drawRect) { return DrawTextW(dc, text, length, drawRect, format); });
 }
 
 int CNormalText::Draw(HCANVAS target, LPCWSTR text, int length, const RECT* rect, UINT format) {
@@ -182,29 +209,12 @@ bool CShadowText::EnsureFont() {
 
 bool CShadowText::Paint(LPCWSTR text, int length, const RECT* rect, UINT format, COLORREF textColor,
                         COLORREF shadowColor, int shadowX, int shadowY) {
-  const RECT r = OriginRect(*rect);
-  CZRStringW key = TextOf(text, length);
-  if (m_texture != nullptr && SameRect(m_cachedRect, r) && m_cachedFormat == format && m_cachedText == key) {
-    return true;
-  }
-  if (m_texture != nullptr) {
-    (void)DeleteTexture(m_texture);
-    m_texture = nullptr;
-  }
-  HCANVAS canvas = CreateTextCanvas(r, u"CShadowText::Paint");
-  if (canvas == nullptr) return false;
-  HDC dc = GetCanvasHandle(canvas);
-  HGDIOBJ old = SelectObject(dc, m_font);
-  RECT drawRect = r;
-  m_textHeight = DrawShadowText(dc, text, static_cast<UINT>(length), &drawRect, format, textColor, shadowColor,
-                                shadowX, shadowY);
-  if (old != nullptr) (void)SelectObject(dc, old);
-  m_texture = FinishTexture(canvas, u"CShadowText::Paint");
-  if (m_texture == nullptr) return false;
-  m_cachedRect = r;
-  m_cachedFormat = format;
-  m_cachedText = std::move(key);
-  return true;
+  const TextCache cache{m_texture, m_cachedRect, m_cachedFormat, m_cachedText};
+  return PaintCached(cache, m_font, m_textHeight, text, length, rect, format, u"CShadowText::Paint",
+                     [&](HDC dc, RECT* drawRect) {
+                       return DrawShadowText(dc, text, static_cast<UINT>(length), drawRect, format, textColor,
+                                             shadowColor, shadowX, shadowY);
+                     });
 }
 
 int CShadowText::Draw(HCANVAS target, LPCWSTR text, int length, const RECT* rect, UINT format, COLORREF textColor,
@@ -214,11 +224,10 @@ int CShadowText::Draw(HCANVAS target, LPCWSTR text, int length, const RECT* rect
   if (!IsWin7OrLater()) {
     HDC dc = GetCanvasHandle(target);
     if (dc == nullptr) return 0;
-    HGDIOBJ old = SelectObject(dc, m_font);
-    RECT drawRect = *rect;
-    m_textHeight = DrawShadowText(dc, text, static_cast<UINT>(length), &drawRect, format, textColor, shadowColor,
-                                  shadowX, shadowY);
-    if (old != nullptr) (void)SelectObject(dc, old);
+    m_textHeight = DrawWithFont(dc, m_font, *rect, [&](HDC into, RECT* drawRect) {
+      return DrawShadowText(into, text, static_cast<UINT>(length), drawRect, format, textColor, shadowColor, shadowX,
+                            shadowY);
+    });
     return m_textHeight;
   }
   if (!Paint(text, length, rect, format, textColor, shadowColor, shadowX, shadowY)) return 0;

@@ -139,18 +139,7 @@ bool CAppStoreAddin::Uninit() {
 }
 
 HRESULT CAppStoreAddin::OnMessage(ILXElement* sender, LXMessage* message, BOOL*, LXWORD*, LXWORD, LXWORD) {
-  if (message == nullptr || !m_button) return S_OK;
-  // The listener hears the badge too; only the button's own messages count.
-  if (sender != static_cast<ILXElement*>(m_button.p)) return S_OK;
-  switch (message->Id()) {
-    case LXM_CLICK:
-      return OnClick();
-    case LXM_SETCURSOR:
-      (void)m_button->SetCursor(u"hand");
-      return S_OK;
-    default:
-      return S_OK;
-  }
+  return HandleToolbarButtonMessage(m_button, sender, message, [this] { return OnClick(); });
 }
 
 HRESULT CAppStoreAddin::OnClick() {

@@ -182,18 +182,7 @@ HRESULT CHeadAddin::OnSetCursor() {
 }
 
 HRESULT CHeadAddin::OnPaint(LXMessage* message, BOOL* handled) {
-  if (message == nullptr) return E_FAIL;
-  auto canvas = reinterpret_cast<HCANVAS>(message->words[4]);
-  const auto* onCanvas = reinterpret_cast<const RECT*>(message->words[5]);
-  RECT rect{};
-  if (onCanvas) {
-    rect = *onCanvas;
-  } else if (FAILED(m_headFrame->GetRect(&rect))) {
-    return E_FAIL;
-  }
-  PaintHeadPicture(canvas, rect, m_headImage, m_cover);
-  if (handled) *handled = TRUE;
-  return S_OK;
+  return PaintHeadMessage(message, m_headFrame, handled, m_headImage, m_cover);
 }
 
 HRESULT CHeadAddin::OnHover() {
@@ -220,10 +209,7 @@ HRESULT CHeadAddin::OnClick() {
     ShellAid_Login();
     EventBus::Instance()->Fire(kLoginFromHeadEvent, nullptr, 0);
   } else {
-    CZRStringW parameters;
-    parameters.Format(u"orvix_appstoreparam=%lu", static_cast<unsigned long>(GetCurrentAccount()));
-    (void)ReportClick("0x8001eb2");
-    (void)RunApp(kAccountAppId, parameters);
+    OpenAccountApp();
   }
   return S_OK;
 }

@@ -26,7 +26,7 @@ class CHeadAddin : public IOrvixAddin {
   static constexpr int kSpinnerPictures = 8;
   // Fired when a click on the head starts a login.
   static constexpr uint32_t kLoginFromHeadEvent = 106;
-  static constexpr DWORD kAccountAppId = 200000020;
+  static constexpr DWORD kAccountAppId = HeadInfoCard::kAccountAppId;
 
   CHeadAddin();
   ~CHeadAddin() override;

@@ -32,7 +32,6 @@ constexpr DWORD kNumberColor = 0xFFFF6600;
 constexpr DWORD kUnitColor = 0xFF000000;
 constexpr DOUBLE kNumberPoints = 16.0;
 constexpr int kHeadSizeClass = 2;
-constexpr DWORD kAccountAppId = 200000020;
 constexpr LONG kRankIconGap = 6;
 
 // Cards alive now: the rank reply names its card by a plain pointer and may
@@ -116,6 +115,28 @@ void PaintHeadPicture(HCANVAS target, const RECT& rect, ILXImage* picture, ILXIm
   if (texture == nullptr) return;
   (void)DrawTexture(target, &rect, texture, PMDT_BLEND);
   (void)DeleteTexture(texture);
+}
+
+HRESULT PaintHeadMessage(LXMessage* message, ILXFrame* head, BOOL* handled, ILXImage* picture, ILXImage* cover) {
+  if (message == nullptr) return E_FAIL;
+  auto canvas = reinterpret_cast<HCANVAS>(message->words[4]);
+  const auto* onCanvas = reinterpret_cast<const RECT*>(message->words[5]);
+  RECT rect{};
+  if (onCanvas) {
+    rect = *onCanvas;
+  } else if (head == nullptr || FAILED(head->GetRect(&rect))) {
+    return E_FAIL;
+  }
+  PaintHeadPicture(canvas, rect, picture, cover);
+  if (handled) *handled = TRUE;
+  return S_OK;
+}
+
+void OpenAccountApp() {
+  CZRStringW parameters;
+  parameters.Format(u"orvix_appstoreparam=%lu", static_cast<unsigned long>(GetCurrentAccount()));
+  (void)ReportClick("0x8001eb2");
+  (void)RunApp(HeadInfoCard::kAccountAppId, parameters);
 }
 
 // The logged-in account's picture from infohub: the custom head's bytes, or
@@ -463,17 +484,7 @@ HRESULT HeadInfoCard::OnMessage(ILXElement* sender, LXMessage* message, BOOL* ha
 
 HRESULT HeadInfoCard::OnPaintHead(ILXElement* sender, LXMessage* message, BOOL* handled) {
   if (message == nullptr || !m_headItem || !SameElement(m_headItem, sender)) return E_FAIL;
-  auto canvas = reinterpret_cast<HCANVAS>(message->words[4]);
-  const auto* onCanvas = reinterpret_cast<const RECT*>(message->words[5]);
-  RECT rect{};
-  if (onCanvas) {
-    rect = *onCanvas;
-  } else if (FAILED(m_headItem->GetRect(&rect))) {
-    return E_FAIL;
-  }
-  PaintHeadPicture(canvas, rect, m_headImage, m_cover);
-  if (handled) *handled = TRUE;
-  return S_OK;
+  return PaintHeadMessage(message, m_headItem, handled, m_headImage, m_cover);
 }
 
 HRESULT HeadInfoCard::OnHeadClick(ILXElement* sender) {
@@ -485,10 +496,7 @@ HRESULT HeadInfoCard::OnHeadClick(ILXElement* sender) {
     ShellAid_UnregisterOfflineLogic(0);
     ShellAid_Login();
   } else {
-    CZRStringW parameters;
-    parameters.Format(u"orvix_appstoreparam=%lu", static_cast<unsigned long>(GetCurrentAccount()));
-    (void)ReportClick("0x8001eb2");
-    (void)RunApp(kAccountAppId, parameters);
+    OpenAccountApp();
   }
   return S_OK;
 }

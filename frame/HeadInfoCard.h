@@ -25,6 +25,13 @@
 // Paints the picture and then the cover (either may be null) over a canvas
 // of the rectangle's size and draws the result into `target` at `rect`.
 void PaintHeadPicture(HCANVAS target, const RECT& rect, ILXImage* picture, ILXImage* cover);
+// A head element's paint message: PaintHeadPicture into the message's canvas
+// at the message's rectangle, or at the head's own when the message carries
+// none; *handled set. E_FAIL without a message or any rectangle.
+HRESULT PaintHeadMessage(LXMessage* message, ILXFrame* head, BOOL* handled, ILXImage* picture, ILXImage* cover);
+// A click on a head while an account is signed in or offline: reports it and
+// opens the account application for the current account.
+void OpenAccountApp();
 // The signed-in account's picture from infohub: the custom head's bytes
 // (*custom true), else the default picture of its face number. Null when no
 // image object can be made.
@@ -45,6 +52,8 @@ class HeadInfoCard : public IFloatingCardProvider {
   // bubble kRightMargin from its right edge.
   static constexpr LONG kLeftMargin = 12;
   static constexpr LONG kRightMargin = 6;
+  // The account application a click on a head opens.
+  static constexpr DWORD kAccountAppId = 200000020;
 
   HeadInfoCard();
   ~HeadInfoCard() override;

@@ -44,20 +44,8 @@ bool CShotAddin::Uninit() {
   return true;
 }
 
-HRESULT CShotAddin::OnMessage(ILXElement *sender, LXMessage *message, BOOL *,
-                              LXWORD *, LXWORD, LXWORD) {
-  if (message == nullptr || !m_button ||
-      sender != static_cast<ILXElement *>(m_button.p))
-    return S_OK;
-  switch (message->Id()) {
-  case LXM_CLICK:
-    return OnClick();
-  case LXM_SETCURSOR:
-    (void)m_button->SetCursor(u"hand");
-    return S_OK;
-  default:
-    return S_OK;
-  }
+HRESULT CShotAddin::OnMessage(ILXElement* sender, LXMessage* message, BOOL*, LXWORD*, LXWORD, LXWORD) {
+  return HandleToolbarButtonMessage(m_button, sender, message, [this] { return OnClick(); });
 }
 
 HRESULT CShotAddin::OnClick() {

@@ -135,14 +135,7 @@ STDMETHODIMP CTitleBarWin::Create(ILXElement*, DWORD) {
 }
 
 STDMETHODIMP CTitleBarWin::OnDestroy() {
-  if (m_loginHooked) {
-    DelLoginStatusChangedCallback(&CTitleBarWin::LoginStatusCallback);
-    m_loginHooked = false;
-  }
-  if (m_switchBeginHandler != EventBus::kNoHandler) EventBus::RemoveHandlerById(m_switchBeginHandler);
-  if (m_switchEndHandler != EventBus::kNoHandler) EventBus::RemoveHandlerById(m_switchEndHandler);
-  m_switchBeginHandler = EventBus::kNoHandler;
-  m_switchEndHandler = EventBus::kNoHandler;
+  UnhookCallbacks();
   if (m_windowHost) {
     ATL::CComPtr<ILXWin> host = m_windowHost;
     m_windowHost.Release();
@@ -156,7 +149,7 @@ STDMETHODIMP CTitleBarWin::OnDestroy() {
   return InnerElement() ? InnerElement()->OnDestroy() : E_FAIL;
 }
 
-void CTitleBarWin::UnbindAll() {
+void CTitleBarWin::UnhookCallbacks() {
   if (m_loginHooked) {
     DelLoginStatusChangedCallback(&CTitleBarWin::LoginStatusCallback);
     m_loginHooked = false;
@@ -165,6 +158,10 @@ void CTitleBarWin::UnbindAll() {
   if (m_switchEndHandler != EventBus::kNoHandler) EventBus::RemoveHandlerById(m_switchEndHandler);
   m_switchBeginHandler = EventBus::kNoHandler;
   m_switchEndHandler = EventBus::kNoHandler;
+}
+
+void CTitleBarWin::UnbindAll() {
+  UnhookCallbacks();
   m_listenerHelper.RemoveAll();
 }
 

@@ -102,6 +102,8 @@ class ATL_NO_VTABLE CTitleBarWin : public ATL::CComObjectRootEx<ATL::CComSingleT
   void HookWindow();
   void UnhookWindow();
   static LRESULT CALLBACK HookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The login callback and the screen-switch handlers off.
+  void UnhookCallbacks();
   void UnbindAll();
   void ReleaseContainers();
   bool HasAllContainers() const;

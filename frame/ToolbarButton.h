@@ -1,7 +1,7 @@
 // The image buttons that the toolbar addins put on the title bar: a
 // framework button with its name, the normal, hover and pressed pictures of
 // its skin folder and its size; its message listener attached and detached
-// in pairs; placed in the toolbar by key.
+// in pairs, and the messages it hears sorted; placed in the toolbar by key.
 #pragma once
 
 #include "atl/atlbase.h"
@@ -31,3 +31,22 @@ void DetachButtonListener(ILXButton* button, ILXMessageListener* listener);
 
 // Layout margins (0, -1, 0, 0), the toolbar key group << 16 | order, shown.
 void AddButtonToToolbar(ILXButton* button, int group, int order);
+
+// A message to a toolbar button's listener: a click on the button itself
+// answers onClick(), the cursor query over it sets the hand. Messages of other
+// elements (the listener hears the button's children too) and any other
+// message do nothing and answer S_OK, as does everything without a button.
+template <typename OnClick>
+HRESULT HandleToolbarButtonMessage(ILXButton* button, ILXElement* sender, LXMessage* message, OnClick onClick) {
+  if (message == nullptr || button == nullptr) return S_OK;
+  if (sender != static_cast<ILXElement*>(button)) return S_OK;
+  switch (message->Id()) {
+    case LXM_CLICK:
+      return onClick();
+    case LXM_SETCURSOR:
+      (void)button->SetCursor(u"hand");
+      return S_OK;
+    default:
+      return S_OK;
+  }
+}

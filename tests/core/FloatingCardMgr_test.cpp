@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ElementTestSupport.h"
 #include "core/LXElementCreate.h"
 #include "core/SingletonRegistry.h"
 #include "support/PlatformFixture.h"
@@ -16,15 +17,6 @@
 
 namespace pandrel::test {
 namespace {
-
-bool operator==(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Show(const RECT& r) {
-  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + ")";
-}
 
 // A provider whose card is 200 x 120 just below the left of the anchor; it
 // counts every call the manager makes.

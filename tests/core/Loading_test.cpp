@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "ElementTestSupport.h"
 #include "RegistryDump.h"
 #include "atl/atlcom.h"
 #include "core/ComModule.h"
@@ -64,23 +65,9 @@ class LoadingTest : public PlatformFixture {
   }
 
   // The picture the spinner shows ("" for none), checked to be loaded.
-  static std::u16string Shown(ILoading* spinner) {
-    ATL::CComPtr<ILXImageElement> image = ImageOf(spinner);
-    ATL::CComPtr<ILXImage> picture;
-    if (!image || FAILED(image->GetImage(&picture)) || !picture) return u"";
-    ATL::CComBSTR path;
-    EXPECT_EQ(S_OK, picture->GetPath(&path));
-    BOOL loaded = FALSE;
-    EXPECT_EQ(S_OK, picture->IsLoaded(&loaded));
-    EXPECT_TRUE(loaded) << "the skin lacks " << Narrow(path.m_str ? path.m_str : u"");
-    return path.m_str != nullptr ? std::u16string(path.m_str) : std::u16string();
-  }
+  static std::u16string Shown(ILoading* spinner) { return ShownPicture(ImageOf(spinner)); }
 
-  static bool Hidden(ILoading* spinner) {
-    BOOL hidden = FALSE;
-    EXPECT_EQ(S_OK, ImageOf(spinner)->GetHidden(&hidden));
-    return hidden != FALSE;
-  }
+  static bool Hidden(ILoading* spinner) { return HiddenOf(ImageOf(spinner)); }
 
   ATL::CComPtr<ILXFrame> m_host;
 };

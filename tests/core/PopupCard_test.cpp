@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ElementTestSupport.h"
 #include "RegistryDump.h"
 #include "core/ComModule.h"
 #include "support/PlatformFixture.h"
@@ -17,15 +18,6 @@
 
 namespace pandrel::test {
 namespace {
-
-bool operator==(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Show(const RECT& r) {
-  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + ")";
-}
 
 std::string GuidText(REFGUID guid) {
   OLECHAR text[64] = {};

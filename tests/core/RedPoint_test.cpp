@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ElementTestSupport.h"
 #include "core/ConfigString.h"
 #include "core/RedPoint.h"
 #include "pixmill/pixmill_sim.h"
@@ -16,19 +17,13 @@
 namespace pandrel::test {
 namespace {
 
-std::string Narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 std::u16string Res(const char16_t* relative) { return std::u16string(Util::GetResPrefix().GetString()) + relative; }
 
 class RedPointTest : public PlatformFixture {
  protected:
   void SetUp() override {
     PlatformFixture::SetUp();
-    m_host = NewFrame();
+    m_host = NewHostFrame();
     ASSERT_TRUE(m_host);
     m_badge.SetHost(m_host);
   }
@@ -39,10 +34,9 @@ class RedPointTest : public PlatformFixture {
     PlatformFixture::TearDown();
   }
 
-  static ATL::CComPtr<ILXFrame> NewFrame() {
-    ATL::CComPtr<ILXFrame> frame;
-    EXPECT_EQ(S_OK,
-              Util::LX::CreateObject(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&frame)));
+  // A frame of 200 x 100.
+  static ATL::CComPtr<ILXFrame> NewHostFrame() {
+    ATL::CComPtr<ILXFrame> frame = NewFrame();
     if (frame) {
       EXPECT_EQ(S_OK, frame->SetRect(RECT{0, 0, 200, 100}));
     }
@@ -53,24 +47,6 @@ class RedPointTest : public PlatformFixture {
     LONG count = -1;
     EXPECT_EQ(S_OK, m_host->GetChildCount(&count));
     return count;
-  }
-
-  // The picture an image element shows, checked to be loaded.
-  static std::u16string PictureOf(ILXImageElement* image) {
-    ATL::CComPtr<ILXImage> picture;
-    if (image == nullptr || FAILED(image->GetImage(&picture)) || !picture) return u"";
-    ATL::CComBSTR path;
-    EXPECT_EQ(S_OK, picture->GetPath(&path));
-    BOOL loaded = FALSE;
-    EXPECT_EQ(S_OK, picture->IsLoaded(&loaded));
-    EXPECT_TRUE(loaded) << "the skin lacks " << Narrow(path.m_str ? path.m_str : u"");
-    return path.m_str != nullptr ? std::u16string(path.m_str) : std::u16string();
-  }
-
-  static bool Hidden(ILXFrame* element) {
-    BOOL hidden = FALSE;
-    EXPECT_EQ(S_OK, element->GetHidden(&hidden));
-    return hidden != FALSE;
   }
 
   static std::u16string TextOf(ILXTextElement* text) {
@@ -108,7 +84,7 @@ TEST_F(RedPointTest, TheCountBadgeReadsTheCountBelow100AsUnsignedElse99Plus) {
     ASSERT_NE(nullptr, m_badge.CountText());
     EXPECT_EQ(row.text, TextOf(m_badge.CountText()));
     EXPECT_EQ(row.text, std::u16string(RedPoint::CountLabel(row.count).GetString()));
-    EXPECT_EQ(row.hidden, Hidden(m_badge.CountBadge()));
+    EXPECT_EQ(row.hidden, HiddenOf(m_badge.CountBadge()));
     EXPECT_EQ(1, HostChildren());  // one badge, made once
   }
   EXPECT_EQ(nullptr, m_badge.Dot());
@@ -118,7 +94,7 @@ TEST_F(RedPointTest, TheCountBadgeSitsAtTheHostsTopRightWithWhiteCentredText) {
   m_badge.SetCount(7, 0, 0, 20, 16);
   ILXImageElement* badge = m_badge.CountBadge();
   ASSERT_NE(nullptr, badge);
-  EXPECT_EQ(Res(RedPoint::kCountBadgePicture), PictureOf(badge));
+  EXPECT_EQ(Res(RedPoint::kCountBadgePicture), ShownPicture(badge));
   RECT rect{};
   ASSERT_EQ(S_OK, badge->GetRect(&rect));
   EXPECT_EQ(180, rect.left);
@@ -176,8 +152,8 @@ TEST_F(RedPointTest, EachDotTypeHasItsPictureWhenMadeAndWhenChangedTo) {
       made.SetCount(3, 0, 0, 10, 10);
       ASSERT_NE(nullptr, made.Dot());
       EXPECT_EQ(nullptr, made.CountBadge());
-      EXPECT_EQ(Res(row.made), PictureOf(made.Dot()));
-      EXPECT_FALSE(Hidden(made.Dot()));
+      EXPECT_EQ(Res(row.made), ShownPicture(made.Dot()));
+      EXPECT_FALSE(HiddenOf(made.Dot()));
     }
     EXPECT_EQ(0, HostChildren());  // the badge took its element with it
     {
@@ -189,10 +165,10 @@ TEST_F(RedPointTest, EachDotTypeHasItsPictureWhenMadeAndWhenChangedTo) {
       changed.SetCount(1, 0, 0, 10, 10);
       changed.SetType(row.type);
       ASSERT_NE(nullptr, changed.Dot());
-      EXPECT_EQ(Res(row.changedTo), PictureOf(changed.Dot()));
-      EXPECT_TRUE(Hidden(changed.Dot()));
+      EXPECT_EQ(Res(row.changedTo), ShownPicture(changed.Dot()));
+      EXPECT_TRUE(HiddenOf(changed.Dot()));
       changed.SetCount(1, 0, 0, 10, 10);
-      EXPECT_FALSE(Hidden(changed.Dot()));
+      EXPECT_FALSE(HiddenOf(changed.Dot()));
     }
   }
 }
@@ -210,12 +186,12 @@ TEST_F(RedPointTest, TheSameDotTypeAgainKeepsThePictureAndHidesUntilTheNextCount
   EXPECT_EQ(10, rect.bottom);
   m_badge.SetType(RedPoint::kRedDot);
   EXPECT_EQ(dot, m_badge.Dot());
-  EXPECT_EQ(Res(RedPoint::kRedDotPicture), PictureOf(dot));
-  EXPECT_TRUE(Hidden(dot));
+  EXPECT_EQ(Res(RedPoint::kRedDotPicture), ShownPicture(dot));
+  EXPECT_TRUE(HiddenOf(dot));
   m_badge.SetCount(3, 0, 0, 10, 10);
-  EXPECT_FALSE(Hidden(dot));
+  EXPECT_FALSE(HiddenOf(dot));
   m_badge.SetCount(0, 0, 0, 10, 10);
-  EXPECT_TRUE(Hidden(dot));
+  EXPECT_TRUE(HiddenOf(dot));
 }
 
 TEST_F(RedPointTest, ChangingKindThrowsTheOtherElementAway) {
@@ -234,7 +210,7 @@ TEST_F(RedPointTest, ChangingKindThrowsTheOtherElementAway) {
 
   // Count badge to type 1 again: kept, hidden.
   m_badge.SetType(RedPoint::kCountBadge);
-  EXPECT_TRUE(Hidden(m_badge.CountBadge()));
+  EXPECT_TRUE(HiddenOf(m_badge.CountBadge()));
   // To a dot: the count badge and its text go.
   m_badge.SetType(RedPoint::kDownloadArrow);
   EXPECT_EQ(nullptr, m_badge.CountBadge());
@@ -248,22 +224,22 @@ TEST_F(RedPointTest, ChangingKindThrowsTheOtherElementAway) {
   m_badge.SetType(9);
   EXPECT_EQ(9, m_badge.Type());
   EXPECT_EQ(dot, m_badge.Dot());
-  EXPECT_FALSE(Hidden(dot));
+  EXPECT_FALSE(HiddenOf(dot));
   m_badge.SetCount(0, 0, 0, 10, 10);
   EXPECT_EQ(0, m_badge.Count());
-  EXPECT_FALSE(Hidden(dot));
+  EXPECT_FALSE(HiddenOf(dot));
 }
 
 TEST_F(RedPointTest, SetHiddenHidesBothOrEachExactlyWhenTheCountIsZero) {
   m_badge.SetCount(5, 0, 0, 20, 16);
   ILXImageElement* badge = m_badge.CountBadge();
   m_badge.SetHidden(TRUE);
-  EXPECT_TRUE(Hidden(badge));
+  EXPECT_TRUE(HiddenOf(badge));
   m_badge.SetHidden(FALSE);
-  EXPECT_FALSE(Hidden(badge));
+  EXPECT_FALSE(HiddenOf(badge));
   m_badge.SetCount(0, 0, 0, 20, 16);
   m_badge.SetHidden(FALSE);
-  EXPECT_TRUE(Hidden(badge));
+  EXPECT_TRUE(HiddenOf(badge));
 }
 
 TEST_F(RedPointTest, ABadgeWithoutAHostMakesNothingAndANewHostIsKept) {
@@ -272,7 +248,7 @@ TEST_F(RedPointTest, ABadgeWithoutAHostMakesNothingAndANewHostIsKept) {
   EXPECT_EQ(nullptr, loose.CountBadge());
   EXPECT_EQ(5, loose.Count());
 
-  ATL::CComPtr<ILXFrame> other = NewFrame();
+  ATL::CComPtr<ILXFrame> other = NewHostFrame();
   loose.SetHost(other);
   loose.SetHost(other);
   EXPECT_EQ(ATL::CComQIPtr<ILXElement>(other).p, loose.Host());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ElementTestSupport.h"
 #include "core/SubFrameAnimation.h"
 #include "support/PlatformFixture.h"
 #include "uikit/uikit.h"
@@ -15,22 +16,10 @@
 namespace pandrel::test {
 namespace {
 
-ATL::CComPtr<ILXFrame> NewFrame() {
-  ATL::CComPtr<ILXFrame> frame;
-  EXPECT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&frame)));
-  return frame;
-}
-
 LONG AlphaOf(ILXFrame* frame) {
   LONG alpha = -1;
   EXPECT_EQ(S_OK, frame->GetAlpha(&alpha));
   return alpha;
-}
-
-bool HiddenOf(ILXFrame* frame) {
-  BOOL hidden = FALSE;
-  EXPECT_EQ(S_OK, frame->GetHidden(&hidden));
-  return hidden != FALSE;
 }
 
 // An owner that records every event with the tick it came at and never

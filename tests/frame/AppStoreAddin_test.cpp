@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolbarButtonTestSupport.h"
 #include "OXHttp/OXHttp_sim.h"
 #include "atl/atlbase.h"
 #include "core/ConfigString.h"
@@ -125,33 +126,15 @@ class AppStoreAddinTest : public pandrel::test::PlatformFixture {
 
 TEST_F(AppStoreAddinTest, TheButtonAsBuilt) {
   ILXButton* button = m_addin->Button();
-  CComBSTR name;
-  ASSERT_EQ(S_OK, button->GetName(&name));
-  EXPECT_EQ(std::u16string(name.m_str), u"appstore");
-  SIZE size{};
-  ASSERT_EQ(S_OK, button->GetSize(&size));
-  EXPECT_EQ(size.cx, 26);
-  EXPECT_EQ(size.cy, 26);
+  ASSERT_NO_FATAL_FAILURE(pandrel::test::ExpectToolbarButtonLook(
+      button, u"appstore", 26, u"NewDesktopFrame\\Addins\\AppStoreTool\\",
+      {u"store-normal.png", u"store-hover.png", u"store-down.png"}));
   LXLayoutRecord record{};
   ASSERT_EQ(S_OK, button->GetLayoutRecord(&record));
   EXPECT_EQ(record.widthMode, 0);
   EXPECT_EQ(record.widthValue, -1);
   EXPECT_EQ(Tip(), Title());
   EXPECT_FALSE(Title().empty());
-
-  const char16_t* pictures[] = {u"store-normal.png", u"store-hover.png", u"store-down.png"};
-  for (LONG state = 0; state < 3; ++state) {
-    SCOPED_TRACE(state);
-    CComPtr<ILXImage> image;
-    ASSERT_EQ(S_OK, button->GetStateImage(state, &image));
-    CComBSTR path;
-    ASSERT_EQ(S_OK, image->GetPath(&path));
-    EXPECT_EQ(std::u16string(path.m_str),
-              std::u16string(u"platformres:NewDesktopFrame\\Addins\\AppStoreTool\\") + pictures[state]);
-    BOOL loaded = FALSE;
-    EXPECT_EQ(S_OK, image->IsLoaded(&loaded));
-    EXPECT_TRUE(loaded) << "the shipped picture is missing";
-  }
 
   // The badge: a hidden child of the button at (14, 0), its picture shipped.
   EXPECT_FALSE(BadgeShown());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ToolbarButtonTestSupport.h"
 #include "atl/atlbase.h"
 #include "core/ConfigString.h"
 #include "core/OrvixCoreBinding.h"
@@ -41,30 +42,13 @@ TEST_F(ShotAddinTest, TheButtonAsBuiltAndItsClick) {
   ASSERT_TRUE(addin.Create());
   ILXButton* button = addin.Button();
   ASSERT_NE(button, nullptr);
-  CComBSTR name;
-  ASSERT_EQ(S_OK, button->GetName(&name));
-  EXPECT_EQ(std::u16string(name.m_str), u"camera");
-  SIZE size{};
-  ASSERT_EQ(S_OK, button->GetSize(&size));
-  EXPECT_EQ(size.cx, 26);
-  EXPECT_EQ(size.cy, 26);
+  ASSERT_NO_FATAL_FAILURE(pandrel::test::ExpectToolbarButtonLook(
+      button, u"camera", 26, u"NewDesktopFrame\\Addins\\ShotTool\\",
+      {u"prscreen-normal.png", u"prscreen-hover.png", u"prscreen-down.png"}));
   CComBSTR tip;
   ASSERT_EQ(S_OK, button->GetTooltip(&tip));
   EXPECT_EQ(std::u16string(tip.m_str), std::u16string(LoadConfigString(u"OD_CAMERA_TOOLTIPS")));
   EXPECT_FALSE(std::u16string(tip.m_str).empty());
-  const char16_t* pictures[] = {u"prscreen-normal.png", u"prscreen-hover.png", u"prscreen-down.png"};
-  for (LONG state = 0; state < 3; ++state) {
-    SCOPED_TRACE(state);
-    CComPtr<ILXImage> image;
-    ASSERT_EQ(S_OK, button->GetStateImage(state, &image));
-    CComBSTR path;
-    ASSERT_EQ(S_OK, image->GetPath(&path));
-    EXPECT_EQ(std::u16string(path.m_str),
-              std::u16string(u"platformres:NewDesktopFrame\\Addins\\ShotTool\\") + pictures[state]);
-    BOOL loaded = FALSE;
-    EXPECT_EQ(S_OK, image->IsLoaded(&loaded));
-    EXPECT_TRUE(loaded) << "the shipped picture is missing";
-  }
 
   // The framework's message: a click starts the camera service and reports.
   LXMessage click{};
