@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Faces.h"
+#include "Render.h"
 #include "uikit/LXObjects.h"
 #include "uikit/LXUtil.h"
 
@@ -107,10 +108,8 @@ class TextFaceT : public ControlFace<I> {
   STDMETHODIMP GetFont(ILXFont** font) override { return OutInterface(m_font.p, font); }
 
  protected:
-  // Until text is measured by the renderer: 7 pixels a character, 16 high.
-  SIZE IntrinsicSize() override {
-    return SIZE{static_cast<LONG>(Self().Text().size()) * 7, 16};
-  }
+  // Layout mode 2 sizes a text element to its text in its font.
+  SIZE IntrinsicSize() override { return MeasureText(static_cast<ILXTextElement*>(this), Self().Text()); }
 
   DWORD m_color = 0xFF000000;
   DWORD m_format = 0;

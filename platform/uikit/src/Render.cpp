@@ -117,16 +117,9 @@ void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
   }
 }
 
-void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
-  const std::u16string& value = core->Text();
-  if (value.empty()) return;
-  DWORD argb = 0xFF000000;
-  DWORD format = 0;
-  (void)text->GetTextColor(&argb);
-  (void)text->GetTextFormat(&format);
-  const BYTE alpha = static_cast<BYTE>(argb >> 24);
-  if (alpha == 0) return;
-
+// The GDI font of a text element (Tahoma 9 pt without a font object); the
+// caller deletes it.
+HFONT CreateElementFont(ILXTextElement* text) {
   std::u16string face = u"Tahoma";
   DOUBLE points = 9.0;
   LONG weight = 400;
@@ -142,6 +135,18 @@ void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RE
     (void)font->GetUnderline(&underline);
   }
   const int height = -static_cast<int>(points * 96.0 / 72.0 + 0.5);
+  return CreateFontW(height, 0, 0, 0, weight, italic, underline, FALSE, kDefaultCharset, 0, 0, 0, 0, face.c_str());
+}
+
+void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
+  const std::u16string& value = core->Text();
+  if (value.empty()) return;
+  DWORD argb = 0xFF000000;
+  DWORD format = 0;
+  (void)text->GetTextColor(&argb);
+  (void)text->GetTextFormat(&format);
+  const BYTE alpha = static_cast<BYTE>(argb >> 24);
+  if (alpha == 0) return;
 
   // A translucent colour: the text goes into a layer drawn with that alpha.
   HCANVAS target = canvas;
@@ -153,8 +158,7 @@ void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RE
   }
   HDC dc = GetCanvasHandle(target);
   if (dc != nullptr) {
-    HFONT hfont = CreateFontW(height, 0, 0, 0, weight, italic, underline, FALSE, kDefaultCharset, 0, 0, 0, 0,
-                              face.c_str());
+    HFONT hfont = CreateElementFont(text);
     HGDIOBJ old = hfont != nullptr ? SelectObject(dc, hfont) : nullptr;
     (void)SetBkMode(dc, TRANSPARENT);
     (void)SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
@@ -297,6 +301,28 @@ void PaintElement(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRo
 }
 
 }  // namespace
+
+SIZE MeasureText(ILXTextElement* text, const std::u16string& value) {
+  SIZE size{0, 0};
+  if (text == nullptr || value.empty()) return size;
+  HCANVAS canvas = CreateCanvas(8, 8, nullptr);
+  if (canvas == nullptr) return size;
+  if (HDC dc = GetCanvasHandle(canvas)) {
+    HFONT font = CreateElementFont(text);
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    DWORD format = 0;
+    (void)text->GetTextFormat(&format);
+    RECT rect{0, 0, 0, 0};
+    // One line unless the element breaks words; then as wide as one line.
+    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &rect,
+                    (format & ~static_cast<DWORD>(DT_WORDBREAK)) | DT_CALCRECT);
+    size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    if (old != nullptr) SelectObject(dc, old);
+    if (font != nullptr) DeleteObject(font);
+  }
+  (void)DeleteCanvas(canvas);
+  return size;
+}
 
 void SetDesktopColor(DWORD argb) { g_desktopColor = argb; }
 DWORD DesktopColor() { return g_desktopColor; }

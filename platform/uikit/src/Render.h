@@ -4,6 +4,9 @@
 
 #include "ElementCore.h"
 #include "pixmill/pixmill.h"
+#include "uikit/LXObjects.h"
+
+#include <string>
 
 namespace uikit {
 
@@ -15,6 +18,9 @@ HCANVAS RenderWindowTree(ElementCore* root);
 // the bottom of the z-order up; the caller deletes it.
 HCANVAS ComposeScreenCanvas();
 void SetDesktopColor(DWORD argb);
+// The size of the text in the text element's font and format (one line
+// unless it breaks words); 0 x 0 for no text.
+SIZE MeasureText(ILXTextElement* text, const std::u16string& value);
 DWORD DesktopColor();
 
 }  // namespace uikit

@@ -300,6 +300,26 @@ TEST_F(RenderTest, AProgressBarFillsItsShareFromTheLeft) {
   (void)bar->Destroy();
 }
 
+// A text sized to its content is as wide as its text in its font: wide
+// characters take more room than narrow ones.
+TEST_F(RenderTest, TextSizedToItsContentIsMeasuredInItsFont) {
+  CComPtr<ILXElement> window = Load(u"render.xml|sizedtext");
+  ASSERT_TRUE(window);
+  RECT cjk{};
+  RECT ascii{};
+  ASSERT_EQ(S_OK, As<ILXFrame>(Child(window, u"cjk"))->GetRect(&cjk));
+  ASSERT_EQ(S_OK, As<ILXFrame>(Child(window, u"ascii"))->GetRect(&ascii));
+  const LONG cjkWidth = cjk.right - cjk.left;
+  const LONG asciiWidth = ascii.right - ascii.left;
+  EXPECT_GT(asciiWidth, 0);
+  EXPECT_GT(cjkWidth, 4 * 10) << "four wide characters at 10 points";
+  EXPECT_GT(cjkWidth, 2 * asciiWidth);
+  EXPECT_GT(cjk.bottom - cjk.top, 10);
+  // All of the text is drawn: ink reaches the last character's half.
+  HCANVAS canvas = Render(window);
+  EXPECT_GT(CountDiffering(canvas, RECT{cjk.left + cjkWidth * 3 / 4, cjk.top, cjk.right, cjk.bottom}, 0xFF000000), 0);
+}
+
 TEST_F(RenderTest, RenderingClearsTheDirtyFlags) {
   CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
   ASSERT_TRUE(window);
