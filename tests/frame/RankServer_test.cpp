@@ -13,9 +13,11 @@
 #include "infohub/infohub_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
+#include "HttpClientTestSupport.h"
 #include "support/PlatformFixture.h"
 
 namespace fs = std::filesystem;
+using pandrel::test::LogHas;
 using pandrel::test::LoopbackServer;
 using pandrel::test::PointStringAt;
 using pandrel::test::ScriptedReply;
@@ -39,13 +41,6 @@ void OnRank(int level, int record, int left, void* user) {
   g_answer.user = user;
 }
 
-bool LogHas(const std::u16string& text) {
-  for (const auto& record : sim::sharedkit::LoggedRecords()) {
-    if (record.text.find(text) != std::u16string::npos) return true;
-  }
-  return false;
-}
-
 bool LogMentions(const std::string& text) {
   for (const auto& record : sim::sharedkit::LoggedRecords()) {
     if (record.formatted.find(text) != std::string::npos) return true;
@@ -53,22 +48,11 @@ bool LogMentions(const std::string& text) {
   return false;
 }
 
-class RankServerTest : public pandrel::test::PlatformFixture {
+class RankServerTest : public pandrel::test::HttpClientFixture {
  protected:
   void SetUp() override {
-    PlatformFixture::SetUp();
-    SingletonRegistry::Shutdown();
-    OXHttp::Unload();
-    sim::sharedkit::ClearLog();
     g_answer = {};
-    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, 10001, 3);
-    RunUntilIdle();
-  }
-  void TearDown() override {
-    SingletonRegistry::Shutdown();
-    sim::oxhttp::Reset();
-    OXHttp::Unload();
-    PlatformFixture::TearDown();
+    HttpClientFixture::SetUp();
   }
   static RankServer* Client() { return Singlton<RankServer>::Instance(); }
   bool WaitForAnswer(int calls = 1) {

@@ -15,10 +15,12 @@
 #include "infohub/infohub_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
+#include "HttpClientTestSupport.h"
 #include "support/PlatformFixture.h"
 #include "winapi/ini.h"
 
 namespace fs = std::filesystem;
+using pandrel::test::LogHas;
 using pandrel::test::LoopbackServer;
 using pandrel::test::PointStringAt;
 using pandrel::test::ScriptedReply;
@@ -40,33 +42,15 @@ void OnCount(uint32_t count, uint32_t updateTime, void* user) {
   g_done.user = user;
 }
 
-bool LogHas(const std::u16string& text) {
-  for (const auto& record : sim::sharedkit::LoggedRecords()) {
-    if (record.text.find(text) != std::u16string::npos) return true;
-  }
-  return false;
-}
-
-class UpAppTipTest : public pandrel::test::PlatformFixture {
+class UpAppTipTest : public pandrel::test::HttpClientFixture {
  protected:
   void SetUp() override {
-    PlatformFixture::SetUp();
-    SingletonRegistry::Shutdown();
-    OXHttp::Unload();
-    sim::sharedkit::ClearLog();
     g_done = {};
-    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, 10001, 3);
-    RunUntilIdle();
+    HttpClientFixture::SetUp();
     m_folder = PathUtil::GetAccountDataDir(10001);
     ASSERT_FALSE(m_folder.empty());
     m_ini = m_folder + u"upapp.ini";
     PointStringAt(u"platform:OD_UPAPP_URL", m_server, "/upapp?updatetime=$updatetime$");
-  }
-  void TearDown() override {
-    SingletonRegistry::Shutdown();
-    sim::oxhttp::Reset();
-    OXHttp::Unload();
-    PlatformFixture::TearDown();
   }
   static UpAppTip* Tip() { return Singlton<UpAppTip>::Instance(); }
 
