@@ -92,6 +92,21 @@ class BoundMethod {
 template <class Itf>
 using ListenerDispatch = ATL::IDispatchImpl<Itf>;
 
+// The holder of a listener object bound to one owner method, handed out as
+// its interface.
+template <class Object, class Itf, class T>
+class SingleMethodHolder : public ListenerHolder<Object, T> {
+ public:
+  typedef typename Object::Method Method;
+  explicit SingleMethodHolder(T* owner) : ListenerHolder<Object, T>(owner) {}
+
+  void SetMethod(Method method) {
+    if (this->Object() != nullptr) this->Object()->SetMethod(method);
+  }
+  Itf* Get() const { return this->Object(); }
+  operator Itf*() const { return Get(); }
+};
+
 }  // namespace lxbind
 
 // ---------------------------------------------------------------------------
@@ -163,45 +178,24 @@ class CLXMessageListenerPtr : public lxbind::ListenerHolder<CLXMessageListener<T
 
 template <class T>
 class ATL_NO_VTABLE CLXEventListener : public ATL::CComObjectRootEx<ATL::CComMultiThreadModelNoCS>,
-                                       public lxbind::ListenerDispatch<ILXEventListener> {
+                                       public lxbind::ListenerDispatch<ILXEventListener>,
+                                       public lxbind::BoundMethod<T, DWORD, ILXElement*, IUnknown*> {
  public:
-  typedef HRESULT (T::*Method)(DWORD eventId, ILXElement* sender, IUnknown* argument);
-
   BEGIN_COM_MAP(CLXEventListener)
     COM_INTERFACE_ENTRY(ILXEventListener)
     COM_INTERFACE_ENTRY(IDispatch)
   END_COM_MAP()
 
-  void SetOwner(T* owner) { m_owner = owner; }
-  void SetMethod(Method method) { m_method = method; }
-  void Clear() {
-    m_owner = nullptr;
-    m_method = nullptr;
-  }
-
   STDMETHODIMP OnEvent(DWORD eventId, ILXElement* sender, IUnknown* argument) override {
-    T* owner = m_owner;
-    const Method method = m_method;
-    if (owner == nullptr || method == nullptr) return S_OK;
-    return (owner->*method)(eventId, sender, argument);
+    return this->Call(eventId, sender, argument);
   }
-
- private:
-  T* m_owner = nullptr;
-  Method m_method = nullptr;
 };
 
 template <class T>
-class CLXEventListenerPtr : public lxbind::ListenerHolder<CLXEventListener<T>, T> {
+class CLXEventListenerPtr : public lxbind::SingleMethodHolder<CLXEventListener<T>, ILXEventListener, T> {
  public:
-  typedef typename CLXEventListener<T>::Method Method;
-  explicit CLXEventListenerPtr(T* owner) : lxbind::ListenerHolder<CLXEventListener<T>, T>(owner) {}
-
-  void SetMethod(Method method) {
-    if (this->Object() != nullptr) this->Object()->SetMethod(method);
-  }
-  ILXEventListener* Get() const { return this->Object(); }
-  operator ILXEventListener*() const { return Get(); }
+  explicit CLXEventListenerPtr(T* owner)
+      : lxbind::SingleMethodHolder<CLXEventListener<T>, ILXEventListener, T>(owner) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -222,17 +216,11 @@ class ATL_NO_VTABLE CLXElementDestroyListener
 };
 
 template <class T>
-class CLXElementDestroyListenerPtr : public lxbind::ListenerHolder<CLXElementDestroyListener<T>, T> {
+class CLXElementDestroyListenerPtr
+    : public lxbind::SingleMethodHolder<CLXElementDestroyListener<T>, ILXElementDestroyListener, T> {
  public:
-  typedef typename CLXElementDestroyListener<T>::Method Method;
   explicit CLXElementDestroyListenerPtr(T* owner)
-      : lxbind::ListenerHolder<CLXElementDestroyListener<T>, T>(owner) {}
-
-  void SetMethod(Method method) {
-    if (this->Object() != nullptr) this->Object()->SetMethod(method);
-  }
-  ILXElementDestroyListener* Get() const { return this->Object(); }
-  operator ILXElementDestroyListener*() const { return Get(); }
+      : lxbind::SingleMethodHolder<CLXElementDestroyListener<T>, ILXElementDestroyListener, T>(owner) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -241,43 +229,20 @@ class CLXElementDestroyListenerPtr : public lxbind::ListenerHolder<CLXElementDes
 
 template <class T>
 class ATL_NO_VTABLE CLXAnimationEvent : public ATL::CComObjectRootEx<ATL::CComMultiThreadModelNoCS>,
-                                        public lxbind::ListenerDispatch<ILXAnimationEvent> {
+                                        public lxbind::ListenerDispatch<ILXAnimationEvent>,
+                                        public lxbind::BoundMethod<T, LONG, LONG> {
  public:
-  typedef HRESULT (T::*Method)(LONG code, LONG value);
-
   BEGIN_COM_MAP(CLXAnimationEvent)
     COM_INTERFACE_ENTRY(ILXAnimationEvent)
     COM_INTERFACE_ENTRY(IDispatch)
   END_COM_MAP()
 
-  void SetOwner(T* owner) { m_owner = owner; }
-  void SetMethod(Method method) { m_method = method; }
-  void Clear() {
-    m_owner = nullptr;
-    m_method = nullptr;
-  }
-
-  STDMETHODIMP OnAnimationEvent(LONG code, LONG value) override {
-    T* owner = m_owner;
-    const Method method = m_method;
-    if (owner == nullptr || method == nullptr) return S_OK;
-    return (owner->*method)(code, value);
-  }
-
- private:
-  T* m_owner = nullptr;
-  Method m_method = nullptr;
+  STDMETHODIMP OnAnimationEvent(LONG code, LONG value) override { return this->Call(code, value); }
 };
 
 template <class T>
-class CLXAnimationEventPtr : public lxbind::ListenerHolder<CLXAnimationEvent<T>, T> {
+class CLXAnimationEventPtr : public lxbind::SingleMethodHolder<CLXAnimationEvent<T>, ILXAnimationEvent, T> {
  public:
-  typedef typename CLXAnimationEvent<T>::Method Method;
-  explicit CLXAnimationEventPtr(T* owner) : lxbind::ListenerHolder<CLXAnimationEvent<T>, T>(owner) {}
-
-  void SetMethod(Method method) {
-    if (this->Object() != nullptr) this->Object()->SetMethod(method);
-  }
-  ILXAnimationEvent* Get() const { return this->Object(); }
-  operator ILXAnimationEvent*() const { return Get(); }
+  explicit CLXAnimationEventPtr(T* owner)
+      : lxbind::SingleMethodHolder<CLXAnimationEvent<T>, ILXAnimationEvent, T>(owner) {}
 };

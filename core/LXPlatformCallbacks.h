@@ -36,19 +36,13 @@ class ATL_NO_VTABLE CZRTimerCallback : public ATL::CComObjectRootEx<ATL::CComMul
 };
 
 template <class T>
-class CZRTimerCallbackPtr : public lxbind::ListenerHolder<CZRTimerCallback<T>, T> {
+class CZRTimerCallbackPtr : public lxbind::SingleMethodHolder<CZRTimerCallback<T>, IZRTimerCallback, T> {
  public:
-  typedef typename CZRTimerCallback<T>::Method Method;
-  explicit CZRTimerCallbackPtr(T* owner) : lxbind::ListenerHolder<CZRTimerCallback<T>, T>(owner) {}
+  using lxbind::SingleMethodHolder<CZRTimerCallback<T>, IZRTimerCallback, T>::Get;
+  explicit CZRTimerCallbackPtr(T* owner) : lxbind::SingleMethodHolder<CZRTimerCallback<T>, IZRTimerCallback, T>(owner) {}
   ~CZRTimerCallbackPtr() {
     if (Get() != nullptr) ZRTimer::EraseTimerCallback(Get(), 0);
   }
-
-  void SetMethod(Method method) {
-    if (this->Object() != nullptr) this->Object()->SetMethod(method);
-  }
-  IZRTimerCallback* Get() const { return this->Object(); }
-  operator IZRTimerCallback*() const { return Get(); }
 
   // ZRTimer on this holder's object; FALSE without an object.
   BOOL SetInterval(UINT ms, UINT timerId) { return ZRTimer::SetInterval(ms, Get(), timerId); }
@@ -72,19 +66,13 @@ class ATL_NO_VTABLE CZRAsyncCallback : public ATL::CComObjectRootEx<ATL::CComMul
 };
 
 template <class T>
-class CZRAsyncCallbackPtr : public lxbind::ListenerHolder<CZRAsyncCallback<T>, T> {
+class CZRAsyncCallbackPtr : public lxbind::SingleMethodHolder<CZRAsyncCallback<T>, IZRAsyncCallback, T> {
  public:
-  typedef typename CZRAsyncCallback<T>::Method Method;
-  explicit CZRAsyncCallbackPtr(T* owner) : lxbind::ListenerHolder<CZRAsyncCallback<T>, T>(owner) {}
+  using lxbind::SingleMethodHolder<CZRAsyncCallback<T>, IZRAsyncCallback, T>::Get;
+  explicit CZRAsyncCallbackPtr(T* owner) : lxbind::SingleMethodHolder<CZRAsyncCallback<T>, IZRAsyncCallback, T>(owner) {}
   ~CZRAsyncCallbackPtr() {
     if (Get() != nullptr) ZRTimer::EraseAsyncCallback(Get(), 0);
   }
-
-  void SetMethod(Method method) {
-    if (this->Object() != nullptr) this->Object()->SetMethod(method);
-  }
-  IZRAsyncCallback* Get() const { return this->Object(); }
-  operator IZRAsyncCallback*() const { return Get(); }
 
   // ZRTimer::SetAsyncCallback on this holder's object; FALSE without an object.
   BOOL Post(UINT callbackId) { return ZRTimer::SetAsyncCallback(Get(), callbackId); }
