@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cwctype>
 #include <deque>
+#include <utility>
 
 #include "Animator.h"
 #include "Input.h"
@@ -502,45 +503,36 @@ SIZE ResolveSize(ElementCore* child, LONG parentWidth, LONG parentHeight) {
 
 }  // namespace
 
+namespace {
+
+// One axis of a child's place: both anchors stretch it between the margins,
+// one anchor keeps its size against that edge, centring puts it in the
+// middle (shifted by the margins' difference), none keeps where it stands.
+std::pair<LONG, LONG> PlaceOnAxis(bool low, bool high, bool centre, LONG extent, LONG marginLow, LONG marginHigh,
+                                  LONG current, LONG size) {
+  if (low && high) return {marginLow, extent - marginHigh};
+  if (high) return {extent - marginHigh - size, extent - marginHigh};
+  LONG start = current;
+  if (centre) {
+    start = (extent - size) / 2 + marginLow - marginHigh;
+  } else if (low) {
+    start = marginLow;
+  }
+  return {start, start + size};
+}
+
+}  // namespace
+
 RECT ElementCore::PlaceChild(ElementCore* child, LONG width, LONG height) {
   const SIZE size = ResolveSize(child, width, height);
   const RECT current = child->Rect();
   const RECT m = child->m_margins;
   const uint32_t flags = child->m_anchorFlags;
-  RECT r{};
-  if ((flags & kAnchorLeft) && (flags & kAnchorRight)) {
-    r.left = m.left;
-    r.right = width - m.right;
-  } else if (flags & kAnchorRight) {
-    r.right = width - m.right;
-    r.left = r.right - size.cx;
-  } else if (flags & kAnchorHCenter) {
-    r.left = (width - size.cx) / 2 + m.left - m.right;
-    r.right = r.left + size.cx;
-  } else if (flags & kAnchorLeft) {
-    r.left = m.left;
-    r.right = r.left + size.cx;
-  } else {
-    r.left = current.left;
-    r.right = r.left + size.cx;
-  }
-  if ((flags & kAnchorTop) && (flags & kAnchorBottom)) {
-    r.top = m.top;
-    r.bottom = height - m.bottom;
-  } else if (flags & kAnchorBottom) {
-    r.bottom = height - m.bottom;
-    r.top = r.bottom - size.cy;
-  } else if (flags & kAnchorVCenter) {
-    r.top = (height - size.cy) / 2 + m.top - m.bottom;
-    r.bottom = r.top + size.cy;
-  } else if (flags & kAnchorTop) {
-    r.top = m.top;
-    r.bottom = r.top + size.cy;
-  } else {
-    r.top = current.top;
-    r.bottom = r.top + size.cy;
-  }
-  return r;
+  const auto [left, right] = PlaceOnAxis(flags & kAnchorLeft, flags & kAnchorRight, flags & kAnchorHCenter, width,
+                                         m.left, m.right, current.left, size.cx);
+  const auto [top, bottom] = PlaceOnAxis(flags & kAnchorTop, flags & kAnchorBottom, flags & kAnchorVCenter, height,
+                                         m.top, m.bottom, current.top, size.cy);
+  return RECT{left, top, right, bottom};
 }
 
 void ElementCore::LayoutChildren() {

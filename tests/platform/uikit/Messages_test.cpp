@@ -207,87 +207,28 @@ TEST_F(MessagesTest, CloseRequestRaisesEvent256AndCanBeRefused) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
-// A custom element in the manner of the system's controls: it owns an inner
-// framework element, tells it its outer object, forwards what it does not
-// change, and records the notifications and messages the framework sends it.
-class CustomElement final : public ListenerBase<ILXElement>, public ILXMessageHandler {
+// A custom element that records the notifications and messages the
+// framework sends it.
+class CustomElement final : public OuterElement {
  public:
-  CustomElement() {
-    Util::LX::CreateObject(uikit::clsid::Control, __uuidof(ILXElement),
-                           reinterpret_cast<void**>(&m_inner));
-    m_inner->SetOuterElement(this);
-  }
-  ~CustomElement() override { m_inner->SetOuterElement(nullptr); }
-
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == __uuidof(ILXMessageHandler)) {
-      *out = static_cast<ILXMessageHandler*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(ILXElement)) {
-      return ListenerBase<ILXElement>::QueryInterface(iid, out);
-    }
-    return m_inner->QueryInterface(iid, out);  // the frame and control faces of the inner
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ListenerBase<ILXElement>::AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return ListenerBase<ILXElement>::Release(); }
-  STDMETHODIMP GetTypeInfoCount(UINT* c) override { return ListenerBase<ILXElement>::GetTypeInfoCount(c); }
-  STDMETHODIMP GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
-    return ListenerBase<ILXElement>::GetTypeInfo(i, l, t);
-  }
-  STDMETHODIMP GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
-    return ListenerBase<ILXElement>::GetIDsOfNames(r, n, c, l, d);
-  }
-  STDMETHODIMP Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e,
-                      UINT* a) override {
-    return ListenerBase<ILXElement>::Invoke(d, r, l, f, p, v, e, a);
-  }
-
   STDMETHODIMP Create(ILXElement* parent, DWORD flags) override {
     notes.push_back("create");
-    return m_inner->Create(parent, flags);
+    return OuterElement::Create(parent, flags);
   }
-  STDMETHODIMP IsCreated(BOOL* c) override { return m_inner->IsCreated(c); }
-  STDMETHODIMP Destroy() override { return m_inner->Destroy(); }
   STDMETHODIMP OnDestroy() override {
     notes.push_back("destroy");
-    return m_inner->OnDestroy();
+    return OuterElement::OnDestroy();
   }
-  STDMETHODIMP SetOuterElement(ILXElement* o) override { return m_inner->SetOuterElement(o); }
-  STDMETHODIMP GetOuterElement(ILXElement** o) override { return m_inner->GetOuterElement(o); }
-  STDMETHODIMP GetFrameworkElement(ILXElement** e) override { return m_inner->GetFrameworkElement(e); }
-  STDMETHODIMP GetClassId(CLSID* c) override { return m_inner->GetClassId(c); }
-  STDMETHODIMP GetParentElement(ILXElement** p) override { return m_inner->GetParentElement(p); }
-  STDMETHODIMP GetChildElementByName(LPCWSTR n, ILXElement** c) override {
-    return m_inner->GetChildElementByName(n, c);
-  }
-  STDMETHODIMP AddDestroyListener(ILXElementDestroyListener* l) override {
-    return m_inner->AddDestroyListener(l);
-  }
-  STDMETHODIMP RemoveDestroyListener(ILXElementDestroyListener* l) override {
-    return m_inner->RemoveDestroyListener(l);
-  }
-  STDMETHODIMP SetName(LPCWSTR n) override { return m_inner->SetName(n); }
-  STDMETHODIMP GetName(BSTR* n) override { return m_inner->GetName(n); }
-  STDMETHODIMP SetData(IZRData* d) override { return m_inner->SetData(d); }
-  STDMETHODIMP GetData(IZRData** d) override { return m_inner->GetData(d); }
-
   STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
                              LXWORD reserved) override {
     handled_ids.push_back(message->Id());
     senders.push_back(sender);
-    CComQIPtr<ILXMessageHandler> inner(m_inner);
-    return inner->HandleMessage(sender, message, handled, result, reserved);
+    return OuterElement::HandleMessage(sender, message, handled, result, reserved);
   }
 
-  ILXElement* Inner() const { return m_inner; }
   std::vector<std::string> notes;
   std::vector<UINT> handled_ids;
   std::vector<ILXElement*> senders;
-
- private:
-  CComPtr<ILXElement> m_inner;
 };
 
 TEST_F(MessagesTest, OuterObjectGetsTheNotificationsAndMessagesAndIsTheSender) {

@@ -199,6 +199,75 @@ class AnimationRecorder final : public ListenerBase<ILXAnimationEvent> {
   std::function<void(LONG, LONG)> onEvent;
 };
 
+// A custom element in the manner of the system's controls: it owns an inner
+// framework control, tells it its outer object, and forwards every element
+// operation and message to it; a test's element overrides what it records.
+class OuterElement : public ListenerBase<ILXElement>, public ILXMessageHandler {
+ public:
+  OuterElement() {
+    Util::LX::CreateObject(uikit::clsid::Control, __uuidof(ILXElement), reinterpret_cast<void**>(&m_inner));
+    m_inner->SetOuterElement(this);
+  }
+  ~OuterElement() override { m_inner->SetOuterElement(nullptr); }
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(ILXMessageHandler)) {
+      *out = static_cast<ILXMessageHandler*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(ILXElement)) {
+      return ListenerBase<ILXElement>::QueryInterface(iid, out);
+    }
+    return m_inner->QueryInterface(iid, out);  // the frame and control faces of the inner
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ListenerBase<ILXElement>::AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return ListenerBase<ILXElement>::Release(); }
+  STDMETHODIMP GetTypeInfoCount(UINT* c) override { return ListenerBase<ILXElement>::GetTypeInfoCount(c); }
+  STDMETHODIMP GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
+    return ListenerBase<ILXElement>::GetTypeInfo(i, l, t);
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
+    return ListenerBase<ILXElement>::GetIDsOfNames(r, n, c, l, d);
+  }
+  STDMETHODIMP Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e,
+                      UINT* a) override {
+    return ListenerBase<ILXElement>::Invoke(d, r, l, f, p, v, e, a);
+  }
+
+  STDMETHODIMP Create(ILXElement* parent, DWORD flags) override { return m_inner->Create(parent, flags); }
+  STDMETHODIMP IsCreated(BOOL* c) override { return m_inner->IsCreated(c); }
+  STDMETHODIMP Destroy() override { return m_inner->Destroy(); }
+  STDMETHODIMP OnDestroy() override { return m_inner->OnDestroy(); }
+  STDMETHODIMP SetOuterElement(ILXElement* o) override { return m_inner->SetOuterElement(o); }
+  STDMETHODIMP GetOuterElement(ILXElement** o) override { return m_inner->GetOuterElement(o); }
+  STDMETHODIMP GetFrameworkElement(ILXElement** e) override { return m_inner->GetFrameworkElement(e); }
+  STDMETHODIMP GetClassId(CLSID* c) override { return m_inner->GetClassId(c); }
+  STDMETHODIMP GetParentElement(ILXElement** p) override { return m_inner->GetParentElement(p); }
+  STDMETHODIMP GetChildElementByName(LPCWSTR n, ILXElement** c) override {
+    return m_inner->GetChildElementByName(n, c);
+  }
+  STDMETHODIMP AddDestroyListener(ILXElementDestroyListener* l) override { return m_inner->AddDestroyListener(l); }
+  STDMETHODIMP RemoveDestroyListener(ILXElementDestroyListener* l) override {
+    return m_inner->RemoveDestroyListener(l);
+  }
+  STDMETHODIMP SetName(LPCWSTR n) override { return m_inner->SetName(n); }
+  STDMETHODIMP GetName(BSTR* n) override { return m_inner->GetName(n); }
+  STDMETHODIMP SetData(IZRData* d) override { return m_inner->SetData(d); }
+  STDMETHODIMP GetData(IZRData** d) override { return m_inner->GetData(d); }
+
+  STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
+                             LXWORD reserved) override {
+    CComQIPtr<ILXMessageHandler> inner(m_inner);
+    return inner->HandleMessage(sender, message, handled, result, reserved);
+  }
+
+  ILXElement* Inner() const { return m_inner; }
+
+ protected:
+  CComPtr<ILXElement> m_inner;
+};
+
 // A visible plain (not framework) popup window of a class of that name,
 // registered at the first call.
 inline HWND MakePlainWindow(LPCWSTR className, int width, int height) {
