@@ -3,5 +3,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
-cmake -G Ninja -S "$here" -B "$dir" "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+# ccache, where the machine has it, keeps rebuilds of other checkouts cheap;
+# paths below the source folder are hashed relative to it.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -G Ninja -S "$here" -B "$dir" "${launcher[@]}" "$@" >/dev/null
+cmake --build "$dir" --parallel "${PANDREL_JOBS:-$(nproc)}"
