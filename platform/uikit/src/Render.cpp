@@ -67,8 +67,7 @@ ImageTexture TextureOf(ILXImage* image) {
   if (image == nullptr) return {};
   auto* object = dynamic_cast<ImageObject*>(ElementCore::FromElement(image));
   if (object == nullptr) return {};
-  ComPtr<IUnknown> carried;
-  if (SUCCEEDED(image->GetTexture(&carried)) && carried) {
+  if (IUnknown* carried = object->CarriedTexture()) {
     if (auto content = ObjectAs<ITextureContent>(carried)) {
       if (HTEXTURE texture = content->Texture()) return {texture, false};
     }
@@ -117,16 +116,25 @@ void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
   }
 }
 
-// The GDI font of a text element (Tahoma 9 pt without a font object); the
-// caller deletes it.
-HFONT CreateElementFont(ILXTextElement* text) {
+void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
+  DWORD argb = 0xFF000000;
+  DWORD format = 0;
+  (void)text->GetTextColor(&argb);
+  (void)text->GetTextFormat(&format);
+  ComPtr<ILXFont> font;
+  if (FAILED(text->GetFont(&font))) font.Release();
+  DrawTextInto(canvas, rect, core->Text(), argb, format, font);
+}
+
+}  // namespace
+
+HFONT CreateFontOf(ILXFont* font) {
   std::u16string face = u"Tahoma";
   DOUBLE points = 9.0;
   LONG weight = 400;
   BOOL italic = FALSE;
   BOOL underline = FALSE;
-  ComPtr<ILXFont> font;
-  if (SUCCEEDED(text->GetFont(&font)) && font) {
+  if (font != nullptr) {
     CComBSTR name;
     if (SUCCEEDED(font->GetFaceName(&name)) && name.m_str != nullptr && name.m_str[0] != 0) face = name.m_str;
     (void)font->GetPointSize(&points);
@@ -138,13 +146,9 @@ HFONT CreateElementFont(ILXTextElement* text) {
   return CreateFontW(height, 0, 0, 0, weight, italic, underline, FALSE, kDefaultCharset, 0, 0, 0, 0, face.c_str());
 }
 
-void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
-  const std::u16string& value = core->Text();
+void DrawTextInto(HCANVAS canvas, const RECT& rect, std::u16string_view value, DWORD argb, DWORD format,
+                  ILXFont* font) {
   if (value.empty()) return;
-  DWORD argb = 0xFF000000;
-  DWORD format = 0;
-  (void)text->GetTextColor(&argb);
-  (void)text->GetTextFormat(&format);
   const BYTE alpha = static_cast<BYTE>(argb >> 24);
   if (alpha == 0) return;
 
@@ -158,11 +162,11 @@ void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RE
   }
   HDC dc = GetCanvasHandle(target);
   if (dc != nullptr) {
-    HFONT hfont = CreateElementFont(text);
+    HFONT hfont = CreateFontOf(font);
     HGDIOBJ old = hfont != nullptr ? SelectObject(dc, hfont) : nullptr;
     (void)SetBkMode(dc, TRANSPARENT);
     (void)SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
-    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
+    (void)DrawTextW(dc, value.data(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
     if (old != nullptr) SelectObject(dc, old);
     if (hfont != nullptr) DeleteObject(hfont);
   }
@@ -171,6 +175,8 @@ void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RE
     (void)DeleteCanvas(target);
   }
 }
+
+namespace {
 
 // A progress bar's fill: the share of its range up to the position, from
 // the left, over its background.
@@ -303,25 +309,37 @@ void PaintElement(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRo
 }  // namespace
 
 SIZE MeasureText(ILXTextElement* text, const std::u16string& value) {
+  if (text == nullptr) return SIZE{0, 0};
+  ComPtr<ILXFont> font;
+  if (FAILED(text->GetFont(&font))) font.Release();
+  DWORD format = 0;
+  (void)text->GetTextFormat(&format);
+  // One line unless the element breaks words; then as wide as one line.
+  return MeasureTextIn(font, format, value, 0);
+}
+
+SIZE MeasureTextIn(ILXFont* font, DWORD format, std::u16string_view value, LONG wrapWidth) {
   SIZE size{0, 0};
-  if (text == nullptr || value.empty()) return size;
+  if (value.empty()) return size;
   HCANVAS canvas = CreateCanvas(8, 8, nullptr);
   if (canvas == nullptr) return size;
   if (HDC dc = GetCanvasHandle(canvas)) {
-    HFONT font = CreateElementFont(text);
-    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-    DWORD format = 0;
-    (void)text->GetTextFormat(&format);
-    RECT rect{0, 0, 0, 0};
-    // One line unless the element breaks words; then as wide as one line.
-    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &rect,
-                    (format & ~static_cast<DWORD>(DT_WORDBREAK)) | DT_CALCRECT);
+    HFONT hfont = CreateFontOf(font);
+    HGDIOBJ old = hfont != nullptr ? SelectObject(dc, hfont) : nullptr;
+    const bool wrap = wrapWidth > 0 && (format & DT_WORDBREAK) != 0;
+    RECT rect{0, 0, wrap ? wrapWidth : 0, 0};
+    (void)DrawTextW(dc, value.data(), static_cast<int>(value.size()), &rect,
+                    (wrap ? format : format & ~static_cast<DWORD>(DT_WORDBREAK)) | DT_CALCRECT);
     size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
     if (old != nullptr) SelectObject(dc, old);
-    if (font != nullptr) DeleteObject(font);
+    if (hfont != nullptr) DeleteObject(hfont);
   }
   (void)DeleteCanvas(canvas);
   return size;
+}
+
+void DrawImageInto(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode) {
+  DrawImage(canvas, rect, image, drawMode);
 }
 
 void SetDesktopColor(DWORD argb) { g_desktopColor = argb; }

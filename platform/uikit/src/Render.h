@@ -4,9 +4,11 @@
 
 #include "ElementCore.h"
 #include "pixmill/pixmill.h"
+#include "winapi_gdi/gdi.h"
 #include "uikit/LXObjects.h"
 
 #include <string>
+#include <string_view>
 
 namespace uikit {
 
@@ -21,6 +23,17 @@ void SetDesktopColor(DWORD argb);
 // The size of the text in the text element's font and format (one line
 // unless it breaks words); 0 x 0 for no text.
 SIZE MeasureText(ILXTextElement* text, const std::u16string& value);
+// The same in a font (null: Tahoma 9 pt) and format; wrapped at wrapWidth
+// when it is above 0 and the format breaks words.
+SIZE MeasureTextIn(ILXFont* font, DWORD format, std::u16string_view value, LONG wrapWidth);
+// The GDI font of a font object (null: Tahoma 9 pt); the caller deletes it.
+HFONT CreateFontOf(ILXFont* font);
+// The text in its colour (alpha 0 draws nothing), format and font into the
+// rectangle of the canvas, as a text element paints itself.
+void DrawTextInto(HCANVAS canvas, const RECT& rect, std::u16string_view value, DWORD argb, DWORD format,
+                  ILXFont* font);
+// An image object into the rectangle, as an image element paints it.
+void DrawImageInto(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode);
 DWORD DesktopColor();
 
 }  // namespace uikit
