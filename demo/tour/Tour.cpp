@@ -16,6 +16,7 @@
 #include "DemoWebServer.h"
 #include "core/FloatingCardMgr.h"
 #include "frame/DesktopFacade.h"
+#include "frame/RankServer.h"
 #include "frame/TrayPart.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
@@ -269,6 +270,12 @@ int Run(const Options& options) {
       (void)sim::uikit::MouseMove(ToolbarElementCentre(0));
       sim::winapi::AdvanceAndRun(350);
       (void)sim::winapi::RunUntil([] { return Singlton<FloatingCardMgr>::Instance()->IsCardShown(); }, kWebWaitMs);
+      // The card asks the loopback service as it opens; its reply comes in
+      // real time, which the virtual clock does not wait for.
+      if (!sim::winapi::RunUntil([] { return !Singlton<RankServer>::Instance()->IsPending(); }, kWebWaitMs)) {
+        std::fprintf(stderr, "pandrel-tour: no rank data within %u ms\n", kWebWaitMs);
+        ++failures;
+      }
       sim::winapi::AdvanceAndRun(400);
       pictures.Take("rank-card");
       (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
