@@ -410,6 +410,13 @@ void ApplyAttributes(const pugi::xml_node& node, ElementCore* core, ILXElement* 
         continue;
       }
       (void)progress->SetPos(v[0]);
+    } else if (name == "fill") {
+      auto progress = Query<ILXProgress>(face);
+      if (!progress) {
+        BadValue(ctx, node, attr);
+        continue;
+      }
+      (void)progress->SetFillImage(Picture(ctx, value));
     } else if (name == "src") {
       const std::u16string path = ResolvePicturePath(FromUtf8(value), ctx.resFolder);
       if (auto flash = Query<ILXFlash>(face)) {
