@@ -12,6 +12,7 @@
 #include "DemoWebServer.h"
 #include "HostApp.h"
 #include "Screenshot.h"
+#include "iconplace/iconplace_sim.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
 
@@ -89,6 +90,9 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   }
   std::vector<std::u16string> wallpapers = InstallWallpapers(*app.Platform(), fixtures);
   std::printf("pandrel-host demo: %zu demo wallpapers installed\n", wallpapers.size());
+  // The account's application positions: applications with icons, folders, local programs.
+  bool apps = sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", kDemoAccount);
+  std::printf("pandrel-host demo: demo applications %s\n", apps ? "installed" : "not installed");
 
   bool desktop = app.InitDesktop();
   std::printf("pandrel-host demo: ODInitDesktopMgr %s\n", desktop ? "returned true" : "is not exported");

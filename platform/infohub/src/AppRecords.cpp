@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CallbackList.h"
 #include "Log.h"
 #include "Modules.h"
+#include "infohub/CallbackList.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
 #include "winapi/dispatch.h"
