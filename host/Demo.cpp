@@ -19,6 +19,9 @@
 #include "atl/atlbase.h"
 #include "uikit/uikit.h"
 #include "uikit/uikit_sim.h"
+#include "iconplace/iconplace_sim.h"
+#include "infohub/infohub.h"
+#include "infohub/infohub_sim.h"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +108,9 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   std::vector<std::u16string> wallpapers = InstallDemoWallpapers(*app.Platform(), fixtures);
   std::printf("pandrel-host demo: %zu demo wallpapers installed\n", wallpapers.size());
   InstallDemoHeads(*app.Platform(), fixtures);
+  // The account's application positions: applications with icons, folders, local programs.
+  bool apps = sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", kDemoAccount);
+  std::printf("pandrel-host demo: demo applications %s\n", apps ? "installed" : "not installed");
 
   bool desktop = app.InitDesktop();
   std::printf("pandrel-host demo: ODInitDesktopMgr %s\n", desktop ? "returned true" : "is not exported");
