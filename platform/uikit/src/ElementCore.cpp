@@ -252,7 +252,9 @@ void ElementCore::TearDown() {
 // Tree
 
 LONG ElementCore::IndexOf(const ElementCore* child) const {
-  for (size_t i = 0; i < m_children.size(); ++i) {
+  // From the top: a tree is torn down from the last child, so a destroyed
+  // child is found at once.
+  for (size_t i = m_children.size(); i-- > 0;) {
     if (m_children[i].core == child) return static_cast<LONG>(i);
   }
   return -1;
