@@ -7,30 +7,20 @@
 //   bench/LayoutLoad_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "BenchRoot.h"
 #include "testbed/PlatformRoot.h"
 #include "uikit/LXUtil.h"
 
 namespace {
 
-std::filesystem::path FromEnv(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::filesystem::path(value) : std::filesystem::path(fallback);
-}
-
 class BenchRoot {
  public:
-  BenchRoot() {
-    sim::PlatformRootOptions options;
-    options.binSource = FromEnv("PANDREL_BIN_DIR", PANDREL_BIN_DIR_DEFAULT);
-    options.clock = sim::ClockKind::Real;
-    m_root = std::make_unique<sim::PlatformRoot>(options);
-  }
+  BenchRoot() : m_root(std::make_unique<sim::PlatformRoot>(pandrel::bench::RealClockRoot(false))) {}
 
   // Writes the layout and answers its reference.
   std::u16string Write(const std::string& name, const std::string& xml) {

@@ -541,36 +541,31 @@ RECT ElementCore::PlaceChild(ElementCore* child, LONG width, LONG height) {
   return RECT{left, top, right, bottom};
 }
 
+namespace {
+
+// Across a stack: centred, against the far edge, or at the near margin.
+LONG StartAcrossStack(bool centre, bool atFarEdge, LONG extent, LONG size, LONG marginNear, LONG marginFar) {
+  if (centre) return (extent - size) / 2;
+  if (atFarEdge) return extent - marginFar - size;
+  return marginNear;
+}
+
+}  // namespace
+
 RECT ElementCore::PlaceInStack(ElementCore* c, const SIZE& size, LONG* pos) const {
   const SIZE s = ResolveSize(c, size.cx, size.cy);
   const RECT m = c->m_margins;
-  RECT r{};
+  const uint32_t flags = c->m_anchorFlags;
   if (m_stackMode == 1) {
-    r.left = *pos + m.left;
-    r.right = r.left + s.cx;
-    if (c->m_anchorFlags & kAnchorVCenter) {
-      r.top = (size.cy - s.cy) / 2;
-    } else if (c->m_anchorFlags & kAnchorBottom) {
-      r.top = size.cy - m.bottom - s.cy;
-    } else {
-      r.top = m.top;
-    }
-    r.bottom = r.top + s.cy;
-    *pos = r.right + m.right + m_spacing;
-  } else {
-    r.top = *pos + m.top;
-    r.bottom = r.top + s.cy;
-    if (c->m_anchorFlags & kAnchorHCenter) {
-      r.left = (size.cx - s.cx) / 2;
-    } else if (c->m_anchorFlags & kAnchorRight) {
-      r.left = size.cx - m.right - s.cx;
-    } else {
-      r.left = m.left;
-    }
-    r.right = r.left + s.cx;
-    *pos = r.bottom + m.bottom + m_spacing;
+    const LONG left = *pos + m.left;
+    const LONG top = StartAcrossStack(flags & kAnchorVCenter, flags & kAnchorBottom, size.cy, s.cy, m.top, m.bottom);
+    *pos = left + s.cx + m.right + m_spacing;
+    return RECT{left, top, left + s.cx, top + s.cy};
   }
-  return r;
+  const LONG top = *pos + m.top;
+  const LONG left = StartAcrossStack(flags & kAnchorHCenter, flags & kAnchorRight, size.cx, s.cx, m.left, m.right);
+  *pos = top + s.cy + m.bottom + m_spacing;
+  return RECT{left, top, left + s.cx, top + s.cy};
 }
 
 void ElementCore::LayoutChildren(ElementCore* inserted) {
