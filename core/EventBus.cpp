@@ -25,7 +25,9 @@ EventBus::HandlerId EventBus::AddHandler(uint32_t eventId, Handler* handler) {
   if (!handler) return kNoHandler;
   const uint32_t id = ++m_counter;
   handler->m_handlerId = id;
-  m_events[eventId].push_back(handler);
+  HandlerList& list = m_events[eventId];
+  list.slots.push_back(handler);
+  ++list.live;
   m_subscriptions[id] = {eventId, handler};
   return static_cast<HandlerId>(id);
 }
@@ -38,12 +40,21 @@ void EventBus::RemoveHandler(HandlerId handlerId) {
 
   auto event = m_events.find(subscription.eventId);
   if (event == m_events.end()) return;
-  std::vector<Handler*>& handlers = event->second;
-  auto it = std::find(handlers.begin(), handlers.end(), subscription.handler);
-  if (it == handlers.end()) return;
-  handlers.erase(it);
-  if (handlers.empty()) m_events.erase(event);
-  Retire(subscription.handler);
+  HandlerList& list = event->second;
+  auto slot = std::find(list.slots.begin(), list.slots.end(), subscription.handler);
+  if (slot == list.slots.end()) return;
+  --list.live;
+  if (m_fireDepth > 0) {
+    // The handler may be the one running: it is destroyed, and its slot
+    // closed, after the outermost fire.
+    *slot = nullptr;
+    m_retired.push_back(subscription.handler);
+    m_holedEvents.push_back(subscription.eventId);
+    return;
+  }
+  list.slots.erase(slot);
+  if (list.slots.empty()) m_events.erase(event);
+  delete subscription.handler;
 }
 
 void EventBus::RemoveHandlerById(HandlerId handlerId) {
@@ -55,19 +66,29 @@ void EventBus::RemoveHandlerById(HandlerId handlerId) {
 void EventBus::Fire(uint32_t eventId, const void* data, uint32_t size) {
   auto event = m_events.find(eventId);
   if (event == m_events.end()) return;
-  // The copy keeps the fire stable against subscriptions made by the
-  // handlers; removals are seen through the retired list.
-  const std::vector<Handler*> handlers = event->second;
+  // By index up to the size at the start: handlers may subscribe during the
+  // fire, which appends and may move the slots.
+  HandlerList& list = event->second;
+  const size_t end = list.slots.size();
   ++m_fireDepth;
-  for (Handler* handler : handlers) {
-    if (IsRetired(handler)) continue;
-    handler->Invoke(data, size);
+  for (size_t i = 0; i < end; ++i) {
+    if (Handler* handler = list.slots[i]) handler->Invoke(data, size);
   }
-  if (--m_fireDepth == 0) {
-    std::vector<Handler*> retired = std::move(m_retired);
-    m_retired.clear();
-    for (Handler* handler : retired) delete handler;
+  if (--m_fireDepth == 0 && !m_retired.empty()) EndOutermostFire();
+}
+
+void EventBus::EndOutermostFire() {
+  for (uint32_t eventId : m_holedEvents) {
+    auto event = m_events.find(eventId);
+    if (event == m_events.end()) continue;
+    std::erase(event->second.slots, nullptr);
+    if (event->second.slots.empty()) m_events.erase(event);
   }
+  m_holedEvents.clear();
+  // Taken out first: a destructor may use the bus again.
+  std::vector<Handler*> retired = std::move(m_retired);
+  m_retired.clear();
+  for (Handler* handler : retired) delete handler;
 }
 
 EventBus::~EventBus() {
@@ -85,8 +106,8 @@ void EventBus::Clear() {
 }
 
 void EventBus::DropAll() {
-  for (auto& [eventId, handlers] : m_events) {
-    for (Handler* handler : handlers) Retire(handler);
+  for (auto& [eventId, list] : m_events) {
+    for (Handler* handler : list.slots) delete handler;
   }
   m_events.clear();
   m_subscriptions.clear();
@@ -94,17 +115,5 @@ void EventBus::DropAll() {
 
 size_t EventBus::HandlerCount(uint32_t eventId) const {
   auto event = m_events.find(eventId);
-  return event == m_events.end() ? 0 : event->second.size();
-}
-
-bool EventBus::IsRetired(const Handler* handler) const {
-  return std::find(m_retired.begin(), m_retired.end(), handler) != m_retired.end();
-}
-
-void EventBus::Retire(Handler* handler) {
-  if (m_fireDepth > 0) {
-    m_retired.push_back(handler);
-  } else {
-    delete handler;
-  }
+  return event == m_events.end() ? 0 : event->second.live;
 }

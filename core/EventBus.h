@@ -44,28 +44,40 @@ class EventBus {
   static void RemoveHandlerById(HandlerId handlerId);
 
   // Calls every handler of the event with the packet, in subscription order.
-  // A handler subscribed during the fire is called by the next fire only; one
-  // removed during the fire is not called after its removal. The packet stays
-  // the sender's.
+  // The handlers are those subscribed when the fire began: one subscribed
+  // during it is called by fires begun later (a nested one among them), not
+  // by this one; one removed during it is not called after its removal. The
+  // packet stays the sender's. No allocation happens on the way.
   void Fire(uint32_t eventId, const void* data, uint32_t size);
 
   // Run at unload: drops every subscription and destroys the handler objects.
   // The id counter is kept, so ids are never reused even after a Clear.
   static void Clear();
 
+  // Handlers still subscribed; those removed during a running fire are not
+  // counted, nor does their event keep an entry for them.
   size_t HandlerCount(uint32_t eventId) const;
   // The last handler id handed out (0 before the first subscription).
   uint32_t LastHandlerId() const { return m_counter; }
-  bool HasEntry(uint32_t eventId) const { return m_events.count(eventId) != 0; }
+  bool HasEntry(uint32_t eventId) const { return HandlerCount(eventId) != 0; }
 
  private:
   using Handler = __OrvixOEventPrivate::MethodObject;
 
-  void DropAll();
-  bool IsRetired(const Handler* handler) const;
-  void Retire(Handler* handler);
+  // An event's handlers in subscription order. Removal during a fire leaves a
+  // null slot, so the running fires keep their places and their end (the
+  // size when they began); the slots close up after the outermost fire.
+  struct HandlerList {
+    std::vector<Handler*> slots;
+    size_t live = 0;
+  };
 
-  std::map<uint32_t, std::vector<Handler*>> m_events;
+  void EndOutermostFire();
+  void DropAll();
+
+  // Entries are only erased outside fires: a running fire holds a reference
+  // to its list.
+  std::map<uint32_t, HandlerList> m_events;
   // Handler id to its event and its object: removal goes by the object, so it
   // does not depend on what a caller wrote into the id field.
   struct Subscription {
@@ -74,10 +86,12 @@ class EventBus {
   };
   std::map<uint32_t, Subscription> m_subscriptions;
   uint32_t m_counter = 0;
-  // Nesting depth of running fires, and the handlers removed while one was
-  // running; they are destroyed when the outermost fire returns.
+  // Nesting depth of running fires; the handlers removed while one was
+  // running, destroyed when the outermost fire returns, and the events whose
+  // lists they left holes in.
   int m_fireDepth = 0;
   std::vector<Handler*> m_retired;
+  std::vector<uint32_t> m_holedEvents;
 };
 
 // Creates the handler object for the owner's member, subscribes it, writes

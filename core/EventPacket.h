@@ -39,13 +39,26 @@ class EventPacket {
   EventPacket(const EventPacket&) = delete;
   EventPacket& operator=(const EventPacket&) = delete;
 
-  // Allocates a zeroed buffer once. False when a buffer is already there, the
-  // size is 0 or the allocation fails.
+  // Allocates a zeroed buffer once; the packets of the senders fit in the
+  // packet itself, so firing an event does not touch the heap. False when a
+  // buffer is already there, the size is 0 or the allocation fails.
   [[nodiscard]] bool Alloc(uint32_t size);
   // Write at the cursor and advance; false (nothing written) when the buffer
   // has no room left for it.
-  bool PutU32(uint32_t value);
-  bool PutBytes(const void* bytes, uint32_t length);
+  bool PutU32(uint32_t value) {
+    if (!m_data || m_size - m_cursor < 4) return false;
+    std::memcpy(m_data + m_cursor, &value, 4);
+    m_cursor += 4;
+    return true;
+  }
+  bool PutBytes(const void* bytes, uint32_t length) {
+    if (!m_data || m_size - m_cursor < 4 || m_size - m_cursor - 4 < length) return false;
+    if (length && !bytes) return false;
+    PutU32(length);
+    if (length) std::memcpy(m_data + m_cursor, bytes, length);
+    m_cursor += length;
+    return true;
+  }
   void Free();
 
   // Exactly 12 bytes: 1, 4, value. False when a buffer was already allocated.
@@ -128,9 +141,12 @@ class EventPacket {
   }
 
  private:
+  static constexpr uint32_t kInlineSize = 32;
+
   uint8_t* m_data = nullptr;
   uint32_t m_cursor = 0;
   uint32_t m_size = 0;
+  alignas(8) uint8_t m_inline[kInlineSize];
 };
 
 // The one-int reader under the name the handlers of single-int events use.

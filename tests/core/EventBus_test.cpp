@@ -187,6 +187,97 @@ TEST_F(EventBusTest, NestedFiresSeeRemovalsAndDeferDestructionToTheOutermost) {
   EXPECT_FALSE(m_bus.HasEntry(1));
 }
 
+TEST_F(EventBusTest, HandlerSubscribedDuringAFireIsCalledByANestedFireBegunAfterIt) {
+  bool added = false;
+  Add(1, "a", [&] {
+    if (added) return;
+    added = true;
+    Add(1, "late");
+    Fire(1);
+  });
+  Add(1, "b");
+  Fire(1);
+  // The nested fire began after the subscription; the outer one before it.
+  EXPECT_EQ(m_trace, (Trace{"a", "b", "late", "a", "b"}));
+}
+
+TEST_F(EventBusTest, ManySubscriptionsDuringAFireLeaveTheRunningFireIntact) {
+  constexpr int kAdded = 64;  // enough to move the list's storage
+  bool added = false;
+  Add(1, "grower", [&] {
+    if (added) return;
+    added = true;
+    for (int i = 0; i < kAdded; ++i) Add(1, "new");
+  });
+  Add(1, "after");
+  Fire(1);
+  EXPECT_EQ(m_trace, (Trace{"grower", "after"}));
+  EXPECT_EQ(m_bus.LastHandlerId(), 2u + kAdded);
+  m_trace.clear();
+  Fire(1);
+  EXPECT_EQ(m_trace.size(), 2u + kAdded);
+  EXPECT_EQ(m_trace[1], "after");
+}
+
+TEST_F(EventBusTest, RemovalsDuringAFireAreSeenAtOnceAndClosedUpAfterIt) {
+  EventBus::HandlerId later = EventBus::kNoHandler;
+  EventBus::HandlerId other = EventBus::kNoHandler;
+  size_t countInside = 0;
+  bool otherEntryInside = true;
+  EventBus::HandlerId addedInside = EventBus::kNoHandler;
+  bool done = false;
+  Add(1, "a", [&] {
+    if (done) return;
+    done = true;
+    m_bus.RemoveHandler(later);
+    m_bus.RemoveHandler(other);
+    countInside = m_bus.HandlerCount(1);
+    otherEntryInside = m_bus.HasEntry(2);
+    Fire(2);  // its only handler is gone
+    addedInside = Add(1, "d");
+  });
+  later = Add(1, "b");
+  Add(1, "c");
+  other = Add(2, "other");
+  Fire(1);
+  EXPECT_EQ(m_trace, (Trace{"a", "c"}));
+  EXPECT_EQ(countInside, 2u);
+  EXPECT_FALSE(otherEntryInside);
+  EXPECT_FALSE(m_bus.HasEntry(2));
+  EXPECT_EQ(addedInside, 5);  // the removed ids are not handed out again
+
+  m_trace.clear();
+  Fire(1);
+  EXPECT_EQ(m_trace, (Trace{"a", "c", "d"}));
+  EXPECT_EQ(m_bus.HandlerCount(1), 3u);
+  // A removal outside any fire, after the lists were closed up.
+  m_bus.RemoveHandler(addedInside);
+  m_trace.clear();
+  Fire(1);
+  EXPECT_EQ(m_trace, (Trace{"a", "c"}));
+}
+
+TEST_F(EventBusTest, HandlerSubscribedAndRemovedWithinOneFireIsNeverCalled) {
+  EventBus::HandlerId transient = EventBus::kNoHandler;
+  bool transientDestroyed = false;
+  bool destroyedDuringFire = true;
+  Add(1, "adder", [&] {
+    if (transient != EventBus::kNoHandler) return;
+    transient = Add(3, "transient", {}, &transientDestroyed);
+    Fire(2);
+    destroyedDuringFire = transientDestroyed;
+  });
+  Add(2, "remover", [&] {
+    m_bus.RemoveHandler(transient);
+    Fire(3);
+  });
+  Fire(1);
+  EXPECT_EQ(m_trace, (Trace{"remover", "adder"}));
+  EXPECT_FALSE(destroyedDuringFire);
+  EXPECT_TRUE(transientDestroyed);
+  EXPECT_FALSE(m_bus.HasEntry(3));
+}
+
 // The owner-bound handlers of the library, through the process-wide bus.
 class Owner {
  public:

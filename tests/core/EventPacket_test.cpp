@@ -95,6 +95,26 @@ TEST_F(EventPacketTest, PutStopsAtTheEndOfTheBuffer) {
   EXPECT_FALSE(packet.PutU32(5));
 }
 
+TEST_F(EventPacketTest, SmallAndLargeBuffersAreZeroedFilledAndFreed) {
+  // The senders' packets live in the packet itself; larger ones on the heap.
+  for (uint32_t size : {9u, 20u, 32u, 33u, 200u}) {
+    SCOPED_TRACE(size);
+    EventPacket packet;
+    ASSERT_TRUE(packet.Alloc(size));
+    EXPECT_EQ(PacketBytes(packet), Bytes(size, 0));
+    const Bytes fill(size - 4, 0xAB);
+    EXPECT_TRUE(packet.PutBytes(fill.data(), size - 4));
+    Bytes expected;
+    AppendU32(expected, size - 4);
+    expected.insert(expected.end(), fill.begin(), fill.end());
+    EXPECT_EQ(PacketBytes(packet), expected);
+    packet.Free();
+    EXPECT_EQ(packet.Data(), nullptr);
+    ASSERT_TRUE(packet.Alloc(size));  // a fresh buffer is zeroed again
+    EXPECT_EQ(PacketBytes(packet), Bytes(size, 0));
+  }
+}
+
 TEST_F(EventPacketTest, ReadersDeliverWellFormedPackets) {
   EventPacket two;
   ASSERT_TRUE(two.PackTwoInts(1280, 720));

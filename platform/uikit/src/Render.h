@@ -4,11 +4,11 @@
 
 #include "ElementCore.h"
 #include "pixmill/pixmill.h"
-#include "winapi_gdi/gdi.h"
 #include "uikit/LXObjects.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace uikit {
 
@@ -26,8 +26,6 @@ SIZE MeasureText(ILXTextElement* text, const std::u16string& value);
 // The same in a font (null: Tahoma 9 pt) and format; wrapped at wrapWidth
 // when it is above 0 and the format breaks words.
 SIZE MeasureTextIn(ILXFont* font, DWORD format, std::u16string_view value, LONG wrapWidth);
-// The GDI font of a font object (null: Tahoma 9 pt); the caller deletes it.
-HFONT CreateFontOf(ILXFont* font);
 // The text in its colour (alpha 0 draws nothing), format and font into the
 // rectangle of the canvas, as a text element paints itself.
 void DrawTextInto(HCANVAS canvas, const RECT& rect, std::u16string_view value, DWORD argb, DWORD format,
@@ -35,5 +33,16 @@ void DrawTextInto(HCANVAS canvas, const RECT& rect, std::u16string_view value, D
 // An image object into the rectangle, as an image element paints it.
 void DrawImageInto(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode);
 DWORD DesktopColor();
+
+// One run of a rich text as it is drawn: its colour and its font (null: the
+// framework's Tahoma 9 pt).
+struct TextRun {
+  std::u16string text;
+  DWORD argb = 0xFF000000;
+  ComPtr<ILXFont> font;
+};
+// The runs side by side on one line: their widths added, as high as the
+// tallest ascent and descent among their fonts; 0 x 0 for no runs.
+SIZE MeasureRuns(const std::vector<TextRun>& runs);
 
 }  // namespace uikit

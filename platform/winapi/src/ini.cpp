@@ -47,6 +47,7 @@ DWORD LoadIni(LPCWSTR fileName, IniFile* file) {
   if (!fileName || !*fileName) return ERROR_INVALID_PARAMETER;
   file->mapped = ResolveIni(fileName);
   if (!file->mapped.ok()) return file->mapped.error;
+  RemoveStaleTemporariesOnce(file->mapped.host);
   std::string bytes;
   int error = 0;
   if (!ReadWholeFile(file->mapped.host, &bytes, &error)) {
@@ -66,21 +67,25 @@ DWORD SaveIni(const IniFile& file) {
       return ERROR_ACCESS_DENIED;
     }
   }
-  const int error = AtomicWriteFile(file.mapped.host, file.doc.Encode());
+  const std::optional<std::string> bytes = file.doc.Encode();
+  if (!bytes) return ERROR_NO_UNICODE_TRANSLATION;
+  const int error = AtomicWriteFile(file.mapped.host, *bytes);
   if (!error) return ERROR_SUCCESS;
   if (error == ENOENT || error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
   return ErrorFromErrno(error);
 }
 
 // Copies a list of strings, each null-terminated, with a second null after
-// the last; a list that does not fit is cut and ended by two nulls.
-DWORD WriteList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD size) {
+// the last; a list that does not fit is cut and ended by two nulls. Section
+// names count as fitting only with a character to spare, as on Windows: a
+// buffer of exactly their size gives nSize - 2 like a smaller one.
+DWORD WriteList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD size, bool needsSpare = false) {
   std::u16string all;
   for (const auto& item : items) {
     all += item;
     all += u'\0';
   }
-  if (all.size() + 1 <= size) {
+  if (all.size() + (needsSpare ? 2 : 1) <= size) {
     std::char_traits<char16_t>::copy(buffer, all.data(), all.size());
     buffer[all.size()] = 0;
     if (all.empty() && size > 1) buffer[1] = 0;
@@ -110,7 +115,8 @@ DWORD CopyValue(std::u16string_view value, LPWSTR buffer, DWORD size) {
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
 bool ValidSection(std::u16string_view section) {
-  return !section.empty() && !HasLineBreak(section) && section.find(u']') == std::u16string_view::npos;
+  return section.find_first_not_of(u" \t") != std::u16string_view::npos && !HasLineBreak(section) &&
+         section.find(u']') == std::u16string_view::npos;
 }
 
 bool ValidKey(std::u16string_view key) {
@@ -141,17 +147,21 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
     const std::vector<std::u16string> names = loadError == ERROR_SUCCESS ? file.doc.SectionNames()
                                                                           : std::vector<std::u16string>();
     SetLastError(file.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-    return WriteList(names, lpReturnedString, nSize);
+    return WriteList(names, lpReturnedString, nSize, true);
   }
   if (!lpKeyName) {
     std::vector<IniLine> keys;
-    if (loadError == ERROR_SUCCESS && file.doc.SectionKeys(WideView(lpAppName), &keys) && !keys.empty()) {
-      std::vector<std::u16string> names;
+    std::vector<std::u16string> names;
+    if (loadError == ERROR_SUCCESS && file.doc.SectionKeys(WideView(lpAppName), &keys)) {
       for (const auto& key : keys) {
+        // A line without '=' is no key to list.
+        if (!key.hasValue) continue;
         bool seen = false;
         for (const auto& name : names) seen = seen || EqualsNoCase(name, key.name);
         if (!seen) names.push_back(key.name);
       }
+    }
+    if (!names.empty()) {
       SetLastError(ERROR_SUCCESS);
       return WriteList(names, lpReturnedString, nSize);
     }
@@ -228,7 +238,7 @@ DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize
   IniFile file;
   std::vector<std::u16string> names;
   if (LoadIni(lpFileName, &file) == ERROR_SUCCESS) names = file.doc.SectionNames();
-  return WriteList(names, lpszReturnBuffer, nSize);
+  return WriteList(names, lpszReturnBuffer, nSize, true);
 }
 
 BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,

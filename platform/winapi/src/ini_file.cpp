@@ -102,6 +102,29 @@ std::optional<std::string> ToAnsi(std::u16string_view text) {
   return bytes;
 }
 
+// The lines of a text, without their ends, counting "\r\n" and "\n" ends.
+template <class String>
+std::vector<String> SplitLines(const String& text, size_t* crlf, size_t* lf) {
+  std::vector<String> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == String::npos) end = text.size();
+    String line = text.substr(start, end - start);
+    if (end < text.size()) {
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+        ++*crlf;
+      } else {
+        ++*lf;
+      }
+    }
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 IniDocument IniDocument::Empty() { return IniDocument(); }
@@ -110,6 +133,8 @@ IniDocument IniDocument::Decode(std::string_view bytes) {
   IniDocument doc;
   std::u16string text;
   bool ascii = false;
+  size_t crlf = 0;
+  size_t lf = 0;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     doc.m_encoding = IniEncoding::kUtf16Le;
@@ -125,54 +150,65 @@ IniDocument IniDocument::Decode(std::string_view bytes) {
     doc.m_encoding = ascii ? IniEncoding::kAscii : IniEncoding::kUtf8;
     text = internal::FromUtf8(bytes);
   } else {
+    // No GBK character holds a '\n' byte, so the bytes split into lines
+    // before they are decoded, and each line keeps its own.
     doc.m_encoding = IniEncoding::kAnsi;
-    text = FromAnsi(bytes);
-  }
-  size_t crlf = 0;
-  size_t lf = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(u'\n', start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string line = text.substr(start, end - start);
-    if (end < text.size()) {
-      if (!line.empty() && line.back() == u'\r') {
-        line.pop_back();
-        ++crlf;
-      } else {
-        ++lf;
-      }
+    for (std::string& line : SplitLines(std::string(bytes), &crlf, &lf)) {
+      std::u16string decoded = FromAnsi(line);
+      doc.m_lines.push_back(Line{std::move(decoded), std::move(line)});
     }
-    doc.m_lines.push_back(std::move(line));
-    start = end + 1;
+  }
+  if (doc.m_encoding != IniEncoding::kAnsi) {
+    for (std::u16string& line : SplitLines(text, &crlf, &lf)) doc.m_lines.push_back(Line{std::move(line), {}});
   }
   doc.m_eol = (lf > crlf) ? u"\n" : u"\r\n";
   return doc;
 }
 
-std::string IniDocument::Encode() const {
+std::optional<std::string> IniDocument::Encode() const {
+  if (m_encoding == IniEncoding::kAnsi) {
+    const std::string eol = m_eol == u"\n" ? "\n" : "\r\n";
+    std::string bytes;
+    bool fits = true;
+    for (const auto& line : m_lines) {
+      if (line.bytes) {
+        bytes += *line.bytes;
+      } else if (std::optional<std::string> ansi = ToAnsi(line.text)) {
+        bytes += *ansi;
+      } else {
+        fits = false;
+        break;
+      }
+      bytes += eol;
+    }
+    if (fits) return bytes;
+    for (const auto& line : m_lines) {
+      if (line.bytes && ToAnsi(line.text) != line.bytes) {
+        LogLine("ini", "a text does not fit code page 936 and the file holds bytes that do not decode; not written");
+        return std::nullopt;
+      }
+    }
+    LogLine("ini", "a text does not fit code page 936; the file is rewritten in UTF-16LE to keep it");
+  }
   std::u16string text;
   for (const auto& line : m_lines) {
-    text += line;
+    text += line.text;
     text += m_eol;
   }
   switch (m_encoding) {
-    case IniEncoding::kUtf16Le: return ToUtf16(text, false);
+    case IniEncoding::kUtf16Le:
+    case IniEncoding::kAnsi: return ToUtf16(text, false);
     case IniEncoding::kUtf16Be: return ToUtf16(text, true);
     case IniEncoding::kUtf8Bom: return "\xEF\xBB\xBF" + internal::ToUtf8(text);
     case IniEncoding::kUtf8:
     case IniEncoding::kAscii: return internal::ToUtf8(text);
-    case IniEncoding::kAnsi:
-      if (std::optional<std::string> ansi = ToAnsi(text)) return *ansi;
-      LogLine("ini", "a text does not fit code page 936; the file is rewritten in UTF-16LE to keep it");
-      return ToUtf16(text, false);
   }
-  return {};
+  return std::nullopt;
 }
 
 IniLine IniDocument::Classify(std::u16string_view raw) {
   IniLine line;
-  const std::u16string_view text = Trim(raw);
+  const std::u16string_view text = Trim(raw.substr(0, raw.find(u'\0')));
   if (text.empty() || text[0] == u';') return line;
   if (text[0] == u'[') {
     const size_t close = text.find(u']');
@@ -192,8 +228,9 @@ IniLine IniDocument::Classify(std::u16string_view raw) {
 }
 
 size_t IniDocument::FindSection(std::u16string_view section) const {
+  section = Trim(section);
   for (size_t i = 0; i < m_lines.size(); ++i) {
-    const IniLine line = Classify(m_lines[i]);
+    const IniLine line = Classify(m_lines[i].text);
     if (line.kind == IniLine::Kind::kSection && EqualsNoCase(line.name, section)) return i;
   }
   return std::u16string::npos;
@@ -201,14 +238,14 @@ size_t IniDocument::FindSection(std::u16string_view section) const {
 
 size_t IniDocument::SectionEnd(size_t header) const {
   size_t i = header + 1;
-  while (i < m_lines.size() && Classify(m_lines[i]).kind != IniLine::Kind::kSection) ++i;
+  while (i < m_lines.size() && Classify(m_lines[i].text).kind != IniLine::Kind::kSection) ++i;
   return i;
 }
 
 std::vector<std::u16string> IniDocument::SectionNames() const {
   std::vector<std::u16string> names;
   for (const auto& raw : m_lines) {
-    const IniLine line = Classify(raw);
+    const IniLine line = Classify(raw.text);
     if (line.kind != IniLine::Kind::kSection) continue;
     bool seen = false;
     for (const auto& name : names) seen = seen || EqualsNoCase(name, line.name);
@@ -223,7 +260,7 @@ bool IniDocument::SectionKeys(std::u16string_view section, std::vector<IniLine>*
   if (header == std::u16string::npos) return false;
   const size_t end = SectionEnd(header);
   for (size_t i = header + 1; i < end; ++i) {
-    IniLine line = Classify(m_lines[i]);
+    IniLine line = Classify(m_lines[i].text);
     if (line.kind == IniLine::Kind::kKey) keys->push_back(std::move(line));
   }
   return true;
@@ -232,46 +269,50 @@ bool IniDocument::SectionKeys(std::u16string_view section, std::vector<IniLine>*
 std::optional<IniLine> IniDocument::FindKey(std::u16string_view section, std::u16string_view key) const {
   const size_t header = FindSection(section);
   if (header == std::u16string::npos) return std::nullopt;
+  key = Trim(key);
   const size_t end = SectionEnd(header);
   for (size_t i = header + 1; i < end; ++i) {
-    IniLine line = Classify(m_lines[i]);
+    IniLine line = Classify(m_lines[i].text);
     if (line.kind == IniLine::Kind::kKey && EqualsNoCase(line.name, key)) return line;
   }
   return std::nullopt;
 }
 
 bool IniDocument::SetKey(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  section = Trim(section);
+  key = Trim(key);
+  const std::u16string added = std::u16string(key) + u"=" + std::u16string(value);
   const size_t header = FindSection(section);
   if (header == std::u16string::npos) {
-    m_lines.push_back(u"[" + std::u16string(section) + u"]");
-    m_lines.push_back(std::u16string(key) + u"=" + std::u16string(value));
+    m_lines.push_back(Line{u"[" + std::u16string(section) + u"]", {}});
+    m_lines.push_back(Line{added, {}});
     return true;
   }
   const size_t end = SectionEnd(header);
   size_t lastKey = header;
   for (size_t i = header + 1; i < end; ++i) {
-    const IniLine line = Classify(m_lines[i]);
+    const IniLine line = Classify(m_lines[i].text);
     if (line.kind != IniLine::Kind::kKey) continue;
     lastKey = i;
     if (EqualsNoCase(line.name, key)) {
       // The key keeps the spelling it has in the file.
-      const std::u16string rewritten = line.name + u"=" + std::u16string(value);
-      if (m_lines[i] == rewritten) return false;
-      m_lines[i] = rewritten;
+      std::u16string rewritten = line.name + u"=" + std::u16string(value);
+      if (m_lines[i].text == rewritten) return false;
+      m_lines[i] = Line{std::move(rewritten), {}};
       return true;
     }
   }
-  m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1),
-                 std::u16string(key) + u"=" + std::u16string(value));
+  m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), Line{added, {}});
   return true;
 }
 
 bool IniDocument::DeleteKey(std::u16string_view section, std::u16string_view key) {
   const size_t header = FindSection(section);
   if (header == std::u16string::npos) return false;
+  key = Trim(key);
   const size_t end = SectionEnd(header);
   for (size_t i = header + 1; i < end; ++i) {
-    const IniLine line = Classify(m_lines[i]);
+    const IniLine line = Classify(m_lines[i].text);
     if (line.kind == IniLine::Kind::kKey && EqualsNoCase(line.name, key)) {
       m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
       return true;
@@ -293,19 +334,21 @@ bool IniDocument::DeleteSection(std::u16string_view section) {
 }
 
 bool IniDocument::ReplaceSection(std::u16string_view section, const std::vector<std::u16string>& lines) {
+  std::vector<Line> added;
+  for (const auto& text : lines) added.push_back(Line{text, {}});
   const size_t header = FindSection(section);
   if (header == std::u16string::npos) {
-    m_lines.push_back(u"[" + std::u16string(section) + u"]");
-    m_lines.insert(m_lines.end(), lines.begin(), lines.end());
+    m_lines.push_back(Line{u"[" + std::u16string(Trim(section)) + u"]", {}});
+    m_lines.insert(m_lines.end(), added.begin(), added.end());
     return true;
   }
   const size_t end = SectionEnd(header);
-  std::vector<std::u16string> old(m_lines.begin() + static_cast<std::ptrdiff_t>(header + 1),
-                                  m_lines.begin() + static_cast<std::ptrdiff_t>(end));
-  if (old == lines) return false;
+  bool same = end - header - 1 == lines.size();
+  for (size_t i = 0; same && i < lines.size(); ++i) same = m_lines[header + 1 + i].text == lines[i];
+  if (same) return false;
   m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header + 1),
                 m_lines.begin() + static_cast<std::ptrdiff_t>(end));
-  m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(header + 1), lines.begin(), lines.end());
+  m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(header + 1), added.begin(), added.end());
   return true;
 }
 

@@ -10,6 +10,15 @@
 // that keep data: a pure-ASCII file that gains other characters becomes UTF-8
 // (ASCII is UTF-8, and GBK bytes could later pass for UTF-8), and an ANSI file
 // that gains a character code page 936 cannot hold becomes UTF-16LE.
+//
+// The lines of an ANSI file keep the bytes they were read from until they are
+// changed, so that a write leaves other lines byte for byte, also where their
+// bytes do not decode. Such a file that would have to become UTF-16LE is not
+// written at all, since those bytes have no UTF-16 form.
+//
+// Section and key names given by the caller are trimmed as the names in the
+// file are. A line's text ends at a U+0000, as the caller's names do, so such
+// a line never reads as two names.
 #pragma once
 
 #include <optional>
@@ -33,7 +42,8 @@ class IniDocument {
  public:
   static IniDocument Decode(std::string_view bytes);
   static IniDocument Empty();
-  std::string Encode() const;
+  // The file's bytes; nothing when writing would lose bytes of unchanged lines.
+  [[nodiscard]] std::optional<std::string> Encode() const;
 
   static IniLine Classify(std::u16string_view line);
 
@@ -53,6 +63,11 @@ class IniDocument {
   IniEncoding encoding() const { return m_encoding; }
 
  private:
+  struct Line {
+    std::u16string text;
+    std::optional<std::string> bytes;  // as read from an ANSI file, until changed
+  };
+
   // Index of the header line of the first section of that name, or npos; the
   // section runs to the next header.
   size_t FindSection(std::u16string_view section) const;
@@ -60,7 +75,7 @@ class IniDocument {
 
   IniEncoding m_encoding = IniEncoding::kUtf16Le;
   std::u16string m_eol = u"\r\n";
-  std::vector<std::u16string> m_lines;
+  std::vector<Line> m_lines;
 };
 
 }  // namespace winapi::detail

@@ -17,6 +17,34 @@ namespace {
 
 constexpr const char16_t* kIni = u"C:\\cfg\\settings.ini";
 
+// A literal with the nulls inside it.
+template <size_t N>
+std::u16string Nulls(const char16_t (&text)[N]) {
+  return std::u16string(text, N - 1);
+}
+template <size_t N>
+std::string Nulls(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// One call of WritePrivateProfileStringW or GetPrivateProfileStringW.
+struct ProfileCall {
+  const char* name;
+  const char16_t* section;
+  const char16_t* key;
+  const char16_t* value;
+};
+
+// UTF-16LE bytes with a BOM.
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
 class IniTest : public FsTestRoot {
  protected:
   void SetUp() override {
@@ -242,17 +270,14 @@ TEST_F(IniTest, IntegersAndSections) {
 
 TEST_F(IniTest, RefusesWritesThatWouldBreakTheFile) {
   WriteIni("[s]\r\nk=v\r\n");
-  struct Row {
-    const char* name;
-    const char16_t* section;
-    const char16_t* key;
-    const char16_t* value;
-  } rows[] = {
+  const ProfileCall rows[] = {
       {"a line break in the value", u"s", u"k", u"x\r\n[evil]\r\nk=y"},
       {"'=' in the key", u"s", u"a=b", u"v"},
       {"a key that reads as a section", u"s", u"[x]", u"v"},
       {"']' in the section", u"a]b", u"k", u"v"},
       {"no section", nullptr, u"k", u"v"},
+      {"a section of blanks", u" \t", u"k", u"v"},
+      {"a key of blanks", u"s", u"  ", u"v"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -266,6 +291,142 @@ TEST_F(IniTest, RefusesWritesThatWouldBreakTheFile) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(WritePrivateProfileStringW(u"s", u"k", u"w", u"C:\\missing\\x.ini"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(IniTest, ANullKeyListsOnlyLinesWithEquals) {
+  WriteIni("[s]\r\nname1=val1\r\nname2=\r\nname3\r\nname4=val4\r\n[bare]\r\nname3\r\n");
+  WCHAR buffer[100];
+  DWORD n = GetPrivateProfileStringW(u"s", nullptr, u"", buffer, 100, kIni);
+  EXPECT_EQ(n, 18u);
+  EXPECT_EQ(std::u16string(buffer, n + 1), Nulls(u"name1\0name2\0name4\0\0"));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"name5", u"val5", kIni));
+  n = GetPrivateProfileStringW(u"s", nullptr, u"", buffer, 100, kIni);
+  EXPECT_EQ(n, 24u);
+  EXPECT_EQ(std::u16string(buffer, n + 1), Nulls(u"name1\0name2\0name4\0name5\0\0"));
+  // A section whose lines all lack '=' lists nothing and gives the default.
+  EXPECT_EQ(Get(u"bare", nullptr, u"dflt"), u"dflt");
+}
+
+TEST_F(IniTest, SectionNamesNeedACharacterToSpare) {
+  WriteIni("[section1]\r\n[section2]\r\n[section3]\r\n");
+  const std::u16string full = Nulls(u"section1\0section2\0section3\0\0");
+  const std::u16string cut = Nulls(u"section1\0section2\0section\0\0");
+  struct Row {
+    DWORD size;
+    DWORD result;
+    std::u16string text;  // the start of the buffer
+  } rows[] = {
+      {29, 27, full},
+      {28, 26, full},  // names and final null fit exactly: counted as cut
+      {27, 25, cut},
+  };
+  struct Call {
+    const char* name;
+    DWORD (*list)(LPWSTR, DWORD);
+  } calls[] = {
+      {"GetPrivateProfileSectionNamesW",
+       [](LPWSTR buffer, DWORD size) { return GetPrivateProfileSectionNamesW(buffer, size, kIni); }},
+      {"GetPrivateProfileStringW",
+       [](LPWSTR buffer, DWORD size) { return GetPrivateProfileStringW(nullptr, nullptr, u"", buffer, size, kIni); }},
+  };
+  for (const auto& call : calls) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(call.name) + " size " + std::to_string(row.size));
+      WCHAR buffer[32];
+      std::char_traits<char16_t>::assign(buffer, 32, u'#');
+      const DWORD n = call.list(buffer, row.size);
+      EXPECT_EQ(n, row.result);
+      EXPECT_EQ(std::u16string(buffer, row.text.size()), row.text);
+    }
+  }
+}
+
+TEST_F(IniTest, CallerNamesAreTrimmedLikeTheFile) {
+  WriteIni("[S]\r\nk=old\r\n");
+  const ProfileCall writes[] = {
+      {"the existing key", u"S ", u"k", u"new"},
+      {"the same again, no change", u"S ", u"k", u"new"},
+      {"a new key", u"\tS", u" k2 ", u"v2"},
+      {"a new section", u" T ", u" x", u"1"},
+      {"into the new section", u" T\t", u"y ", u"2"},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.name);
+    EXPECT_TRUE(WritePrivateProfileStringW(write.section, write.key, write.value, kIni));
+  }
+  EXPECT_EQ(ReadHost(HostIni()), "[S]\r\nk=new\r\nk2=v2\r\n[T]\r\nx=1\r\ny=2\r\n");
+
+  const ProfileCall reads[] = {
+      {"both padded", u" s ", u"K\t", u"new"}, {"the key padded", u"s", u" k2", u"v2"},
+      {"a tab", u"\tt", u"x ", u"1"}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.name);
+    EXPECT_EQ(Get(read.section, read.key, u"missing"), read.value);
+  }
+  WCHAR buffer[32];
+  DWORD n = GetPrivateProfileSectionW(u" S ", buffer, 32, kIni);
+  EXPECT_EQ(std::u16string(buffer, n + 1), Nulls(u"k=new\0k2=v2\0\0"));
+  n = GetPrivateProfileStringW(u"T ", nullptr, u"", buffer, 32, kIni);
+  EXPECT_EQ(std::u16string(buffer, n + 1), Nulls(u"x\0y\0\0"));
+
+  // Deletes and whole sections find the same lines.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S\t", u" k2", nullptr, kIni));
+  ASSERT_TRUE(WritePrivateProfileStringW(u" t", nullptr, nullptr, kIni));
+  ASSERT_TRUE(WritePrivateProfileSectionW(u" U ", u"a=1\0", kIni));
+  ASSERT_TRUE(WritePrivateProfileSectionW(u"U\t", u"a=2\0", kIni));
+  EXPECT_EQ(ReadHost(HostIni()), "[S]\r\nk=new\r\n[U]\r\na=2\r\n");
+}
+
+TEST_F(IniTest, ANullInsideALineEndsItsName) {
+  const std::u16string text = Nulls(u"[ab\0cd]\r\nk=v\r\nx\0y=1\r\n[next]\r\nn=1\r\n");
+  WriteIni(Utf16Le(text));
+  WCHAR buffer[32];
+  DWORD n = GetPrivateProfileSectionNamesW(buffer, 32, kIni);
+  EXPECT_EQ(std::u16string(buffer, n + 1), Nulls(u"ab\0next\0\0"));
+  n = GetPrivateProfileStringW(nullptr, nullptr, u"", buffer, 32, kIni);
+  EXPECT_EQ(std::u16string(buffer, n + 1), Nulls(u"ab\0next\0\0"));
+  n = GetPrivateProfileStringW(u"ab", nullptr, u"", buffer, 32, kIni);
+  EXPECT_EQ(std::u16string(buffer, n + 1), Nulls(u"k\0\0"));
+  EXPECT_EQ(Get(u"ab", u"k"), u"v");
+  EXPECT_EQ(Get(u"ab", u"x", u"none"), u"none");
+
+  // A write elsewhere leaves those lines as they were.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"next", u"n", u"2", kIni));
+  EXPECT_EQ(ReadHost(HostIni()), Utf16Le(Nulls(u"[ab\0cd]\r\nk=v\r\nx\0y=1\r\n[next]\r\nn=2\r\n")));
+}
+
+TEST_F(IniTest, AnsiLinesKeepTheirBytes) {
+  struct Row {
+    const char* name;
+    std::string before;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+    std::string after;
+  } rows[] = {
+      {"a header that does not decode", "[\xC6\x59\x99\x32]\r\nk=v\r\n[s]\r\na=1\r\n", u"s", u"a", u"2",
+       "[\xC6\x59\x99\x32]\r\nk=v\r\n[s]\r\na=2\r\n"},
+      {"a key added under that header", "[\xC6\x59\x99\x32]\r\nk=v\r\n", u"\u829B?2", u"k2", u"\u4E2D",
+       "[\xC6\x59\x99\x32]\r\nk=v\r\nk2=\xD6\xD0\r\n"},
+      {"a lead byte at the end of a comment", "; \x81\r\n[s]\r\na=\xD6\xD0\r\n", u"s", u"b", u"\u6587",
+       "; \x81\r\n[s]\r\na=\xD6\xD0\r\nb=\xCE\xC4\r\n"},
+      {"a value that does not decode", "[s]\r\nraw=\x99\x32\xFF\r\na=1\r\n", u"s", u"a", u"2",
+       "[s]\r\nraw=\x99\x32\xFF\r\na=2\r\n"},
+      {"null bytes", Nulls("x\0\xC6\x59\0y\n[s]\na=1\n"), u"s", u"a", u"2",
+       Nulls("x\0\xC6\x59\0y\n[s]\na=2\n")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteIni(row.before);
+    EXPECT_TRUE(WritePrivateProfileStringW(row.section, row.key, row.value, kIni));
+    EXPECT_EQ(ReadHost(HostIni()), row.after);
+  }
+
+  // Turning such a file into UTF-16 would lose the bytes: it is left alone.
+  WriteIni("[\xC6\x59\x99\x32]\r\nk=v\r\n");
+  EXPECT_FALSE(WritePrivateProfileStringW(u"s", u"k", u"\uD55C", kIni));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(ReadHost(HostIni()), "[\xC6\x59\x99\x32]\r\nk=v\r\n");
 }
 
 TEST_F(IniTest, ANameWithoutAFolderIsInTheWindowsFolder) {

@@ -161,6 +161,8 @@ PANDREL_INTERFACE_ID(ILXRichText, "2BF15290-CE4A-49DF-9E50-24666F55ACB5")
 // Progress bar: a position within a range (the position is kept inside it).
 // The class is also made under uikit::clsid::ProgressBar, whose id the
 // object answers as this interface too.
+// The share up to the position shows the fill picture laid over the whole
+// bar (without one, the framework's colour).
 struct ILXProgress : ILXControl {
   STDMETHOD(SetRange)(LONG low, LONG high) PURE;
   STDMETHOD(GetRange)(LONG* low, LONG* high) PURE;
@@ -170,6 +172,9 @@ struct ILXProgress : ILXControl {
   // kept; the bar is drawn in the framework's own colours.
   STDMETHOD(SetStyleName)(LPCWSTR name) PURE;
   STDMETHOD(GetStyleName)(BSTR* name) PURE;
+  STDMETHOD(SetFillImage)(ILXImage* image) PURE;
+  // E_FAIL and null while there is none.
+  STDMETHOD(GetFillImage)(ILXImage** image) PURE;
 };
 PANDREL_INTERFACE_ID(ILXProgress, "147ABF73-0D52-4811-A18D-F0D4E23C33FF")
 

@@ -1,13 +1,16 @@
 // INI files (the "private profile" functions) with Windows' rules: section and
-// key names compare without regard to case, names and values are trimmed, a
-// value in matching quotes loses them, a missing file, section or key gives
-// the default (its trailing blanks removed). A file name without a folder is
-// looked for in C:\Windows, as on Windows.
+// key names compare without regard to case, names (the file's and the
+// caller's) and values are trimmed, a value in matching quotes loses them, a
+// missing file, section or key gives the default (its trailing blanks
+// removed). A file name without a folder is looked for in C:\Windows, as on
+// Windows.
 //
 // Lists (section names with a null section, key names with a null key, a
 // section's lines) come back as strings each ended by a null, with a second
 // null after the last; when the buffer is too small the list is cut, ended by
-// two nulls, and the result is nSize - 2. A single value that does not fit is
+// two nulls, and the result is nSize - 2. Section names need one character
+// more than they fill, so a buffer of exactly their size also gives nSize - 2.
+// Key names are those of lines with '='. A single value that does not fit is
 // cut and the result is nSize - 1.
 //
 // Writes go through a temporary file and a rename, so a crash never leaves a
