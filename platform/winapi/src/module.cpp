@@ -290,10 +290,15 @@ void SetMainModulePath(std::u16string_view windowsPath) {
   table.mainPath = std::u16string(windowsPath);
 }
 
-void HideExport(std::u16string_view moduleFileName, std::string_view procName) {
+void HideExport(std::u16string_view moduleFileName, std::string_view procName, bool hidden) {
   ModuleTable& table = TheTable();
   std::lock_guard lock(table.mutex);
-  table.hidden.insert({Lower(std::u16string(moduleFileName)), std::string(procName)});
+  const std::pair<std::u16string, std::string> key{Lower(std::u16string(moduleFileName)), std::string(procName)};
+  if (hidden) {
+    table.hidden.insert(key);
+  } else {
+    table.hidden.erase(key);
+  }
 }
 
 }  // namespace sim::module

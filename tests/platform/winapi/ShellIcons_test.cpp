@@ -353,6 +353,8 @@ TEST_F(ShellImageListTest, TheLibraryOrItsEntryCanBeMissing) {
   SetLastError(0);
   EXPECT_EQ(GetProcAddress(m_shell32, "SHGetImageList"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  sim::module::HideExport(u"shell32.dll", "SHGetImageList", false);
+  EXPECT_NE(GetProcAddress(m_shell32, "SHGetImageList"), nullptr) << "given back";
 
   ASSERT_TRUE(FreeLibrary(m_shell32));
   m_shell32 = nullptr;
