@@ -13,8 +13,8 @@
 #include "winapi/types.h"
 
 // Whether the 48-pixel system image list is used: from Windows XP on, except
-// XP with Service Pack 1 (and Server 2003 x64 with Service Pack 1, which
-// shares XP x64's code); false when the version cannot be read.
+// XP with Service Pack 1 and XP x64 (5.2 on an x64 workstation) with Service
+// Pack 1; false when the version cannot be read.
 bool CanUseShellImageList();
 
 // The special folder number (CSIDL) of a shell path ("::{20D04FE0-...}" is
@@ -34,7 +34,6 @@ HICON GetImageListIcon16(int index);
 // 48 pixels, from the path's type alone (the disk is not read for the
 // type): a directory that exists gets the folder icon, anything else the icon
 // of its extension, an empty path that of a plain file named "tmp".
-// (Other subsystems know this one as GetShellIconIndex.)
 HICON GetShellIcon48(LPCWSTR path);
 // 16 pixels, of a path that must exist.
 HICON GetShellIcon16(LPCWSTR path);

@@ -17,6 +17,7 @@
 #include "frame/TextureContent.h"
 #include "itemgrid/ShellIcon.h"
 #include "pixmill/pixmill_sim.h"
+#include "platform/pixmill/PaintTestSupport.h"
 #include "support/PlatformFixture.h"
 #include "uikit/LXUtil.h"
 #include "uikit/uikit_sim.h"
@@ -31,18 +32,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using pandrel::test::Px;
+
 constexpr const char16_t* kPlan = u"C:\\Work\\plan.txt";
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kHalfBlue = 0x800000FF;  // straight alpha
-
-struct Alpha {
-  int a, r, g, b;
-  explicit Alpha(uint32_t v)
-      : a(static_cast<int>(v >> 24)),
-        r(static_cast<int>((v >> 16) & 0xFF)),
-        g(static_cast<int>((v >> 8) & 0xFF)),
-        b(static_cast<int>(v & 0xFF)) {}
-};
 
 // Columns 0-1 opaque red, 2-3 transparent, 4-5 half-covered blue.
 HICON StripedIcon() {
@@ -122,7 +116,7 @@ TEST_F(ShellIconImageTest, AnAlphaCanvasKeepsTheIconsCover) {
   for (const Row& row : rows) {
     for (int y : {0, 5}) {
       SCOPED_TRACE(testing::Message() << row.x << ", " << y);
-      const Alpha pixel(sim::pixmill::CanvasPixel(canvas, row.x, y));
+      const Px pixel(sim::pixmill::CanvasPixel(canvas, row.x, y));
       EXPECT_NEAR(pixel.a, row.alpha, 1);
       EXPECT_NEAR(pixel.r, static_cast<int>((row.color >> 16) & 0xFF), 1);
       EXPECT_NEAR(pixel.b, static_cast<int>(row.color & 0xFF), 1);
@@ -141,7 +135,7 @@ TEST_F(ShellIconImageTest, TheIconLandsThroughTheCanvasOrigin) {
   EXPECT_EQ(sim::pixmill::CanvasPixel(canvas, 2, 3), kRed);
   EXPECT_EQ(sim::pixmill::CanvasPixel(canvas, 1, 3), 0u);
   EXPECT_EQ(sim::pixmill::CanvasPixel(canvas, 3, 8), kRed);
-  EXPECT_NEAR(Alpha(sim::pixmill::CanvasPixel(canvas, 7, 8)).a, 128, 1);
+  EXPECT_NEAR(Px(sim::pixmill::CanvasPixel(canvas, 7, 8)).a, 128, 1);
   EXPECT_EQ(sim::pixmill::CanvasPixel(canvas, 8, 9), 0u);
   DeleteCanvas(canvas);
   DestroyIcon(icon);
@@ -221,7 +215,7 @@ TEST_F(ShellIconImageTest, SizeKindsOfPathsAndSpecialFolders) {
     EXPECT_EQ(GetTextureFilter(picture.texture) >> 24, 1u) << "the texture keeps alpha";
     // The shell's soft edges survive: transparent, half, opaque.
     EXPECT_EQ(picture.At(0, 0), 0u);
-    EXPECT_NEAR(Alpha(picture.At(1, row.size / 2)).a, 128, 1);
+    EXPECT_NEAR(Px(picture.At(1, row.size / 2)).a, 128, 1);
     EXPECT_EQ(picture.At(row.size / 2, row.size / 2), row.color);
   }
   EXPECT_FALSE(DrawShellIconToTexture(nullptr, kPlan, 0, 2));
