@@ -116,15 +116,15 @@ TEST_F(ItemNotifyCtrlTest, TheFirstKindsInsetStaysAndTheCornerHoldsThePicture) {
   ASSERT_EQ(S_OK, badge->SetNotify(1, CountData(5)));
   EXPECT_EQ(Picture(CItemNotifyCtrl::kCountPicture), ShownPicture(badge->ImageElement()));
   EXPECT_TRUE(Margins(badge) == (RECT{0, 10, 10, 0})) << Show(Margins(badge));
-  // The 28 x 20 pill, 10 pixels in from the cell's top-right corner; the
+  // The 32 x 20 pill, 10 pixels in from the cell's top-right corner; the
   // text fills it less its margins.
   RECT picture{};
   ASSERT_EQ(S_OK, badge->ImageElement()->GetRect(&picture));
-  EXPECT_TRUE(picture == (RECT{82 - 10 - 28, 10, 82 - 10, 30})) << Show(picture);
+  EXPECT_TRUE(picture == (RECT{82 - 10 - 32, 10, 82 - 10, 30})) << Show(picture);
   RECT text{};
   ASSERT_NE(nullptr, badge->TextElement());
   ASSERT_EQ(S_OK, badge->TextElement()->GetRect(&text));
-  EXPECT_TRUE(text == (RECT{5, 0, 26, 16})) << Show(text);
+  EXPECT_TRUE(text == (RECT{5, 0, 30, 16})) << Show(text);
   DWORD colour = 0, format = 0;
   ASSERT_EQ(S_OK, badge->TextElement()->GetTextColor(&colour));
   ASSERT_EQ(S_OK, badge->TextElement()->GetTextFormat(&format));

@@ -3,7 +3,7 @@
 # Writes, under the skin folder:
 #   48_mask.png.lxt                 48 x 48 gloss and rim laid over a masked icon
 #   48_shadow.png                   52 x 52 soft shadow under an application icon
-#   Controls/Item/notify_bkg.png    28 x 20 red pill of the count and grade badges
+#   Controls/Item/notify_bkg.png    32 x 20 red pill of the count and grade badges
 #   Controls/Item/notify_redpoint.png, notify_smallRedPoint.png   red dots (14, 9)
 #   Controls/Item/notify_update.png, notify_down.png, icon_app_add.png   18 x 18 marks
 #   Controls/Item/bkg_light0..4.png.lxt   82 x 86 highlight glow, dim to bright
@@ -120,10 +120,10 @@ RED = (232, 52, 48, 1)
 def badges(skin):
     d = os.path.join(skin, 'Controls', 'Item')
     # The count pill: the text fills it less 5 left, 2 right and 4 below.
-    p = Picture(28, 20)
-    p.paint(capsule(8.5, 10.5, 19.5, 10.5, 8.5), (0, 0, 0, 0.25))
-    p.paint(capsule(8.5, 9, 19.5, 9, 8.5), WHITE)
-    p.paint(capsule(8.5, 9, 19.5, 9, 7.2), vertical((246, 84, 70, 1), (206, 30, 30, 1), 1, 17))
+    p = Picture(32, 20)
+    p.paint(capsule(8.5, 10.5, 23.5, 10.5, 8.5), (0, 0, 0, 0.25))
+    p.paint(capsule(8.5, 9, 23.5, 9, 8.5), WHITE)
+    p.paint(capsule(8.5, 9, 23.5, 9, 7.2), vertical((246, 84, 70, 1), (206, 30, 30, 1), 1, 17))
     p.write(os.path.join(d, 'notify_bkg.png'))
     p = Picture(14, 14)
     p.paint(circle(7, 7, 6.8), WHITE)
