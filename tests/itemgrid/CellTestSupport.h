@@ -29,6 +29,36 @@
 
 namespace pandrel::test {
 
+// A plain frame of a cell's size, and the cell's parts (badge, glow) made in
+// it over its whole rectangle, as the cell makes them.
+class CellPartFixture : public PlatformFixture {
+ protected:
+  void SetUp() override {
+    PlatformFixture::SetUp();
+    m_cell = NewFrame();
+    ASSERT_TRUE(m_cell);
+    ASSERT_EQ(S_OK, m_cell->SetRect(RECT{0, 0, 82, 86}));
+  }
+  void TearDown() override {
+    if (m_cell) (void)m_cell->Destroy();
+    m_cell.Release();
+    PlatformFixture::TearDown();
+  }
+
+  template <class T>
+  ATL::CComPtr<T> MakePart() {
+    ATL::CComObject<T>* made = nullptr;
+    EXPECT_EQ(S_OK, ATL::CComObject<T>::CreateInstance(&made));
+    ATL::CComPtr<T> part(made);
+    if (!part) return part;
+    EXPECT_EQ(S_OK, part->Create(m_cell, 0));
+    EXPECT_EQ(S_OK, part->SetAnchor(u"FILL"));
+    return part;
+  }
+
+  ATL::CComPtr<ILXFrame> m_cell;
+};
+
 class CellFixture : public PlatformFixture {
  protected:
   void SetUp() override {

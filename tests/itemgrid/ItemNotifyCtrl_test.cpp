@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "CellTestSupport.h"
 #include "core/ConfigString.h"
 #include "core/ElementTestSupport.h"
 #include "itemgrid/ItemNotifyCtrl.h"
@@ -31,30 +32,9 @@ ATL::CComPtr<IZRData> GradeData(const char16_t* grade) {
   return data;
 }
 
-class ItemNotifyCtrlTest : public PlatformFixture {
+class ItemNotifyCtrlTest : public CellPartFixture {
  protected:
-  void SetUp() override {
-    PlatformFixture::SetUp();
-    m_cell = NewFrame();
-    ASSERT_TRUE(m_cell);
-    ASSERT_EQ(S_OK, m_cell->SetRect(RECT{0, 0, 82, 86}));
-  }
-  void TearDown() override {
-    if (m_cell) (void)m_cell->Destroy();
-    m_cell.Release();
-    PlatformFixture::TearDown();
-  }
-
-  // A badge over the whole cell, as the cell makes it.
-  ATL::CComPtr<CItemNotifyCtrl> MakeBadge() {
-    ATL::CComObject<CItemNotifyCtrl>* made = nullptr;
-    EXPECT_EQ(S_OK, ATL::CComObject<CItemNotifyCtrl>::CreateInstance(&made));
-    ATL::CComPtr<CItemNotifyCtrl> badge(made);
-    if (!badge) return badge;
-    EXPECT_EQ(S_OK, badge->Create(m_cell, 0));
-    EXPECT_EQ(S_OK, badge->SetAnchor(u"FILL"));
-    return badge;
-  }
+  ATL::CComPtr<CItemNotifyCtrl> MakeBadge() { return MakePart<CItemNotifyCtrl>(); }
 
   static std::u16string Text(CItemNotifyCtrl* badge) {
     if (badge->TextElement() == nullptr) return u"(none)";
@@ -68,8 +48,6 @@ class ItemNotifyCtrlTest : public PlatformFixture {
     EXPECT_EQ(S_OK, badge->ImageElement()->GetMargins(&margins));
     return margins;
   }
-
-  ATL::CComPtr<ILXFrame> m_cell;
 };
 
 TEST_F(ItemNotifyCtrlTest, EachKindShowsItsPictureInsetAndText) {
