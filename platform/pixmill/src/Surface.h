@@ -1,5 +1,6 @@
 // The pixels shared by canvases, textures, bitmaps and device contexts: one
-// cairo image surface (ARGB32, premultiplied) and its row order. A bottom-up
+// cairo image surface (ARGB32, premultiplied) over memory of our own, and
+// its row order. A bottom-up
 // surface keeps the bottom image row first in memory, as a Windows DIB with a
 // positive height does; it is drawn on through an upright copy and read
 // through a flip, so image coordinates are top-down everywhere else.
@@ -53,6 +54,18 @@ class Surface {
   int m_stride = 0;
   bool m_bottomUp = false;
 };
+
+// Every surface's pixels, counted where they are allocated and freed (the
+// pixels go with the last cairo reference to them).
+struct SurfaceStatistics {
+  uint64_t created = 0;    // since the last reset
+  uint64_t live = 0;
+  uint64_t liveBytes = 0;
+  uint64_t peakBytes = 0;  // the most live at once since the last reset
+};
+SurfaceStatistics SurfaceStats();
+// Zeroes the created count; the peak starts again from what is live.
+void ResetSurfaceStats();
 
 // Packs an ARGB colour (0xAARRGGBB, straight alpha) into a premultiplied
 // pixel value as cairo stores it.

@@ -15,8 +15,8 @@
 namespace sim::pixmill {
 
 // Back to the state of a fresh process: every canvas, texture, device
-// context and GDI object is deleted (stock objects stay), the text counters
-// are zeroed. The font configuration stays loaded. Handles held anywhere are
+// context and GDI object is deleted (stock objects stay), the text and
+// surface counters are zeroed. The font configuration stays loaded. Handles held anywhere are
 // dead afterwards.
 void Reset();
 
@@ -31,6 +31,19 @@ struct ObjectCounts {
   size_t bitmaps = 0;
 };
 ObjectCounts LiveObjects();
+
+// The pixel memory of every canvas, texture, bitmap and pixmill's own
+// working copies, in bytes of the whole surface (pages never drawn on are
+// not made resident, so the process may hold less). Reset zeroes the counts.
+struct SurfaceCounts {
+  uint64_t created = 0;    // surfaces made since the last reset
+  uint64_t live = 0;       // surfaces alive now
+  uint64_t liveBytes = 0;  // their pixels
+  uint64_t peakBytes = 0;  // the most pixels alive at once since the last reset
+};
+SurfaceCounts Surfaces();
+// Zeroes the created count; the peak starts again from what is alive.
+void ResetSurfaceCounts();
 
 // Premultiplied pixels, 0xAARRGGBB; 0 outside or for a bad handle.
 uint32_t CanvasPixel(HCANVAS canvas, int x, int y);
