@@ -105,9 +105,9 @@ bool DecodeStb(const uint8_t* data, size_t size, Decoded* out, std::string* erro
   }
   out->width = w;
   out->height = h;
-  out->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+  // stb allocates with malloc (no STBI_MALLOC of our own).
+  out->rgba.reset(pixels);
   out->frames = 1;
-  stbi_image_free(pixels);
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,17 @@ enum class Format { Unknown, Bmp, Gif, Jpeg, Png, Ico };
 Format Sniff(const uint8_t* data, size_t size);
 const char* FormatName(Format format);
 
+struct MallocFree {
+  void operator()(uint8_t* block) const { std::free(block); }
+};
+
 struct Decoded {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;  // straight alpha, top row first
-  int frames = 1;             // images in the file (icons)
+  // Straight alpha, top row first: width * height * 4 bytes of malloc's, so
+  // that stb's own block is handed over without a copy.
+  std::unique_ptr<uint8_t[], MallocFree> rgba;
+  int frames = 1;  // images in the file (icons)
 };
 
 // Refuses truncated or malformed JPEG, GIF and BMP files that stb would

@@ -165,7 +165,11 @@ class CxImage {
   }
   // The picture as rows of straight blue, green, red, alpha, top down.
   std::vector<BYTE> ToBgra(bool* hasAlpha) const;
-  bool FromRgba(const std::vector<BYTE>& rgba, int width, int height, DWORD type);
+  // The same rows into out, stride bytes apart, premultiplied when asked;
+  // true when any pixel is not opaque.
+  bool WriteBgra(BYTE* out, size_t stride, bool premultiply) const;
+  // width * height straight RGBA pixels, top row first.
+  bool FromRgba(const BYTE* rgba, int width, int height, DWORD type);
 
   DWORD m_width = 0;
   DWORD m_height = 0;
