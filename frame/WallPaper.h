@@ -2,11 +2,13 @@
 // window's element: one picture, a slide show whose changes cross-fade, a
 // Flash movie or an animated GIF.
 //
-// A picture is fitted to the host once (stretched for fit mode 0, covered
-// with a centre cut otherwise) into a layer texture; a cross-fade composes
-// the lower (old) and upper (new) layer into one screen-sized canvas every
-// 10 ms, alpha 20, 40, ... 240, and shows the settled picture on the
-// thirteenth tick. Once a picture has settled only the host holds it.
+// A picture is decoded once and fitted to the host into one host-sized
+// texture (stretched for fit mode 0, covered with a centre cut otherwise;
+// a picture of the host's size is shown as decoded). A cross-fade keeps the
+// picture the host showed as the lower (old) layer and the new one as the
+// upper, composes them into one screen-sized picture every 10 ms, alpha 20,
+// 40, ... 240, each replacing the last, and shows the upper layer itself on
+// the thirteenth tick. Once a picture has settled only the host holds it.
 //
 // Timer 1 is the slide timer (at least 10000 ms), timer 2 the fade timer.
 //
@@ -22,6 +24,7 @@
 #include "sharedkit/ZRString.h"
 
 struct ILXFrame;
+struct ITextureContent;
 
 class CWallPaper {
  public:
@@ -76,13 +79,12 @@ class CWallPaper {
   void PresentPicture();
   void AdvanceSlide();
   void FadeStep();
+  void SettleFade();
   void DropMediaFrame();
-  // A host-sized texture of the picture (null without a host or when the
-  // picture cannot be read).
-  HTEXTURE RenderPicture(UINT fitMode, const CZRStringW& path);
-  HTEXTURE PictureToTexture(const CZRStringW& path);
-  HTEXTURE PictureToFittedTexture(const CZRStringW& path);
-  static void DeleteLayer(HTEXTURE& layer);
+  // A host-sized picture (null without a host or when the picture cannot be
+  // read).
+  ITextureContent* RenderPicture(UINT fitMode, const CZRStringW& path);
+  static void ReleaseLayer(ITextureContent*& layer);
 
   CZRStringW m_previousPath;
   CZRStringW m_currentPath;
@@ -91,12 +93,11 @@ class CWallPaper {
   frame_bindings::TimerCallback<CWallPaper>* m_timer = nullptr;
   ILXFrame* m_host = nullptr;
   int m_fadeAlpha = 0;
-  HTEXTURE m_lower = nullptr;
-  HTEXTURE m_upper = nullptr;
+  ITextureContent* m_lower = nullptr;
+  ITextureContent* m_upper = nullptr;
   ILXFrame* m_mediaFrame = nullptr;
   std::list<CZRStringW> m_pictures;
   std::list<CZRStringW>::iterator m_slidePos;
-  UINT m_previousFitMode = 1;
   UINT m_requestedFitMode = 1;
   UINT m_currentFitMode = 1;
   uint32_t m_showAtOnce = 1;

@@ -39,17 +39,30 @@ void ShowTexture(ILXFrame* host, HTEXTURE texture) {
     return;
   }
   ITextureContent* content = MakeTextureContent(texture);
+  ShowContent(host, content);
+  if (content) content->Release();
+}
+
+void ShowContent(ILXFrame* host, ITextureContent* content) {
+  if (!host) return;
   ILXImage* image = content ? Create<ILXImage>(uikit::clsid::Image) : nullptr;
   if (!image) {
     (void)host->SetContent(nullptr);
-    if (content) content->Release();
     return;
   }
   (void)image->SetTexture(content);
-  content->Release();
   // The display image: a new one for every picture; the host keeps it.
   (void)host->SetContent(image);
   image->Release();
+}
+
+ITextureContent* ShownContent(ILXFrame* host) {
+  if (!host) return nullptr;
+  IUnknown* content = nullptr;
+  if (FAILED(host->GetContent(&content)) || !content) return nullptr;
+  ITextureContent* holder = TextureContentOf(content);
+  content->Release();
+  return holder;
 }
 
 void ShowGif(ILXFrame* host, LPCWSTR path) {

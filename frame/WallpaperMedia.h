@@ -7,6 +7,7 @@
 #include "winapi/types.h"
 
 struct ILXFrame;
+struct ITextureContent;
 
 namespace wallpaper_media {
 
@@ -17,6 +18,11 @@ HTEXTURE DecodePicture(LPCWSTR path);
 // The host shows the texture as its content; the texture passes to the host
 // (null clears the content).
 void ShowTexture(ILXFrame* host, HTEXTURE texture);
+// The same for a texture holder; the host takes a reference of its own.
+void ShowContent(ILXFrame* host, ITextureContent* content);
+// The holder of the picture the host shows, with a reference for the
+// caller; null when it shows none.
+ITextureContent* ShownContent(ILXFrame* host);
 
 // The host shows the GIF's stand-in element as its content.
 void ShowGif(ILXFrame* host, LPCWSTR path);

@@ -8,6 +8,7 @@
 #include "FrameTestSupport.h"
 #include "frame/TextureContent.h"
 #include "imgmill/ximage.h"
+#include "pixmill/pixmill_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "uikit/LXObjects.h"
 #include "uikit/LXUtil.h"
@@ -200,6 +201,71 @@ TEST_F(WallPaperTest, ANewSetDuringAFadeRestartsItOverTheSameLowerLayer) {
   EXPECT_NEAR(shown.r, 235, 2) << "still the red picture underneath";
   EXPECT_NEAR(shown.b, 20, 2);
   EXPECT_EQ(shown.g, 0);
+}
+
+// One host-sized picture per wallpaper: a picture of the host's size is
+// shown as it was decoded, any other is decoded once and fitted into one
+// surface, and nothing else stays.
+TEST_F(WallPaperTest, APictureIsDecodedOnceAndOnlyTheShownPictureStays) {
+  constexpr uint64_t kShown = static_cast<uint64_t>(kWidth) * kHeight * 4;
+  const struct {
+    const char* name;
+    LPCWSTR path;
+    int width;
+    int height;
+    DWORD format;
+    UINT fit;
+    uint64_t made;
+  } rows[] = {
+      {"the host's size, covered", u"C:\\wall\\same.png", kWidth, kHeight, CXIMAGE_FORMAT_PNG, 1, 1},
+      {"the host's size, stretched", u"C:\\wall\\same.png", kWidth, kHeight, CXIMAGE_FORMAT_PNG, 0, 1},
+      {"larger, covered", u"C:\\wall\\large.jpg", 800, 300, CXIMAGE_FORMAT_JPG, 1, 2},
+      {"smaller, stretched", u"C:\\wall\\small.png", 64, 40, CXIMAGE_FORMAT_PNG, 0, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WritePicture(row.path, row.width, row.height, {kRed, kBlue}, row.format);
+    m_wallPaper.reset();
+    ASSERT_EQ(m_host->SetContent(nullptr), S_OK);
+    const sim::pixmill::SurfaceCounts before = sim::pixmill::Surfaces();
+    sim::pixmill::ResetSurfaceCounts();
+    ASSERT_EQ(Set({row.path}, 0, row.fit), 1);
+    const sim::pixmill::SurfaceCounts after = sim::pixmill::Surfaces();
+    EXPECT_EQ(after.created, row.made);
+    EXPECT_EQ(after.live, before.live + 1);
+    EXPECT_EQ(after.liveBytes, before.liveBytes + kShown) << "one picture of the host's size";
+    EXPECT_LE(after.peakBytes, before.liveBytes + kShown + static_cast<uint64_t>(row.width) * row.height * 4);
+    EXPECT_FALSE(Paper().HasLowerLayer());
+    EXPECT_FALSE(Paper().HasUpperLayer());
+  }
+}
+
+// A fade keeps the old picture the host showed, the new one and the mix of
+// the tick, never more, and ends on the new picture as it was decoded.
+TEST_F(WallPaperTest, ACrossFadeHoldsThreePicturesAtMostAndEndsWithOne) {
+  constexpr uint64_t kPicture = static_cast<uint64_t>(kWidth) * kHeight * 4;
+  WritePicture(u"C:\\wall\\red.png", kWidth, kHeight, {kRed});
+  WritePicture(u"C:\\wall\\blue.png", kWidth, kHeight, {kBlue});
+  ASSERT_EQ(Set({u"C:\\wall\\red.png"}), 1);
+  const sim::pixmill::SurfaceCounts settled = sim::pixmill::Surfaces();
+  sim::pixmill::ResetSurfaceCounts();
+
+  ASSERT_EQ(Set({u"C:\\wall\\blue.png"}), 1);
+  EXPECT_EQ(sim::pixmill::Surfaces().created, 1u) << "the old picture is the host's, not decoded again";
+  for (int tick = 1; tick <= 12; ++tick) {
+    SCOPED_TRACE(tick);
+    AdvanceAndRun(10);
+    ASSERT_TRUE(Paper().IsFading());
+    EXPECT_EQ(sim::pixmill::Surfaces().liveBytes, settled.liveBytes + 2 * kPicture);
+  }
+  const uint64_t made = sim::pixmill::Surfaces().created;
+  AdvanceAndRun(10);
+  ASSERT_FALSE(Paper().IsFading());
+  EXPECT_EQ(Shown(160, 100), kBlue);
+  const sim::pixmill::SurfaceCounts after = sim::pixmill::Surfaces();
+  EXPECT_EQ(after.created, made) << "the faded-in picture is shown as it is";
+  EXPECT_EQ(after.liveBytes, settled.liveBytes);
+  EXPECT_EQ(after.peakBytes, settled.liveBytes + 2 * kPicture);
 }
 
 TEST_F(WallPaperTest, StretchAndCoverFitThePictureToTheHost) {
