@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "core/DesktopMetrics.h"
 #include "core/Log.h"
 #include "core/SwfHeader.h"
 #include "frame/TextureContent.h"
@@ -26,6 +25,7 @@ CWallPaper::~CWallPaper() {
   m_pictures.clear();
   m_slidePos = m_pictures.end();
   DropMediaFrame();
+  DropFadeFrame();
   ReleaseLayer(m_upper);
   ReleaseLayer(m_lower);
   if (m_host) {
@@ -43,6 +43,8 @@ void CWallPaper::ReleaseLayer(ITextureContent*& layer) {
 
 void CWallPaper::SetHostElement(ILXFrame* host) {
   if (host == m_host) return;
+  // A running fade goes on in the new host, with a frame of its own there.
+  DropFadeFrame();
   if (host) host->AddRef();
   if (m_host) m_host->Release();
   m_host = host;
@@ -95,6 +97,7 @@ void CWallPaper::LoadMediaWallpaper(const CZRStringW& path) {
 
   if (m_mediaKind != WallpaperMediaKind::Picture) {
     // Nothing of a picture is kept while other media show.
+    DropFadeFrame();
     ReleaseLayer(m_upper);
     ReleaseLayer(m_lower);
     Present();
@@ -108,8 +111,10 @@ void CWallPaper::LoadMediaWallpaper(const CZRStringW& path) {
   // The lower layer is what the host shows; a fade that is cut short keeps
   // the lower layer it started from.
   if (!m_lower) m_lower = wallpaper_media::ShownContent(m_host);
+  DropFadeFrame();
   ReleaseLayer(m_upper);
   m_upper = RenderPicture(m_currentFitMode, m_currentPath);
+  m_fadeFrame = wallpaper_media::ShowOverlay(m_host, m_upper);
   m_fading = 1;
   m_fadeAlpha = 0;
   ZRTimer::SetInterval(kFadeStepMs, m_timer, kFadeTimer);
@@ -165,6 +170,7 @@ void CWallPaper::AdvanceSlide() {
 }
 
 void CWallPaper::ShowCurrentPicture() {
+  DropFadeFrame();
   ReleaseLayer(m_upper);
   ReleaseLayer(m_lower);
   m_fading = 0;
@@ -180,6 +186,13 @@ void CWallPaper::SettleFade() {
   m_upper = nullptr;
   m_fading = 0;
   Present();
+}
+
+void CWallPaper::DropFadeFrame() {
+  if (!m_fadeFrame) return;
+  ILXFrame* frame = m_fadeFrame;
+  m_fadeFrame = nullptr;
+  wallpaper_media::DropFrame(nullptr, frame);
 }
 
 void CWallPaper::DropMediaFrame() {
@@ -228,6 +241,7 @@ void CWallPaper::PresentGif() {
 void CWallPaper::PresentPicture() {
   if (!m_fading) {
     // Settled: the host shows the picture itself and is its only holder.
+    DropFadeFrame();
     ITextureContent* picture = m_lower;
     m_lower = nullptr;
     ReleaseLayer(m_upper);
@@ -235,24 +249,13 @@ void CWallPaper::PresentPicture() {
     if (picture) picture->Release();
     return;
   }
-  if (!m_host) return;
-  // The last tick's picture goes before this tick's is made; the lower
-  // layer keeps the picture the fade started from.
-  (void)m_host->SetContent(nullptr);
-  const int width = GetScreenWidth();
-  const int height = GetScreenHeight();
-  HCANVAS canvas = CreateCanvas(width, height, nullptr);
-  if (!canvas) {
-    LogWrite(kLogFile, __LINE__, u"CWallPaper::Present", 2, u"SetWallPaper", u"no %dx%d canvas", width, height);
-    return;
+  // The host shows the lower layer; the upper one shows through its frame
+  // at the tick's alpha. A host that came during the fade gets both.
+  if (!m_fadeFrame) {
+    wallpaper_media::ShowContent(m_host, m_lower);
+    m_fadeFrame = wallpaper_media::ShowOverlay(m_host, m_upper);
   }
-  SetCanvasFilter(canvas, PMF_ALPHA);
-  const RECT screen{0, 0, width, height};
-  if (HTEXTURE lower = m_lower ? m_lower->Texture() : nullptr) DrawTexture(canvas, &screen, lower, PMDT_BLEND);
-  if (HTEXTURE upper = m_upper ? m_upper->Texture() : nullptr) {
-    DrawTextureEx(canvas, &screen, upper, nullptr, PMDT_BLEND, static_cast<BYTE>(m_fadeAlpha & 0xFF));
-  }
-  wallpaper_media::ShowTexture(m_host, CanvasToTexture(canvas));
+  if (m_fadeFrame) (void)m_fadeFrame->SetAlpha(m_fadeAlpha);
 }
 
 ITextureContent* CWallPaper::RenderPicture(UINT fitMode, const CZRStringW& path) {

@@ -5,10 +5,11 @@
 // A picture is decoded once and fitted to the host into one host-sized
 // texture (stretched for fit mode 0, covered with a centre cut otherwise;
 // a picture of the host's size is shown as decoded). A cross-fade keeps the
-// picture the host showed as the lower (old) layer and the new one as the
-// upper, composes them into one screen-sized picture every 10 ms, alpha 20,
-// 40, ... 240, each replacing the last, and shows the upper layer itself on
-// the thirteenth tick. Once a picture has settled only the host holds it.
+// picture the host shows as the lower (old) layer and puts the new one, the
+// upper layer, in a frame over it whose alpha rises every 10 ms, 20, 40,
+// ... 240; on the thirteenth tick the host shows the upper layer itself and
+// the frame goes. Two pictures at most, never a composed copy; once a
+// picture has settled only the host holds it.
 //
 // Timer 1 is the slide timer (at least 10000 ms), timer 2 the fade timer.
 //
@@ -67,6 +68,8 @@ class CWallPaper {
   // The path the next slide tick shows (empty when the list is empty).
   CZRStringW NextSlidePath() const;
   ILXFrame* MediaFrame() const { return m_mediaFrame; }
+  // The frame over the host that shows the upper layer during a fade.
+  ILXFrame* FadeFrame() const { return m_fadeFrame; }
   bool HasLowerLayer() const { return m_lower != nullptr; }
   bool HasUpperLayer() const { return m_upper != nullptr; }
 
@@ -81,6 +84,7 @@ class CWallPaper {
   void FadeStep();
   void SettleFade();
   void DropMediaFrame();
+  void DropFadeFrame();
   // A host-sized picture (null without a host or when the picture cannot be
   // read).
   ITextureContent* RenderPicture(UINT fitMode, const CZRStringW& path);
@@ -96,6 +100,7 @@ class CWallPaper {
   ITextureContent* m_lower = nullptr;
   ITextureContent* m_upper = nullptr;
   ILXFrame* m_mediaFrame = nullptr;
+  ILXFrame* m_fadeFrame = nullptr;
   std::list<CZRStringW> m_pictures;
   std::list<CZRStringW>::iterator m_slidePos;
   UINT m_requestedFitMode = 1;

@@ -15,6 +15,9 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS CXIMAGE_MAX_SIDE
+#define STBI_MALLOC(size) imgmill::AllocBlock(size)
+#define STBI_REALLOC(block, size) imgmill::ReallocBlock(block, size)
+#define STBI_FREE(block) imgmill::FreeBlock(block)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -105,7 +108,7 @@ bool DecodeStb(const uint8_t* data, size_t size, Decoded* out, std::string* erro
   }
   out->width = w;
   out->height = h;
-  // stb allocates with malloc (no STBI_MALLOC of our own).
+  // stb's block is one of AllocBlock's (STBI_MALLOC above).
   out->rgba.reset(pixels);
   out->frames = 1;
   return true;

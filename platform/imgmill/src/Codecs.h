@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Blocks.h"
 
 namespace imgmill {
 
@@ -17,16 +18,12 @@ enum class Format { Unknown, Bmp, Gif, Jpeg, Png, Ico };
 Format Sniff(const uint8_t* data, size_t size);
 const char* FormatName(Format format);
 
-struct MallocFree {
-  void operator()(uint8_t* block) const { std::free(block); }
-};
-
 struct Decoded {
   int width = 0;
   int height = 0;
-  // Straight alpha, top row first: width * height * 4 bytes of malloc's, so
-  // that stb's own block is handed over without a copy.
-  std::unique_ptr<uint8_t[], MallocFree> rgba;
+  // Straight alpha, top row first: width * height * 4 bytes in a block of
+  // Blocks.h, the decoder's own, handed over without a copy.
+  std::unique_ptr<uint8_t[], BlockFree> rgba;
   int frames = 1;  // images in the file (icons)
 };
 

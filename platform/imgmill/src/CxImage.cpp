@@ -152,21 +152,26 @@ bool CxImage::Destroy() {
 bool CxImage::Load(LPCWSTR path, DWORD imagetype) { return LoadResource(path, kDefaultResourceFolder, imagetype); }
 
 bool CxImage::LoadResource(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype) {
-  if (!reference || !*reference) {
-    Destroy();
-    return Fail("Load", "no path");
-  }
+  Destroy();
+  Decoded decoded;
+  DWORD type = CXIMAGE_FORMAT_UNKNOWN;
+  return DecodeFile(reference, resourceFolder, imagetype, &decoded, &type) && TakeDecoded(decoded, type);
+}
+
+bool CxImage::DecodeFile(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype, Decoded* out, DWORD* type) {
+  if (!reference || !*reference) return Fail("Load", "no path");
   std::u16string path(reference);
   std::u16string resolved;
   if (ResolveReference(path, resourceFolder ? resourceFolder : kDefaultResourceFolder, &resolved)) {
     path = std::move(resolved);
   }
   CxIOFile file;
-  if (!file.Open(path.c_str(), "rb")) {
-    Destroy();
-    return Fail("Load", "cannot open " + winapi::internal::ToUtf8(path));
-  }
-  bool ok = Decode(&file, imagetype);
+  if (!file.Open(path.c_str(), "rb")) return Fail("Load", "cannot open " + winapi::internal::ToUtf8(path));
+  std::vector<BYTE> bytes;
+  std::string error;
+  const bool ok = ReadAll(&file, &bytes, &error)
+                      ? DecodeBytes(bytes.data(), static_cast<DWORD>(bytes.size()), imagetype, out, type)
+                      : Fail("Decode", error);
   if (!ok) m_lastError += " (" + winapi::internal::ToUtf8(path) + ")";
   return ok;
 }
@@ -187,6 +192,12 @@ bool CxImage::Decode(CxFile* file, DWORD imagetype) {
 
 bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
   Destroy();
+  Decoded decoded;
+  DWORD type = CXIMAGE_FORMAT_UNKNOWN;
+  return DecodeBytes(buffer, size, imagetype, &decoded, &type) && TakeDecoded(decoded, type);
+}
+
+bool CxImage::DecodeBytes(const BYTE* buffer, DWORD size, DWORD imagetype, Decoded* out, DWORD* type) {
   if (!buffer || size == 0) return Fail("Decode", "no bytes");
   const Format format = Sniff(buffer, size);
   if (format == Format::Unknown) return Fail("Decode", "not a picture of a known format");
@@ -194,15 +205,44 @@ bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
     return Fail("Decode",
                 std::string("asked for format ") + std::to_string(imagetype) + ", found " + FormatName(format));
   }
-  Decoded decoded;
   std::string error;
-  const bool ok = format == Format::Ico ? DecodeIco(buffer, size, m_frame, &decoded, &error)
-                                        : DecodeStb(buffer, size, &decoded, &error);
+  const bool ok = format == Format::Ico ? DecodeIco(buffer, size, m_frame, out, &error)
+                                        : DecodeStb(buffer, size, out, &error);
   if (!ok) return Fail("Decode", std::string(FormatName(format)) + ": " + error);
-  if (!FromRgba(decoded.rgba.get(), decoded.width, decoded.height, TypeOf(format))) return false;
+  *type = TypeOf(format);
+  return true;
+}
+
+bool CxImage::TakeDecoded(const Decoded& decoded, DWORD type) {
+  if (!FromRgba(decoded.rgba.get(), decoded.width, decoded.height, type)) return false;
   m_numFrames = decoded.frames;
   m_lastError.clear();
   return true;
+}
+
+HTEXTURE CxImage::LoadTexture(LPCWSTR path) {
+  CxImage reader;
+  Decoded decoded;
+  DWORD type = CXIMAGE_FORMAT_UNKNOWN;
+  if (!reader.DecodeFile(path, kDefaultResourceFolder, CXIMAGE_FORMAT_UNKNOWN, &decoded, &type)) return nullptr;
+  // Straight RGBA becomes premultiplied BGRA where it lies.
+  uint8_t* p = decoded.rgba.get();
+  bool translucent = false;
+  for (size_t i = 0, n = static_cast<size_t>(decoded.width) * decoded.height; i < n; ++i, p += 4) {
+    const unsigned a = p[3];
+    const uint8_t r = p[0];
+    if (a == 255) {
+      p[0] = p[2];
+      p[2] = r;
+      continue;
+    }
+    translucent = true;
+    p[0] = static_cast<uint8_t>((p[2] * a + 127u) / 255u);
+    p[1] = static_cast<uint8_t>((p[1] * a + 127u) / 255u);
+    p[2] = static_cast<uint8_t>((r * a + 127u) / 255u);
+  }
+  return pixmill::internal::AdoptTexturePixels(decoded.width, decoded.height, decoded.rgba.release(), &FreeBlock,
+                                                translucent ? PMF_ALPHA : 0);
 }
 
 bool CxImage::FromRgba(const BYTE* rgba, int width, int height, DWORD type) {

@@ -73,8 +73,10 @@ bool DecodeDib(const uint8_t* data, size_t size, Decoded* out, std::string* erro
 
   out->width = width;
   out->height = height;
-  out->rgba.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width) * height, 4)));
+  const size_t bytes = static_cast<size_t>(width) * height * 4;
+  out->rgba.reset(static_cast<uint8_t*>(AllocBlock(bytes)));
   if (!out->rgba) return Fail(error, "no memory for the icon image");
+  std::memset(out->rgba.get(), 0, bytes);
   const uint8_t* palette = data + paletteOffset;
   bool anyAlpha = false;
   for (int row = 0; row < height; ++row) {

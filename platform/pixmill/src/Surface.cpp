@@ -29,9 +29,19 @@ struct Pixels {
   void* data = nullptr;
   size_t bytes = 0;
   bool ownPages = false;
+  void (*release)(void*) = nullptr;  // pixels handed over by their maker
 };
 
 const cairo_user_data_key_t kPixelsKey{};
+
+void Counted(size_t bytes) {
+  ++g_created;
+  ++g_live;
+  const uint64_t live = g_liveBytes += bytes;
+  uint64_t peak = g_peakBytes.load();
+  while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live)) {
+  }
+}
 
 Pixels* AllocatePixels(size_t bytes) {
   auto* pixels = new (std::nothrow) Pixels;
@@ -49,12 +59,7 @@ Pixels* AllocatePixels(size_t bytes) {
     delete pixels;
     return nullptr;
   }
-  ++g_created;
-  ++g_live;
-  const uint64_t live = g_liveBytes += bytes;
-  uint64_t peak = g_peakBytes.load();
-  while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live)) {
-  }
+  Counted(bytes);
   return pixels;
 }
 
@@ -62,7 +67,9 @@ Pixels* AllocatePixels(size_t bytes) {
 // may be after the Surface that made it.
 void ReleasePixels(void* closure) {
   auto* pixels = static_cast<Pixels*>(closure);
-  if (pixels->ownPages) {
+  if (pixels->release) {
+    pixels->release(pixels->data);
+  } else if (pixels->ownPages) {
     munmap(pixels->data, pixels->bytes);
   } else {
     std::free(pixels->data);
@@ -83,18 +90,42 @@ void ResetSurfaceStats() {
   g_peakBytes = g_liveBytes.load();
 }
 
-std::shared_ptr<Surface> Surface::Create(int width, int height, bool bottomUp) {
+bool Surface::SizeIsSane(int width, int height) {
   if (width < 1 || height < 1 || width > PM_MAX_SIDE || height > PM_MAX_SIDE ||
       static_cast<int64_t>(width) * height > PM_MAX_PIXELS) {
     LogLine(1, "surface: refused size %d x %d", width, height);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+std::shared_ptr<Surface> Surface::Create(int width, int height, bool bottomUp) {
+  if (!SizeIsSane(width, height)) return nullptr;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   Pixels* pixels = stride > 0 ? AllocatePixels(static_cast<size_t>(stride) * static_cast<size_t>(height)) : nullptr;
   if (!pixels) {
     LogLine(1, "surface: no memory for %d x %d", width, height);
     return nullptr;
   }
+  // New pixels are 0; the caller may rely on it.
+  return Wrap(pixels, width, height, stride, bottomUp);
+}
+
+std::shared_ptr<Surface> Surface::Adopt(int width, int height, uint8_t* data, void (*release)(void*)) {
+  auto* pixels = SizeIsSane(width, height) && data ? new (std::nothrow) Pixels : nullptr;
+  if (!pixels) {
+    if (data) release(data);
+    return nullptr;
+  }
+  pixels->data = data;
+  pixels->bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
+  pixels->release = release;
+  Counted(pixels->bytes);
+  return Wrap(pixels, width, height, width * 4, false);
+}
+
+std::shared_ptr<Surface> Surface::Wrap(void* closure, int width, int height, int stride, bool bottomUp) {
+  auto* pixels = static_cast<Pixels*>(closure);
   cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels->data),
                                                                  CAIRO_FORMAT_ARGB32, width, height, stride);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
@@ -116,7 +147,6 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, bool bottomUp) {
   result->m_height = height;
   result->m_stride = cairo_image_surface_get_stride(surface);
   result->m_bottomUp = bottomUp;
-  // New pixels are 0; the caller may rely on it.
   return result;
 }
 

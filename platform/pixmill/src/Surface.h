@@ -18,6 +18,10 @@ class Surface {
   // Null (and a log line) for a size outside 1..PM_MAX_SIDE or above
   // PM_MAX_PIXELS, or when the memory cannot be had. Cleared to 0.
   static std::shared_ptr<Surface> Create(int width, int height, bool bottomUp = false);
+  // Over pixels handed over by their maker: premultiplied, rows of width * 4
+  // bytes, top row first; release(data) when the last use of them goes.
+  // Null (and data released) for a bad size.
+  static std::shared_ptr<Surface> Adopt(int width, int height, uint8_t* data, void (*release)(void*));
   ~Surface();
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -46,6 +50,9 @@ class Surface {
 
  private:
   Surface() = default;
+  static bool SizeIsSane(int width, int height);
+  // closure: the pixels' record of Surface.cpp, released on failure.
+  static std::shared_ptr<Surface> Wrap(void* closure, int width, int height, int stride, bool bottomUp);
 
   cairo_surface_t* m_surface = nullptr;
   uint8_t* m_data = nullptr;

@@ -56,6 +56,30 @@ bool WriteTexturePng(HTEXTURE texture, const std::filesystem::path& path);
 // A texture (PMF_ALPHA) from a PNG file; null when it cannot be read.
 HTEXTURE ReadPngTexture(const std::filesystem::path& path);
 
+// An opaque PNG file at a host path written a band of rows at a time, so
+// that a large picture never needs all its pixels at once: the bands are
+// canvases of the picture's width, from the top row down. A file that is
+// not finished with every row is removed.
+class PngBandWriter {
+ public:
+  PngBandWriter(const std::filesystem::path& path, int width, int height);
+  ~PngBandWriter();
+  PngBandWriter(const PngBandWriter&) = delete;
+  PngBandWriter& operator=(const PngBandWriter&) = delete;
+
+  // False once anything failed (the file could not be made, a band of the
+  // wrong width or beyond the last row, a write error).
+  bool Ok() const;
+  // The canvas's rows after the rows written so far, taken as opaque.
+  bool WriteBand(HCANVAS band);
+  // True when every row was written and the file is complete.
+  bool Finish();
+
+ private:
+  struct State;
+  State* m_state;
+};
+
 // The fontconfig file loaded after the system's configuration. Empty: the
 // resource folder's res\fonts\fonts.conf (C:\Orvix\1.0.0\res\fonts\fonts.conf
 // on the mapped drive), taken as soon as it exists.
