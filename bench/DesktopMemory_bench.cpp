@@ -10,21 +10,16 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "BenchRoot.h"
 #include "core/EventBus.h"
 #include "core/EventId.h"
 #include "core/ExportedApi.h"
-#include "core/SingletonRegistry.h"
 #include "frame/DesktopFacade.h"
 #include "frame/ScreenInfo.h"
-#include "imgmill/ximage.h"
 #include "pixmill/pixmill_sim.h"
-#include "testbed/PlatformRoot.h"
 #include "testbed/ResidentMemory.h"
 #include "uikit/LXObjects.h"
 #include "uikit/LXUtil.h"
@@ -39,47 +34,18 @@ constexpr int kScreenHeight = 1080;
 constexpr int kScreens = 4;
 constexpr int kSlideMs = 10000;
 
-std::filesystem::path FromEnv(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::filesystem::path(value) : std::filesystem::path(fallback);
-}
-
 double Megabytes(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
-// A gradient picture at a Windows path of the root.
-void WritePicture(LPCWSTR path, long width, long height, BYTE blue, DWORD format) {
-  CxImage image;
-  image.Create(width, height, 24);
-  for (long y = 0; y < height; ++y) {
-    for (long x = 0; x < width; ++x) {
-      RGBQUAD c{blue, static_cast<BYTE>(y * 255 / (height - 1)), static_cast<BYTE>(x * 255 / (width - 1)), 0};
-      image.SetPixelColor(x, y, c);
-    }
-  }
-  image.Save(path, format);
-}
 
 class MemoryRoot {
  public:
-  MemoryRoot() {
-    sim::PlatformRootOptions options;
-    options.binSource = FromEnv("PANDREL_BIN_DIR", PANDREL_BIN_DIR_DEFAULT);
-    options.resSource = FromEnv("PANDREL_SOURCE_DIR", PANDREL_SOURCE_DIR_DEFAULT) / "res";
-    options.clock = sim::ClockKind::Virtual;
-    m_root = std::make_unique<sim::PlatformRoot>(options);
-    sim::desktop::SetScreenSize(kScreenWidth, kScreenHeight);
-    std::filesystem::create_directories(m_root->HostPath(u"C:\\wallpapers"));
-    WritePicture(u"C:\\wallpapers\\one.jpg", kScreenWidth, kScreenHeight, 96, CXIMAGE_FORMAT_JPG);
-    WritePicture(u"C:\\wallpapers\\large.jpg", 2560, 1600, 160, CXIMAGE_FORMAT_JPG);
-    WritePicture(u"C:\\wallpapers\\three.png", kScreenWidth, kScreenHeight, 224, CXIMAGE_FORMAT_PNG);
-  }
-  ~MemoryRoot() {
-    SingletonRegistry::Shutdown();
-    EventBus::Clear();
+  MemoryRoot() : m_root(sim::ClockKind::Virtual, kScreenWidth, kScreenHeight) {
+    m_root.WriteGradient(u"C:\\wallpapers\\one.jpg", kScreenWidth, kScreenHeight, 96, CXIMAGE_FORMAT_JPG);
+    m_root.WriteGradient(u"C:\\wallpapers\\large.jpg", 2560, 1600, 160, CXIMAGE_FORMAT_JPG);
+    m_root.WriteGradient(u"C:\\wallpapers\\three.png", kScreenWidth, kScreenHeight, 224, CXIMAGE_FORMAT_PNG);
   }
 
  private:
-  std::unique_ptr<sim::PlatformRoot> m_root;
+  bench::BenchRoot m_root;
 };
 
 // A screen whose element shows a translucent card, as the screens do.
