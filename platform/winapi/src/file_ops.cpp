@@ -18,6 +18,7 @@
 #include "winapi/file.h"
 #include "winapi/file_sim.h"
 #include "winapi/text.h"
+#include "winapi/wcrt.h"
 
 namespace fs = std::filesystem;
 
@@ -54,9 +55,7 @@ DeniedPaths& Denied() {
 
 std::u16string DenialKey(std::u16string text) {
   if (text.size() > 3 && text.back() == u'\\') text.pop_back();
-  for (auto& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  _wcslwr(text.data());
   return text;
 }
 

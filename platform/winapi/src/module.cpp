@@ -83,9 +83,7 @@ std::u16string Kernel32Path() {
 }
 
 std::u16string Lower(std::u16string text) {
-  for (auto& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  _wcslwr(text.data());
   return text;
 }
 

@@ -13,9 +13,7 @@ namespace {
 
 std::u16string Lower(std::u16string_view text) {
   std::u16string out(text);
-  for (auto& c : out) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  _wcslwr(out.data());
   return out;
 }
 
