@@ -72,20 +72,21 @@ FavoritesMgr::FavoritesMgr(IKtAsyncFuncInterface* iconRequests)
       m_fileImportor(this, m_paths.FavoritesFile(), m_paths.FavoritesBackupFile()),
       m_iconRequests(iconRequests) {}
 
-FavoritesMgr::~FavoritesMgr() {
-  m_current->Clear();
-  m_spare->Clear();
-}
+FavoritesMgr::~FavoritesMgr() = default;
+
+void FavoritesMgr::SwapData() { m_spare = m_current.exchange(m_spare); }
 
 void FavoritesMgr::Import(HANDLE cancelEvent, HWND window, LPARAM context, FavoritesSource source) {
-  const FavoritesState before = m_current->State();
-  if (m_current->Root() != nullptr && IsLoaded(before)) {
+  FavoritesData* current = m_current.load();
+  const FavoritesState before = current->State();
+  if (current->Root() != nullptr && IsLoaded(before)) {
     m_spare->Clear();
-    std::swap(m_current, m_spare);
+    SwapData();
     m_spare->SetState(FavoritesState::FromFile);
   } else {
-    m_current->Clear();
+    current->Clear();
   }
+  current = m_current.load();
   m_window = window;
   m_context = context;
   m_cancelEvent = cancelEvent;
@@ -105,18 +106,18 @@ void FavoritesMgr::Import(HANDLE cancelEvent, HWND window, LPARAM context, Favor
       wording = IsLoaded(before) ? FavoritesWordingIndex::Sync : FavoritesWordingIndex::Import;
     }
     Post(kFavoritesLoadStartMsg, static_cast<WPARAM>(wording));
-    m_current->SetState(FavoritesState::Loading);
+    current->SetState(FavoritesState::Loading);
     int32_t linkCount = 0;
     FavoritesImportor& importor = source == FavoritesSource::Browser
                                       ? static_cast<FavoritesImportor&>(m_browserImportor)
                                       : static_cast<FavoritesImportor&>(m_fileImportor);
-    const ImportResult result = importor.Import(&m_current->RootSlot(), &m_counter, &linkCount);
+    const ImportResult result = importor.Import(&current->RootSlot(), &m_counter, &linkCount);
     Finish(result, source);
   } catch (const std::exception& error) {
     const std::u16string what = Utf8ToWide(error.what());
     MGR_LOG(u"FavoritesMgr::Import", u"the import failed, its data are dropped: %s", what.c_str());
-    m_current->SetState(FavoritesState::Empty);
-    m_current->Clear();
+    current->SetState(FavoritesState::Empty);
+    current->Clear();
     m_counter = 0;
   }
 }
@@ -131,9 +132,9 @@ void FavoritesMgr::Finish(ImportResult result, FavoritesSource source) {
   } else {
     state = browser ? FavoritesState::BrowserMissing : FavoritesState::Empty;
   }
-  m_current->SetState(state);
+  m_current.load()->SetState(state);
   if (IsCancelled()) {
-    m_current->Clear();
+    m_current.load()->Clear();
     m_counter = 0;
   }
 }
@@ -160,13 +161,13 @@ bool FavoritesMgr::IsCancelled() {
 }
 
 void FavoritesMgr::AddUrl(int32_t id, std::unique_ptr<FavoritesLink> link) {
-  if (!m_current->AddLink(id, std::move(link))) {
+  if (!m_current.load()->AddLink(id, std::move(link))) {
     MGR_LOG(u"FavoritesMgr::AddUrl", u"a second link record for id %d is dropped", id);
   }
 }
 
 void FavoritesMgr::AddNode(int32_t id, FavoritesNode* node) {
-  if (!m_current->AddNode(id, node)) {
+  if (!m_current.load()->AddNode(id, node)) {
     MGR_LOG(u"FavoritesMgr::AddNode", u"a second node for id %d is not recorded", id);
   }
 }
@@ -176,10 +177,10 @@ void FavoritesMgr::RequestIcon(const std::u16string& url, const std::u16string& 
 }
 
 void FavoritesMgr::SaveFavorites() {
-  const FavoritesNode* root = m_current->Root();
+  const FavoritesNode* root = m_current.load()->Root();
   if (root == nullptr) return;
   int64_t highest = 0;
-  json_object* tree = WriteNode(*root, *m_current, &highest);
+  json_object* tree = WriteNode(*root, *m_current.load(), &highest);
   // The counter stays above every id, whatever the data went through.
   const int64_t counter = std::min<int64_t>(std::max<int64_t>(m_counter, highest + 1), INT32_MAX);
   json_object* file = json_object_new_array();
@@ -220,9 +221,9 @@ void FavoritesMgr::LoadFrameSize(int* width, int* height) const {
 
 bool FavoritesMgr::HasBackup() const { return m_spare->Root() != nullptr && IsLoaded(m_spare->State()); }
 
-void FavoritesMgr::UseBackup() { std::swap(m_current, m_spare); }
+void FavoritesMgr::UseBackup() { SwapData(); }
 
 const FavoritesLink* FavoritesMgr::GetLink(int32_t id) const {
-  if (m_current->State() == FavoritesState::Loading) return nullptr;
-  return m_current->FindLink(id);
+  if (m_current.load()->State() == FavoritesState::Loading) return nullptr;
+  return m_current.load()->FindLink(id);
 }

@@ -74,7 +74,7 @@ class FavoritesMgr : public IFavoritesImportCallback {
   // two integers.
   void LoadFrameSize(int* width, int* height) const;
 
-  FavoritesState GetState() const { return m_current->State(); }
+  FavoritesState GetState() const { return m_current.load()->State(); }
   // True when the backup has a root and loaded successfully.
   bool HasBackup() const;
   // Swaps the shown data and the backup, with their states.
@@ -82,7 +82,7 @@ class FavoritesMgr : public IFavoritesImportCallback {
   // The link record of id; null while loading or when id has none.
   const FavoritesLink* GetLink(int32_t id) const;
 
-  const FavoritesData& Current() const { return *m_current; }
+  const FavoritesData& Current() const { return *m_current.load(); }
   const FavoritesData& Backup() const { return *m_spare; }
   int32_t Counter() const { return m_counter; }
   const FavoritesPaths& Paths() const { return m_paths; }
@@ -91,9 +91,14 @@ class FavoritesMgr : public IFavoritesImportCallback {
   void Post(UINT message, WPARAM wParam) const;
   // Decides the state from the import's result and drops a cancelled load.
   void Finish(ImportResult result, FavoritesSource source);
+  void SwapData();
 
-  std::unique_ptr<FavoritesData> m_current = std::make_unique<FavoritesData>();
-  std::unique_ptr<FavoritesData> m_spare = std::make_unique<FavoritesData>();
+  // The two data live as long as the manager; an import swaps which is shown
+  // while the UI thread may be asking for the state.
+  std::unique_ptr<FavoritesData> m_first = std::make_unique<FavoritesData>();
+  std::unique_ptr<FavoritesData> m_second = std::make_unique<FavoritesData>();
+  std::atomic<FavoritesData*> m_current{m_first.get()};
+  FavoritesData* m_spare = m_second.get();
   HWND m_window = nullptr;
   LPARAM m_context = 0;
   HANDLE m_cancelEvent = nullptr;

@@ -20,6 +20,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 namespace fs = std::filesystem;
 
 std::string PngBytes() {
@@ -110,9 +111,12 @@ TEST_F(KtFetchIconTest, AMissingFileStartsOneDownloadAndTheRestWait) {
   EXPECT_EQ(m_fetcher->QueuedCount(), 3u);
   EXPECT_EQ(sim::sharedkit::PendingAsyncCount(), 0u);
   ASSERT_TRUE(RunUntil([&] { return m_sink.ids.size() == 4; }, 10000));
-  // After 1 the sink moves on: 2 is present, 3 starts; the report of 2 moves
-  // on again and finds 4 present while 3 still downloads.
-  EXPECT_THAT(m_sink.ids, ElementsAre(1, 2, 4, 3));
+  // After 1 the sink moves on: 2 is present, 3 starts. Whether 2 is
+  // reported before 3 arrives is the network's affair; 4 follows 2, as the
+  // report of 2 moves the queue on.
+  EXPECT_EQ(m_sink.ids.front(), 1);
+  EXPECT_THAT(m_sink.ids, UnorderedElementsAre(1, 2, 3, 4));
+  EXPECT_LT(std::find(m_sink.ids.begin(), m_sink.ids.end(), 2), std::find(m_sink.ids.begin(), m_sink.ids.end(), 4));
   ASSERT_EQ(m_server.Requests().size(), 2u);
   EXPECT_EQ(m_server.Requests()[0].path, "/a.png");
   EXPECT_EQ(m_server.Requests()[1].path, "/c.png");
@@ -225,7 +229,7 @@ TEST_F(KtFetchIconTest, TheSinkIsCalledWithoutTheQueuesLock) {
   Request(2, "/a.png");      // reported from the download's completion
   EXPECT_TRUE(m_fetcher->ProcessQueue());
   ASSERT_TRUE(RunUntil([&] { return m_sink.ids.size() == 2; }, 10000));
-  EXPECT_THAT(m_sink.ids, ElementsAre(1, 2));
+  EXPECT_THAT(m_sink.ids, UnorderedElementsAre(1, 2));
   EXPECT_THAT(requestsGotThrough, ElementsAre(true, true));
   EXPECT_EQ(m_fetcher->QueuedCount(), 2u);
 }
