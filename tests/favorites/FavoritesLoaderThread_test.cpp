@@ -12,7 +12,6 @@
 #include "core/OXHttpBinding.h"
 #include "favorites/FavoritesMgr.h"
 #include "favorites/KtFetchIcon.h"
-#include "imgmill/ximage.h"
 #include "support/LoopbackServer.h"
 #include "winapi/thread.h"
 
@@ -23,24 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr LPARAM kContext = 5;
 constexpr int kLinks = 24;
-
-std::string PngBytes() {
-  CxImage picture;
-  picture.Create(16, 16, 24);
-  std::vector<BYTE> bytes;
-  picture.Encode(bytes, CXIMAGE_FORMAT_PNG);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-class PanelSink : public IKtFetchIconCallback {
- public:
-  void OnFetchIcon(int32_t id) override {
-    ids.push_back(id);
-    if (fetcher) fetcher->ProcessQueue();
-  }
-  KtFetchIcon* fetcher = nullptr;
-  std::vector<int32_t> ids;
-};
 
 // Passes requests to the fetcher; the n-th one fails instead.
 class FailingRequests : public IKtAsyncFuncInterface {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "favorites/FavoritesData.h"
 #include "favorites/FavoritesNode.h"
 #include "favorites/IFavoritesImportCallback.h"
+#include "favorites/KtFetchIcon.h"
+#include "imgmill/ximage.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/PlatformFixture.h"
 #include "winapi/codepage.h"
@@ -125,6 +128,30 @@ class RecordingCallback : public IFavoritesImportCallback {
   int cancelFromCall = 0;
   int cancelAsks = 0;
   bool cancelled = false;
+};
+
+// A small picture file's bytes, as a web server would send an icon.
+inline std::string PngBytes() {
+  CxImage picture;
+  picture.Create(16, 16, 24);
+  std::vector<BYTE> bytes;
+  picture.Encode(bytes, CXIMAGE_FORMAT_PNG);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The icon fetcher's sink as the panel is: records the id and moves the
+// queue on.
+class PanelSink : public IKtFetchIconCallback {
+ public:
+  void OnFetchIcon(int32_t id) override {
+    ids.push_back(id);
+    if (onReport) onReport(id);
+    if (fetcher && moveOn) fetcher->ProcessQueue();
+  }
+  KtFetchIcon* fetcher = nullptr;
+  bool moveOn = true;
+  std::function<void(int32_t)> onReport;
+  std::vector<int32_t> ids;
 };
 
 // A message-only window of the UI thread that records the load messages.

@@ -12,7 +12,6 @@
 #include "FavoritesTestSupport.h"
 #include "OXHttp/OXHttp_sim.h"
 #include "core/OXHttpBinding.h"
-#include "imgmill/ximage.h"
 #include "support/LoopbackServer.h"
 
 namespace pandrel::test {
@@ -22,28 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 namespace fs = std::filesystem;
-
-std::string PngBytes() {
-  CxImage picture;
-  picture.Create(16, 16, 24);
-  std::vector<BYTE> bytes;
-  picture.Encode(bytes, CXIMAGE_FORMAT_PNG);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// Does what the panel does: records the id and moves the queue on.
-class Sink : public IKtFetchIconCallback {
- public:
-  void OnFetchIcon(int32_t id) override {
-    ids.push_back(id);
-    if (onReport) onReport(id);
-    if (fetcher && moveOn) fetcher->ProcessQueue();
-  }
-  KtFetchIcon* fetcher = nullptr;
-  bool moveOn = true;
-  std::function<void(int32_t)> onReport;
-  std::vector<int32_t> ids;
-};
 
 class KtFetchIconTest : public FavoritesFixture {
  protected:
@@ -70,7 +47,7 @@ class KtFetchIconTest : public FavoritesFixture {
   void Request(int id, const std::string& path = "/none") { m_fetcher->AddRequest(Url(path), IconFile(id), id); }
 
   LoopbackServer m_server;
-  Sink m_sink;
+  PanelSink m_sink;
   std::unique_ptr<KtFetchIcon> m_fetcher;
 };
 
