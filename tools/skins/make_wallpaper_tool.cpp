@@ -5,7 +5,7 @@
 //   res/skin/NewDesktopFrame/Addins/BkgTool/skin-{normal,hover,down}.png  26 x 26 picture frame
 //   res/deskres/desktopbkg/default.jpg    1920 x 1080 the built-in default wallpaper
 //   demo/history/lake.jpg                 1920 x 1080 the demo account's seeded history entry
-//   demo/web/reddot/thumb.jpg             150 x 112 the recommendation's thumbnail
+//   demo/web/reddot_thumb.jpg             150 x 112 the recommendation's thumbnail
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -126,6 +126,6 @@ int main(int argc, char** argv) {
   Picture thumb(150, 112);
   thumb.Gradient({250, 200, 140}, {140, 60, 90});
   thumb.Disc(100, 40, 18, {255, 240, 200}, 0.9);
-  ok = thumb.SaveJpg(source / "demo/web/reddot/thumb.jpg") && ok;
+  ok = thumb.SaveJpg(source / "demo/web/reddot_thumb.jpg") && ok;
   return ok ? 0 : 1;
 }
