@@ -41,16 +41,14 @@ std::u16string MakeThumbnail(const std::u16string& picture, LONG thumbWidth, LON
   if (!canvas) return {};
   (void)SetCanvasFilter(canvas, PMF_ALPHA);
 
-  CxImage source;
-  if (source.Load(picture.c_str())) {
-    if (HTEXTURE texture = source.MakeTexture()) {
-      const RECT crop = ThumbnailCrop(static_cast<LONG>(source.GetWidth()), static_cast<LONG>(source.GetHeight()),
-                                      thumbWidth, thumbHeight);
-      const RECT whole{0, 0, thumbWidth, thumbHeight};
-      (void)DrawTextureEx(canvas, &whole, texture, &crop, PMDT_SMOOTH, 255);
-      (void)DeleteTexture(texture);
-    }
+  SIZE size{};
+  if (HTEXTURE texture = CxImage::LoadTexture(picture.c_str()); texture && GetTextureSize(texture, &size)) {
+    const RECT crop = ThumbnailCrop(size.cx, size.cy, thumbWidth, thumbHeight);
+    const RECT whole{0, 0, thumbWidth, thumbHeight};
+    (void)DrawTextureEx(canvas, &whole, texture, &crop, PMDT_SMOOTH, 255);
+    (void)DeleteTexture(texture);
   } else {
+    if (texture) (void)DeleteTexture(texture);
     LogWrite(u"WallpaperThumbnail.cpp", __LINE__, u"MakeThumbnail", 3, u"WallpaperHistory",
              u"%s does not decode; its thumbnail stays blank", picture.c_str());
   }
