@@ -19,7 +19,6 @@
 #include "wallpaper/RecommandBkgRemind.h"
 #include "wallpaper/WallpaperFiles.h"
 #include "winapi/ini.h"
-#include "winapi/shell.h"
 
 namespace {
 
@@ -60,16 +59,6 @@ int ApplyPictures(const std::vector<std::u16string>& pictures, uint32_t interval
   for (const std::u16string& picture : pictures) paths.push_back(picture.c_str());
   return Desk_SetWallPaper(static_cast<UINT>(paths.size()), paths.empty() ? nullptr : paths.data(),
                            static_cast<int>(interval), mode, 0);
-}
-
-void DeleteFolderTree(const std::u16string& folder) {
-  std::u16string list = folder;
-  list.push_back(u'\0');
-  SHFILEOPSTRUCTW op{};
-  op.wFunc = FO_DELETE;
-  op.pFrom = list.c_str();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-  (void)SHFileOperationW(&op);
 }
 
 }  // namespace
@@ -303,7 +292,7 @@ void CBgkAddin::ApplyAccountWallpaper() {
   (void)ApplyPictures(newest.pictures, newest.interval, newest.mode);
   m_history->SaveCommonPicFile();
   const std::u16string editTemp = account + u"EditPicTmp";
-  if (PathFoundOrDenied(editTemp)) DeleteFolderTree(editTemp);
+  if (PathFoundOrDenied(editTemp)) (void)DeleteFolderTree(editTemp);
 }
 
 void CBgkAddin::LoadHistoryPics() {

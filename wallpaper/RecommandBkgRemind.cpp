@@ -57,6 +57,14 @@ bool IntMember(json_object* root, const char* name, int64_t* out) {
   return true;
 }
 
+// The reminder a completion belongs to; without one the request is freed.
+RecommandBkgRemind* ReminderOf(OXHttp::HttpRequest request, void* context) {
+  if (context) return static_cast<RecommandBkgRemind*>(context);
+  REMIND_LOG(u"UpdateBackground", u"%s", u"Json下载回调返回的this指针为空");
+  OXHttp::oxFreeHttp(request);
+  return nullptr;
+}
+
 }  // namespace
 
 RecommandBkgRemind::RecommandBkgRemind() {
@@ -124,12 +132,7 @@ bool RecommandBkgRemind::DownJson(RedDotCallback redDot, TipCallback tip) {
 }
 
 void RecommandBkgRemind::DownJsonCallback(OXHttp::HttpRequest request, void* context) {
-  if (!context) {
-    REMIND_LOG(u"UpdateBackground", u"%s", u"Json下载回调返回的this指针为空");
-    OXHttp::oxFreeHttp(request);
-    return;
-  }
-  static_cast<RecommandBkgRemind*>(context)->OnJson(request);
+  if (RecommandBkgRemind* self = ReminderOf(request, context)) self->OnJson(request);
 }
 
 void RecommandBkgRemind::OnJson(OXHttp::HttpRequest request) {
@@ -242,12 +245,7 @@ void RecommandBkgRemind::DownThumb() {
 }
 
 void RecommandBkgRemind::DownThumbCallback(OXHttp::HttpRequest request, void* context) {
-  if (!context) {
-    REMIND_LOG(u"UpdateBackground", u"%s", u"Json下载回调返回的this指针为空");
-    OXHttp::oxFreeHttp(request);
-    return;
-  }
-  static_cast<RecommandBkgRemind*>(context)->OnThumb(request);
+  if (RecommandBkgRemind* self = ReminderOf(request, context)) self->OnThumb(request);
 }
 
 void RecommandBkgRemind::OnThumb(OXHttp::HttpRequest request) {

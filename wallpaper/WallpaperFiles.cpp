@@ -4,6 +4,7 @@
 
 #include "winapi/error.h"
 #include "winapi/file.h"
+#include "winapi/shell.h"
 
 namespace {
 
@@ -84,4 +85,14 @@ void CollectThumbnails(const std::u16string& folder, std::vector<std::u16string>
 bool PathFoundOrDenied(const std::u16string& path) {
   if (path.empty()) return false;
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES || GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+int DeleteFolderTree(const std::u16string& folder) {
+  std::u16string list = folder;
+  list.push_back(u'\0');
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = list.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  return SHFileOperationW(&op);
 }

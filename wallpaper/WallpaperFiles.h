@@ -22,6 +22,10 @@ void CollectPictures(const std::u16string& folder, std::vector<std::u16string>& 
 // Every thumbnail below the folder, appended the same way.
 void CollectThumbnails(const std::u16string& folder, std::vector<std::u16string>& out);
 
+// Deletes the folder with everything in it for good (the shell's delete, no
+// confirmation, no recycle bin); the shell's result, 0 when all went.
+int DeleteFolderTree(const std::u16string& folder);
+
 // The attributes can be read, or reading them is denied: the path is there
 // as far as the history can tell.
 bool PathFoundOrDenied(const std::u16string& path);

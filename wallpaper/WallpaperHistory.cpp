@@ -9,7 +9,6 @@
 #include "wallpaper/WallpaperThumbnail.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
-#include "winapi/shell.h"
 
 namespace {
 
@@ -202,13 +201,7 @@ void WallpaperHistory::DeleteEntryFolder(const std::u16string& folder) {
     HISTORY_LOG(u"\"%s\" is no entry folder of the history; it is not deleted", folder.c_str());
     return;
   }
-  std::u16string list = folder;
-  list.push_back(u'\0');
-  SHFILEOPSTRUCTW op{};
-  op.wFunc = FO_DELETE;
-  op.pFrom = list.c_str();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-  const int result = SHFileOperationW(&op);
+  const int result = DeleteFolderTree(folder);
   if (result != 0) HISTORY_LOG(u"deleting %s failed, errCode=%d", folder.c_str(), result);
 }
 
