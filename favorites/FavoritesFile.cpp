@@ -1,40 +1,12 @@
 #include "favorites/FavoritesFile.h"
 
-#include <algorithm>
-
 #include "core/Log.h"
+#include "core/ReplaceFile.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/thread.h"
 
 namespace {
-
-constexpr const char16_t* kTag = u"FavoritesMgr";
-
-void LogFailure(int line, const char16_t* what, const std::u16string& path) {
-  LogWrite(u"FavoritesFile.cpp", line, u"FavoritesFile::WriteReplacing", 2, kTag, u"%s (error %lu): %s", what,
-           static_cast<unsigned long>(GetLastError()), path.c_str());
-}
-
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-    done += written;
-  }
-  return true;
-}
-
-// The bytes in a new file at `path`, flushed to the disk.
-bool WriteFlushed(const std::u16string& path, std::string_view bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
-  const bool ok = WriteAll(file, bytes) && FlushFileBuffers(file);
-  const bool closed = CloseHandle(file);
-  return ok && closed;
-}
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -68,27 +40,17 @@ bool ReadWhole(const std::u16string& path, std::string* bytes) {
   return ok;
 }
 
-bool WriteReplacing(const std::u16string& path, std::string_view bytes, const std::u16string& backupPath) {
-  const std::u16string temporary = path + u".tmp";
-  if (!WriteFlushed(temporary, bytes)) {
-    LogFailure(__LINE__, u"cannot write the temporary file", temporary);
-    DeleteFileW(temporary.c_str());
-    return false;
-  }
-  if (!backupPath.empty() && Exists(path)) {
-    std::string previous;
-    const std::u16string backupTemporary = backupPath + u".tmp";
-    if (!ReadWhole(path, &previous) || !WriteFlushed(backupTemporary, previous) ||
-        !MoveFileExW(backupTemporary.c_str(), backupPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      // The new content is still written: a backup is worth less than the save.
-      LogFailure(__LINE__, u"cannot keep the previous file as the backup", backupPath);
-      DeleteFileW(backupTemporary.c_str());
-    }
-  }
-  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    LogFailure(__LINE__, u"cannot replace the file", path);
-    DeleteFileW(temporary.c_str());
-    return false;
+bool WriteReplacing(const std::u16string& path, std::string_view bytes, const std::u16string& backupPath,
+                    const std::function<bool(const std::string&)>& worthKeeping) {
+  std::string previous;
+  const bool hadPrevious = !backupPath.empty() && Exists(path) && ReadWhole(path, &previous);
+  if (!WriteFileReplacing(path, bytes.data(), bytes.size())) return false;
+  // Only once the new content stands, and only a previous content that is
+  // worth more than the backup already there.
+  if (hadPrevious && (!worthKeeping || worthKeeping(previous)) &&
+      !WriteFileReplacing(backupPath, previous.data(), previous.size())) {
+    LogWrite(u"FavoritesFile.cpp", __LINE__, u"FavoritesFile::WriteReplacing", 2, u"FavoritesMgr",
+             u"the previous file is not kept as the backup: %s", backupPath.c_str());
   }
   return true;
 }

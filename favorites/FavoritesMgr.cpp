@@ -191,8 +191,14 @@ void FavoritesMgr::SaveFavorites() {
   const char* text = json_object_to_json_string_ext(file, JSON_C_TO_STRING_PLAIN);
   const std::string bytes = text ? text : "";
   json_object_put(file);
+  auto readable = [](const std::string& previous) {
+    json_object* parsed = JsonImportor::ParseFavorites(previous);
+    if (parsed == nullptr) return false;
+    json_object_put(parsed);
+    return true;
+  };
   if (bytes.empty() ||
-      !FavoritesFile::WriteReplacing(m_paths.FavoritesFile(), bytes, m_paths.FavoritesBackupFile())) {
+      !FavoritesFile::WriteReplacing(m_paths.FavoritesFile(), bytes, m_paths.FavoritesBackupFile(), readable)) {
     MGR_LOG(u"FavoritesMgr::SaveFavorites", u"the favorites were not saved: %s", m_paths.FavoritesFile().c_str());
   }
 }

@@ -66,8 +66,8 @@ class FavoritesMgr : public IFavoritesImportCallback {
   void RequestIcon(const std::u16string& url, const std::u16string& iconFile, int32_t id) override;
 
   // Writes the shown tree to the favorites file (nothing without a root),
-  // keeping the previous file as its backup. A failed write is logged and the
-  // old file stands.
+  // keeping the previous file, when it was readable, as its backup. A failed
+  // write is logged and the old file stands.
   void SaveFavorites();
   void SaveFrameSize(int width, int height);
   // The stored panel size: 250 x 400 without one, 0 x 0 when the value is not

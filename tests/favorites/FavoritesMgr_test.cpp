@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "FavoritesTestSupport.h"
+#include "core/ReplaceFile.h"
 #include "imgmill/ximage.h"
 #include "winapi/ini.h"
 #include "winapi/root_sim.h"
@@ -270,7 +271,7 @@ TEST_F(FavoritesMgrTest, SavingGivesBackTheFileItLoaded) {
   mgr->SaveFavorites();
   EXPECT_EQ(ReadFile(kFile), kTreeA);
   EXPECT_EQ(ReadFile(std::u16string(kFile) + u".bak"), kTreeA);
-  EXPECT_FALSE(Exists(std::u16string(kFile) + u".tmp"));
+  EXPECT_FALSE(Exists(ReplacingTemporaryOf(kFile)));
 
   auto again = Make();
   Load(*again, FavoritesSource::File);
@@ -297,6 +298,10 @@ TEST_F(FavoritesMgrTest, EachSaveKeepsThePreviousFileAsTheBackup) {
   Load(*again, FavoritesSource::File);
   EXPECT_EQ(again->GetState(), FavoritesState::FromFile);
   EXPECT_EQ(Describe(again->Current().Root()), u"F0:收藏夹+[L1:first]");
+  // Saving then keeps the good backup rather than the spoilt file.
+  again->SaveFavorites();
+  EXPECT_EQ(ReadFile(std::u16string(kFile) + u".bak"), first);
+  EXPECT_EQ(ReadFile(kFile), first);
 }
 
 TEST_F(FavoritesMgrTest, SavingWithoutARootLeavesTheFileUntouched) {
@@ -315,10 +320,9 @@ TEST_F(FavoritesMgrTest, AFailedSaveIsLoggedAndTheOldFileStands) {
   WriteFile(kFile, kTreeA);
   auto mgr = Make();
   Load(*mgr, FavoritesSource::File);
-  fs::create_directories(HostPath(std::u16string(kFile) + u".tmp"));
+  fs::create_directories(HostPath(ReplacingTemporaryOf(kFile)));
   mgr->SaveFavorites();
   EXPECT_EQ(ReadFile(kFile), kTreeA);
-  EXPECT_TRUE(LogHas(u"cannot write the temporary file"));
   EXPECT_TRUE(LogHas(u"the favorites were not saved"));
 }
 
