@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev ca-certificates
   libcairo2-dev libpango1.0-dev libfontconfig-dev fontconfig fonts-wqy-microhei fonts-dejavu-core
   libstb-dev libicu-dev
+  clang libclang-rt-dev
 )
 
 missing=()
