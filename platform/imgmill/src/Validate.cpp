@@ -109,13 +109,16 @@ bool ValidateBmp(const uint8_t* d, size_t n, std::string* error) {
   }
   if (height < 0) height = -height;
   if (width <= 0 || height <= 0 || bpp == 0 || bpp > 32) return Fail(error, "BMP of a bad size or depth");
-  // Uncompressed and bit-field pixels have a size known from the header;
-  // run-length ones are refused by stb.
-  if (compression == 0 || compression == 3 || compression == 6) {
-    const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
-    if (offset > n || stride * static_cast<uint64_t>(height) > n - offset) {
-      return Fail(error, "BMP pixels cut short");
-    }
+  // Uncompressed and bit-field pixels are all stb reads, and their size is
+  // known from the header. stb refuses the other kinds, except a value of
+  // 2^31 or more, which it reads as a signed number and takes for
+  // uncompressed pixels that are not there.
+  if (compression != 0 && compression != 3 && compression != 6) {
+    return Fail(error, "BMP of a compression that is not read");
+  }
+  const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+  if (offset > n || stride * static_cast<uint64_t>(height) > n - offset) {
+    return Fail(error, "BMP pixels cut short");
   }
   return true;
 }

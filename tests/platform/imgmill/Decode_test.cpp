@@ -172,6 +172,17 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
   giant[22 + 4] = 0x00;
   giant[22 + 5] = 0x50;  // width 20480
   Bytes noMask = MakeIco({{2, 2, 8, MakeDib(2, 2, 8, {0, 0, 0, 0}, {0}, false, false)}});
+  // A compression field of 2^31 or more once passed for uncompressed pixels,
+  // so that a header alone decoded as a picture of zeros of the size it
+  // claims (13379 x 1409 here).
+  Bytes headerOnly = {'B', 'M'};
+  for (uint32_t word : {134u, 0u, 54u, 40u, 13379u, 1409u}) Put32(headerOnly, word);
+  Put16(headerOnly, 1);
+  Put16(headerOnly, 24);
+  Put32(headerOnly, 0x89000000u);
+  headerOnly.resize(54, 0);
+  Bytes unknownCompression = bmp;
+  unknownCompression[33] = 0x89;
 
   struct Row {
     const char* name;
@@ -184,6 +195,8 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
       {"PNG cut in half", Truncated(png, png.size() / 2), 0},
       {"JPEG cut in half", Truncated(jpeg, jpeg.size() / 2), 0},
       {"BMP cut in half", Truncated(bmp, bmp.size() / 2), 0},
+      {"BMP header alone with a compression of 2^31", headerOnly, 0},
+      {"BMP of an unknown compression", unknownCompression, 0},
       {"GIF cut after its palette", Truncated(gif, 800), 0},
       {"a giant PNG", huge, 0},
       {"PNG given as JPEG", png, CXIMAGE_FORMAT_JPG},
