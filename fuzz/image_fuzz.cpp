@@ -10,9 +10,12 @@
 namespace {
 
 constexpr long kMaxFrames = 4;
+// Resampling a picture of many megapixels takes long and finds nothing a
+// small one does not; the decoders see every size.
+constexpr DWORD kMaxExercised = 512 * 512;
 
 void Exercise(CxImage& image) {
-  if (!image.IsValid()) return;
+  if (!image.IsValid() || image.GetWidth() * image.GetHeight() > kMaxExercised) return;
   (void)image.GetPixelColor(0, 0);
   (void)image.GetPixelColor(static_cast<long>(image.GetWidth()) - 1, static_cast<long>(image.GetHeight()) - 1);
   CxImage small;

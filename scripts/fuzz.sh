@@ -57,9 +57,9 @@ run_target() {
   local name=$1
   local binary=$build/fuzz/fuzz_$name
   local seeds=$here/fuzz/seeds/$name
-  local findings=$build/fuzz/findings/$name
-  local corpus log=$build/fuzz/logs/$name.log
-  if [ "$ci" = 1 ]; then corpus=$scratch/corpus-$name; else corpus=$build/fuzz/corpus/$name; fi
+  local findings=$build/findings/$name
+  local corpus log=$build/logs/$name.log
+  if [ "$ci" = 1 ]; then corpus=$scratch/corpus-$name; else corpus=$build/corpus/$name; fi
   rm -rf "$findings"
   mkdir -p "$findings" "$corpus" "$seeds" "$(dirname "$log")" "$scratch/tmp-$name"
   : >"$log"
@@ -110,8 +110,8 @@ for name in "${targets[@]}"; do
 done
 if [ "$failed" = 1 ]; then
   echo
-  echo "fuzz: findings (inputs in $build/fuzz/findings, logs in $build/fuzz/logs):"
-  find "$build/fuzz/findings" -type f | sort | sed 's/^/  /'
+  echo "fuzz: findings (inputs in $build/findings, logs in $build/logs):"
+  find "$build/findings" -type f | sort | sed 's/^/  /'
 fi
 
 if [ "$ci" = 1 ]; then exit "$failed"; fi
@@ -125,13 +125,14 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 cmake -G Ninja -S "$here" -B "$test_build" "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DPANDREL_SANITIZE=ON -DPANDREL_BENCH=OFF >/dev/null
-mapfile -t kill_programs < <(ninja -C "$test_build" -t targets all | grep -oE '^[A-Za-z0-9_]+KillSafe_test' | sort -u)
+# A test program's target is its path below tests/ with "_" for "/".
+mapfile -t kill_programs < <(cd "$here/tests" && find . -name '*KillSafe_test.cpp' | sed 's|^\./||; s|\.cpp$||; s|/|_|g' | sort)
 export PANDREL_KILL_COUNT=${PANDREL_KILL_COUNT:-300}
 echo
 echo "kill harness: ${#kill_programs[@]} programs, $PANDREL_KILL_COUNT kills per store"
 cmake --build "$test_build" --parallel "${PANDREL_JOBS:-5}" --target "${kill_programs[@]}" >/dev/null
 for program in "${kill_programs[@]}"; do
-  log=$build/fuzz/logs/$program.log
+  log=$build/logs/$program.log
   status=0
   "$test_build/tests/$program" >"$log" 2>&1 || status=$?
   grep -a '^kill harness' "$log" | sed 's/^/  /' || true
