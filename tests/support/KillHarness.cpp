@@ -61,7 +61,7 @@ struct ChildProgress {
   std::optional<uint32_t> lastBegun;
   std::optional<uint32_t> lastFinished;
   uint64_t finished = 0;
-  // Begin-to-end times of the writes seen while waiting.
+  // How long the child's first write took, when it finished in sight.
   std::chrono::nanoseconds writeTime{0};
   uint64_t timedWrites = 0;
   Clock::time_point begunAt{};
@@ -78,15 +78,18 @@ void Drain(int fd, ChildProgress& progress) {
     for (size_t i = 0; i < static_cast<size_t>(got) / sizeof(uint32_t); ++i) {
       const uint32_t generation = messages[i] >> 1;
       if (messages[i] & 1u) {
-        progress.lastFinished = generation;
-        ++progress.finished;
-        if (progress.begunAt != Clock::time_point{}) {
+        // Only a child's first write is timed: it is the one the kills aim at,
+        // and it can take longer than the next (it may have to recover what
+        // the last kill left).
+        if (progress.finished == 0 && progress.begunAt != Clock::time_point{}) {
           progress.writeTime += now - progress.begunAt;
           ++progress.timedWrites;
         }
+        progress.lastFinished = generation;
+        ++progress.finished;
       } else {
+        if (!progress.lastBegun) progress.begunAt = now;
         progress.lastBegun = generation;
-        progress.begunAt = now;
       }
     }
   }
@@ -208,8 +211,8 @@ KillSafeReport RunKillHarness(const KillSafeStore& store, unsigned kills) {
     writeTime += progress.writeTime;
     timedWrites += progress.timedWrites;
     if (timedWrites > 0) {
-      // Kills spread over about two and a half writes, so that they land
-      // before, inside and between them.
+      // Kills spread over about two and a half first writes, so that they
+      // land inside the first, inside the next and between them.
       window = std::max<std::chrono::nanoseconds>(std::chrono::microseconds(50),
                                                   writeTime / static_cast<int64_t>(timedWrites) * 5 / 2);
     } else if (window < kLongestWindow) {

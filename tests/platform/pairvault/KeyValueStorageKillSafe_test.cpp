@@ -9,6 +9,7 @@
 
 #include "pairvault/pairvault.h"
 #include "pairvault/pairvault_sim.h"
+#include "platform/winapi/FsTestRoot.h"
 #include "support/KillHarness.h"
 #include "winapi/root_sim.h"
 
@@ -33,23 +34,12 @@ std::vector<uint8_t> Blob(uint32_t generation) {
   return std::vector<uint8_t>(text.rbegin(), text.rend());
 }
 
-class KeyValueStorageKillSafeTest : public ::testing::Test {
+class KeyValueStorageKillSafeTest : public fstest::FsTestRoot {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pairvault-kill-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
-    fs::create_directories(m_root / "drives" / "c");
-    sim::winapi::SetRoot(m_root);
-  }
   void TearDown() override {
     sim::pairvault::Reset();
-    sim::winapi::SetRoot({});
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
+    FsTestRoot::TearDown();
   }
-
-  fs::path m_root;
 };
 
 // Every handle is opened and closed within one call: no database connection
