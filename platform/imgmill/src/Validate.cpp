@@ -1,7 +1,10 @@
 // Checks of a file's structure before stb decodes it. stb fills what is
-// missing from a truncated BMP or GIF with zeros and reports success, and
-// its JPEG reader (2.27) writes past its Huffman tables when a table
-// declares more than 256 codes; these checks refuse such files first.
+// missing from a truncated BMP or GIF with zeros and reports success, its
+// JPEG reader (2.27) writes past its Huffman tables when a table declares
+// more than 256 codes, and its PNG reader grows its buffer to whatever length
+// a chunk declares before it reads the chunk (gigabytes for a file of a few
+// hundred bytes); these checks refuse such files first.
+#include <cstring>
 #include <string>
 
 #include "Codecs.h"
@@ -16,6 +19,22 @@ bool Fail(std::string* error, const char* text) {
 
 uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+uint32_t Be32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (p[2] << 8) | p[3];
+}
+
+// Every chunk before the end chunk lies inside the file with its checksum.
+// A file cut between two chunks is left for stb to refuse.
+bool ValidatePng(const uint8_t* d, size_t n, std::string* error) {
+  size_t p = 8;  // after the signature
+  while (p + 8 <= n) {
+    if (std::memcmp(d + p + 4, "IEND", 4) == 0) return true;
+    const uint64_t length = Be32(d + p);
+    if (length + 12 > n - p) return Fail(error, "PNG chunk runs past the end");
+    p += 12 + static_cast<size_t>(length);
+  }
+  return true;
+}
 
 bool ValidateJpeg(const uint8_t* d, size_t n, std::string* error) {
   size_t p = 2;  // after SOI
@@ -133,6 +152,8 @@ bool ValidateStructure(Format format, const uint8_t* data, size_t size, std::str
       return ValidateGif(data, size, error);
     case Format::Bmp:
       return ValidateBmp(data, size, error);
+    case Format::Png:
+      return ValidatePng(data, size, error);
     default:
       return true;
   }

@@ -183,6 +183,10 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
   headerOnly.resize(54, 0);
   Bytes unknownCompression = bmp;
   unknownCompression[33] = 0x89;
+  // A PNG whose first chunk after the header claims 2 GiB: stb would grow its
+  // buffer to that before finding the file ends.
+  Bytes longChunk = png;
+  longChunk[33] = 0x7F;
 
   struct Row {
     const char* name;
@@ -197,6 +201,7 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
       {"BMP cut in half", Truncated(bmp, bmp.size() / 2), 0},
       {"BMP header alone with a compression of 2^31", headerOnly, 0},
       {"BMP of an unknown compression", unknownCompression, 0},
+      {"PNG chunk longer than the file", longChunk, 0},
       {"GIF cut after its palette", Truncated(gif, 800), 0},
       {"a giant PNG", huge, 0},
       {"PNG given as JPEG", png, CXIMAGE_FORMAT_JPG},
@@ -216,6 +221,11 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
     EXPECT_STRNE(image.GetLastError(), "");
     EXPECT_TRUE(Logged("imgmill"));
   }
+  // The long chunk is refused by its length, before stb reserves memory for it.
+  CxImage chunk;
+  EXPECT_FALSE(chunk.Decode(longChunk.data(), static_cast<DWORD>(longChunk.size()), 0));
+  EXPECT_NE(std::string(chunk.GetLastError()).find("PNG chunk runs past the end"), std::string::npos)
+      << chunk.GetLastError();
   CxImage image;
   EXPECT_FALSE(image.Decode(static_cast<const BYTE*>(nullptr), 10, 0));
   EXPECT_FALSE(image.Decode(static_cast<CxFile*>(nullptr), 0));
