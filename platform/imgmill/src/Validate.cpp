@@ -36,8 +36,33 @@ bool ValidatePng(const uint8_t* d, size_t n, std::string* error) {
   return true;
 }
 
+// A scan may only use Huffman tables defined before it: stb keeps its
+// tables in memory it never clears, and a table the file does not define
+// would be read as whatever that memory held.
+bool ScanTablesDefined(const uint8_t* d, size_t p, size_t length, bool progressive, const bool defined[2][4],
+                       std::string* error) {
+  if (length < 3) return Fail(error, "JPEG scan header cut short");
+  const size_t components = d[p + 2];
+  if (length < 2 + 1 + 2 * components + 3) return Fail(error, "JPEG scan header cut short");
+  // A progressive scan of the first coefficient needs DC tables only, any
+  // other progressive scan AC tables only; a sequential scan needs both.
+  const uint8_t start = d[p + 3 + 2 * components];
+  const bool needsDc = !progressive || start == 0;
+  const bool needsAc = !progressive || start != 0;
+  for (size_t i = 0; i < components; ++i) {
+    const uint8_t tables = d[p + 4 + 2 * i];
+    if ((needsDc && (tables >> 4 > 3 || !defined[0][tables >> 4])) ||
+        (needsAc && ((tables & 15) > 3 || !defined[1][tables & 15]))) {
+      return Fail(error, "JPEG scan uses a Huffman table the file does not define");
+    }
+  }
+  return true;
+}
+
 bool ValidateJpeg(const uint8_t* d, size_t n, std::string* error) {
   size_t p = 2;  // after SOI
+  bool progressive = false;
+  bool defined[2][4] = {};  // [DC, AC][table]
   for (;;) {
     if (p >= n) return Fail(error, "JPEG ends before its end marker");
     if (d[p] != 0xFF) return Fail(error, "JPEG segment without a marker");
@@ -58,10 +83,15 @@ bool ValidateJpeg(const uint8_t* d, size_t n, std::string* error) {
         size_t codes = 0;
         for (int i = 1; i <= 16; ++i) codes += d[q + i];
         if (codes > 256) return Fail(error, "JPEG Huffman table of more than 256 codes");
+        const uint8_t kind = d[q] >> 4;
+        const uint8_t table = d[q] & 15;
+        if (kind < 2 && table < 4) defined[kind][table] = true;
         q += 17 + codes;
         if (q > end) return Fail(error, "JPEG Huffman table cut short");
       }
     }
+    if (marker == 0xC2) progressive = true;
+    if (marker == 0xDA && !ScanTablesDefined(d, p, length, progressive, defined, error)) return false;
     p += length;
     if (marker == 0xDA) {
       // Entropy-coded data up to the next marker (FF 00 is a stuffed FF,

@@ -187,6 +187,18 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
   // buffer to that before finding the file ends.
   Bytes longChunk = png;
   longChunk[33] = 0x7F;
+  // A JPEG whose second Huffman table is turned from AC table 0 into another
+  // DC table 0: its scan then asks for an AC table the file never defines.
+  Bytes undefinedTable = jpeg;
+  for (size_t i = 2; i + 4 < undefinedTable.size(); ++i) {
+    if (undefinedTable[i] != 0xFF || undefinedTable[i + 1] != 0xC4) continue;
+    const size_t first = i + 4;
+    size_t codes = 0;
+    for (size_t k = 1; k <= 16; ++k) codes += undefinedTable[first + k];
+    ASSERT_EQ(undefinedTable[first + 17 + codes], 0x10);
+    undefinedTable[first + 17 + codes] = 0x00;
+    break;
+  }
 
   struct Row {
     const char* name;
@@ -202,6 +214,7 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
       {"BMP header alone with a compression of 2^31", headerOnly, 0},
       {"BMP of an unknown compression", unknownCompression, 0},
       {"PNG chunk longer than the file", longChunk, 0},
+      {"JPEG scan using a Huffman table never defined", undefinedTable, 0},
       {"GIF cut after its palette", Truncated(gif, 800), 0},
       {"a giant PNG", huge, 0},
       {"PNG given as JPEG", png, CXIMAGE_FORMAT_JPG},
@@ -221,11 +234,20 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
     EXPECT_STRNE(image.GetLastError(), "");
     EXPECT_TRUE(Logged("imgmill"));
   }
-  // The long chunk is refused by its length, before stb reserves memory for it.
-  CxImage chunk;
-  EXPECT_FALSE(chunk.Decode(longChunk.data(), static_cast<DWORD>(longChunk.size()), 0));
-  EXPECT_NE(std::string(chunk.GetLastError()).find("PNG chunk runs past the end"), std::string::npos)
-      << chunk.GetLastError();
+  // These two are refused before stb sees them: the long chunk before stb
+  // reserves memory for it, the scan before stb reads a table it never
+  // filled.
+  const struct {
+    const Bytes& bytes;
+    const char* why;
+  } early[] = {{longChunk, "PNG chunk runs past the end"},
+               {undefinedTable, "JPEG scan uses a Huffman table the file does not define"}};
+  for (const auto& row : early) {
+    SCOPED_TRACE(row.why);
+    CxImage refused;
+    EXPECT_FALSE(refused.Decode(row.bytes.data(), static_cast<DWORD>(row.bytes.size()), 0));
+    EXPECT_NE(std::string(refused.GetLastError()).find(row.why), std::string::npos) << refused.GetLastError();
+  }
   CxImage image;
   EXPECT_FALSE(image.Decode(static_cast<const BYTE*>(nullptr), 10, 0));
   EXPECT_FALSE(image.Decode(static_cast<CxFile*>(nullptr), 0));
