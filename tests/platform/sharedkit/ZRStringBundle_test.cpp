@@ -154,9 +154,9 @@ TEST_F(StringBundleTest, MissingFileIsAnEmptyBundle) {
 }
 
 TEST_F(StringBundleTest, ShippedPlatformBundleIsAValidObject) {
-  // This file is tests/platform/sharedkit/ in the source tree.
-  const fs::path source =
-      fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  // The source tree as the build gives it: __FILE__ is relative to the build
+  // folder when the compiler runs through ccache.
+  const fs::path source = PANDREL_SOURCE_DIR_DEFAULT;
   std::ifstream in(source / "res" / "strings" / "platform.json", std::ios::binary);
   ASSERT_TRUE(in);
   std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
