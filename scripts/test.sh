@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: set-up, a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every test through ctest; then the tests
-# labelled "threads" in a ThreadSanitizer build.
+# labelled "threads" in a ThreadSanitizer build; then every fuzz target over
+# its seeds (scripts/fuzz.sh --ci, a clang build of its own).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -20,3 +21,6 @@ PANDREL_BUILD_TARGET=pandrel_threads_tests "$here/scripts/build.sh" "$tsan" \
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 cd "$tsan"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -L threads
+
+# Every fuzz target over its seeds, and the kill harness.
+"$here/scripts/fuzz.sh" --ci
