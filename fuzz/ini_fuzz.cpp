@@ -88,7 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Writes into the file's own first section, replacing and deleting it.
   if (!sections.empty()) {
     const LPCWSTR first = sections.front().c_str();
-    (void)WritePrivateProfileStringW(first, u"fuzzkey", u"written", kFile);
+    // A name the file lists must take a write that reads back.
+    if (WritePrivateProfileStringW(first, u"fuzzkey", u"written", kFile)) {
+      GetPrivateProfileStringW(first, u"fuzzkey", u"", value, 16, kFile);
+      if (std::u16string(value) != u"written") std::abort();
+    }
     (void)WritePrivateProfileSectionW(first, u"a=1\0b\0", kFile);
     (void)WritePrivateProfileStringW(first, nullptr, nullptr, kFile);
   }
