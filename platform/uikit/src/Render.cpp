@@ -1,8 +1,9 @@
-// The renderer. Each framework window is painted into a canvas of its size:
-// the tree in child order (last on top), hidden subtrees passed over, each
-// element clipped to its rectangle. An element whose alpha is below 255 is
-// painted with its subtree into a canvas of its own first and drawn with
-// that alpha, so that the alpha multiplies everything below it once.
+// The renderer. Each framework window is painted into a canvas of its size
+// (or of the part asked for): the tree in child order (last on top), hidden
+// subtrees passed over, each element clipped to its rectangle. An element
+// whose alpha is below 255 is painted with its subtree into a canvas of its
+// own first (as large as its visible part) and drawn with that alpha, so
+// that the alpha multiplies everything below it once.
 #include "Render.h"
 
 #include <algorithm>
@@ -73,16 +74,16 @@ ImageTexture TextureOf(ILXImage* image) {
       if (HTEXTURE texture = content->Texture()) return {texture, false};
     }
   }
-  CxImage picture;
-  bool ok = false;
+  HTEXTURE texture = nullptr;
   if (!object->Bytes().empty()) {
-    ok = picture.Decode(object->Bytes().data(), static_cast<DWORD>(object->Bytes().size()),
-                        CXIMAGE_FORMAT_UNKNOWN);
+    CxImage picture;
+    if (picture.Decode(object->Bytes().data(), static_cast<DWORD>(object->Bytes().size()), CXIMAGE_FORMAT_UNKNOWN)) {
+      texture = picture.MakeTexture();
+    }
   } else if (!object->ResolvedPath().empty()) {
-    ok = picture.Load(object->ResolvedPath().c_str());
+    texture = CxImage::LoadTexture(object->ResolvedPath().c_str());
   }
-  if (!ok) return {};
-  HTEXTURE texture = picture.MakeTexture();
+  if (texture == nullptr) return {};
   BOOL gray = FALSE;
   if (texture != nullptr && SUCCEEDED(image->GetGray(&gray)) && gray) (void)GrayTexture(texture);
   return {texture, true};
@@ -397,10 +398,16 @@ void PaintElement(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRo
     PaintLayer(core, canvas, rect, isRoot);
     return;
   }
-  HCANVAS layer = NewAlphaCanvas(rect.right - rect.left, rect.bottom - rect.top);
+  // The layer covers only what the clip leaves of the element.
+  RECT clip{};
+  RECT visible{};
+  if (!GetCanvasClip(canvas, &clip) || !IntersectRect(&visible, &rect, &clip)) return;
+  HCANVAS layer = NewAlphaCanvas(visible.right - visible.left, visible.bottom - visible.top);
   if (layer == nullptr) return;
-  PaintLayer(core, layer, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top}, isRoot);
-  (void)DrawCanvas(canvas, &rect, layer, nullptr, PMDT_BLEND, static_cast<BYTE>(alpha));
+  RECT placed = rect;
+  OffsetRect(&placed, -visible.left, -visible.top);
+  PaintLayer(core, layer, placed, isRoot);
+  (void)DrawCanvas(canvas, &visible, layer, nullptr, PMDT_BLEND, static_cast<BYTE>(alpha));
   (void)DeleteCanvas(layer);
 }
 
@@ -444,20 +451,24 @@ SIZE MeasureText(ILXTextElement* text, const std::u16string& value) {
 void SetDesktopColor(DWORD argb) { g_desktopColor = argb; }
 DWORD DesktopColor() { return g_desktopColor; }
 
-HCANVAS RenderWindowTree(ElementCore* root) {
+HCANVAS RenderWindowTree(ElementCore* root, const RECT* part) {
   if (root == nullptr) return nullptr;
   SIZE size = root->Size();
   if (root->Window() != nullptr && root->Window()->Handle() != nullptr) {
     RECT wr{};
     if (GetWindowRect(root->Window()->Handle(), &wr)) size = SIZE{wr.right - wr.left, wr.bottom - wr.top};
   }
-  HCANVAS canvas = NewAlphaCanvas(size.cx, size.cy);
+  const RECT whole{0, 0, size.cx, size.cy};
+  RECT area = whole;
+  if (part != nullptr && !IntersectRect(&area, &whole, part)) area = RECT{0, 0, 0, 0};
+  HCANVAS canvas = NewAlphaCanvas(area.right - area.left, area.bottom - area.top);
   if (canvas == nullptr) {
     UIKIT_LOG(3, u"nothing to render: window of %dx%d", static_cast<int>(size.cx), static_cast<int>(size.cy));
     return nullptr;
   }
+  (void)SetViewportOrg(canvas, -area.left, -area.top, nullptr);
   ComPtr<ILXElement> keep(root->PublicFace());
-  PaintElement(root, canvas, RECT{0, 0, size.cx, size.cy}, true);
+  PaintElement(root, canvas, whole, true);
   if (!root->IsDestroyed()) root->ClearDirtyTree();
   return canvas;
 }
@@ -488,11 +499,16 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
   (void)IntersectRect(&clip, &clip, &wr);
   if (IsRectEmpty(&clip)) return;
   if (ElementCore* root = WindowState::RootForHandle(hwnd)) {
-    HCANVAS window = RenderWindowTree(root);
+    // Only the part of the window within the clip is painted.
+    RECT part = clip;
+    OffsetRect(&part, -wr.left, -wr.top);
+    HCANVAS window = RenderWindowTree(root, &part);
     if (window == nullptr) return;
+    RECT dest = part;
+    OffsetRect(&dest, wr.left, wr.top);
     if (SaveCanvasState(screen) != 0) {
       (void)IntersectCanvasClip(screen, &clip);
-      (void)DrawCanvas(screen, &wr, window, nullptr, PMDT_BLEND, 255);
+      (void)DrawCanvas(screen, &dest, window, nullptr, PMDT_BLEND, 255);
       (void)RestoreCanvasState(screen);
     }
     (void)DeleteCanvas(window);
@@ -503,16 +519,23 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
 
 }  // namespace
 
-HCANVAS ComposeScreenCanvas() {
+HCANVAS ComposeScreenRows(int top, int rows) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  HCANVAS screen = CreateCanvas(width, height, nullptr);
+  if (top < 0 || rows < 1 || top >= height) return nullptr;
+  rows = std::min(rows, height - top);
+  HCANVAS screen = CreateCanvas(width, rows, nullptr);
   if (screen == nullptr) return nullptr;
   (void)ClearCanvas(screen, g_desktopColor | 0xFF000000u);
-  const RECT all{0, 0, width, height};
-  for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, all);
+  // Screen coordinates on the canvas: the band's top row is row 0.
+  (void)SetViewportOrg(screen, 0, -top, nullptr);
+  const RECT band{0, top, width, top + rows};
+  for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, band);
+  (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
 }
+
+HCANVAS ComposeScreenCanvas() { return ComposeScreenRows(0, GetSystemMetrics(SM_CYSCREEN)); }
 
 HRESULT RendererObject::QueryFace(REFIID iid, void** out) {
   if (Answer<ILXRender>(this, iid, out)) return S_OK;

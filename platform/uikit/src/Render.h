@@ -11,13 +11,17 @@
 
 namespace uikit {
 
-// A PMF_ALPHA canvas of the window element's size with its tree painted;
-// the caller deletes it. Null when the element has no size.
-HCANVAS RenderWindowTree(ElementCore* root);
+// A PMF_ALPHA canvas of the window element's size with its tree painted, or
+// of the part of it (window coordinates) when asked; the caller deletes it.
+// Null when the element or the part has no size.
+HCANVAS RenderWindowTree(ElementCore* root, const RECT* part = nullptr);
 
 // The desktop colour, then every visible top-level framework window from
 // the bottom of the z-order up; the caller deletes it.
 HCANVAS ComposeScreenCanvas();
+// The same for the screen's rows top .. top + rows only (cut at the bottom
+// of the screen): a canvas of the screen's width; null for no rows.
+HCANVAS ComposeScreenRows(int top, int rows);
 void SetDesktopColor(DWORD argb);
 // The size of the text in the text element's font and format (one line
 // unless it breaks words); 0 x 0 for no text.

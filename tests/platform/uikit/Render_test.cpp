@@ -477,6 +477,41 @@ TEST_F(RenderTest, ScreenComposesWindowsInZOrderOverTheDesktop) {
   (void)DeleteTexture(read);
 }
 
+// The screen's picture is composed a band of rows at a time: the file holds
+// what one whole composition shows, also where texts, pictures and
+// translucent elements cross from one band into the next, and the picture
+// never needs the whole screen's pixels at once.
+TEST_F(RenderTest, TheScreenPictureMatchesTheComposedScreenWithoutAWholeScreenOfPixels) {
+  CComPtr<ILXElement> below = Load(u"render.xml|paintwnd");  // 0,0 - 200,120; its alpha frame at 60..100
+  CComPtr<ILXElement> above = Load(u"render.xml|textwnd");   // 100,100 - 400,200; its text at 130..160
+  ASSERT_TRUE(below && above);
+  sim::uikit::SetDesktopColor(0xFF336699);
+  ASSERT_TRUE(SetWindowPos(HandleOf(above), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  HCANVAS whole = Screen();
+  ASSERT_TRUE(whole);
+
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const sim::pixmill::SurfaceCounts before = sim::pixmill::Surfaces();
+  sim::pixmill::ResetSurfaceCounts();
+  const auto png = Root() / "bands.png";
+  ASSERT_TRUE(sim::uikit::WriteScreenPng(png));
+  const uint64_t mostAtOnce = sim::pixmill::Surfaces().peakBytes - before.liveBytes;
+  EXPECT_LT(mostAtOnce, static_cast<uint64_t>(width) * height) << "a quarter of the screen's pixels at most";
+  EXPECT_EQ(sim::pixmill::Surfaces().live, before.live);
+
+  HTEXTURE read = sim::pixmill::ReadPngTexture(png);
+  ASSERT_NE(nullptr, read);
+  int wrong = 0;
+  for (int y = 0; y < 260; ++y) {
+    for (int x = 0; x < 460; ++x) wrong += Pixel(whole, x, y) != sim::pixmill::TexturePixel(read, x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(CountDiffering(whole, RECT{120, 130, 320, 160}, kWhite), 30) << "the text is there";
+  EXPECT_EQ(sim::pixmill::TexturePixel(read, width - 1, height - 1), 0xFF336699u);
+  (void)DeleteTexture(read);
+}
+
 // The desktop's screens live in framework windows made children of a plain
 // host window: the screen composes them inside their host, clipped to the
 // host's window region.
