@@ -12,7 +12,4 @@ struct AppNameEntry {
   // The name's spelling and the spelling's initials, upper case.
   CZRStringW m_strSpell;
   CZRStringW m_strFirstLetter;
-  // The name in upper case, made once with the entry so that a search does
-  // not upper-case every name again.
-  CZRStringW m_strNameUpper;
 };

@@ -51,6 +51,12 @@ bool ReadFileBytes(LPCWSTR path, std::string& bytes) {
   return ok;
 }
 
+uint64_t UnitMask(std::u16string_view text) {
+  uint64_t mask = 0;
+  for (char16_t unit : text) mask |= uint64_t{1} << (unit % 64);
+  return mask;
+}
+
 int Score(int base, int pos, int textLength, int fieldLength) {
   return base - (1000 * pos - textLength + fieldLength);
 }
@@ -61,6 +67,8 @@ CSearchLogic::CSearchLogic() { Reload(); }
 
 void CSearchLogic::Reload() {
   m_appList.clear();
+  m_fields.clear();
+  m_spans.clear();
   m_history.clear();
   m_historyFile.Empty();
   (void)GetHistoryFile();
@@ -152,6 +160,8 @@ bool CSearchLogic::RemoveFromHistory(const AppSearchItem* item) {
 bool CSearchLogic::CreateAppNameList() {
   LogWrite(u"searchlogic", __LINE__, u"CSearchLogic::CreateAppNameList", 3, u"Search", u"CreateAppNameList");
   m_appList.clear();
+  m_fields.clear();
+  m_spans.clear();
 
   using RoamedApps = orvix_settingroam_wrapper::RoamedAppsFn;
   if (auto roamed =
@@ -192,8 +202,19 @@ void CSearchLogic::AddApplication(uint32_t id) {
   entry.m_strFirstLetter =
       Util::Convert::GBKToUnicode(Util::Py::MakeSpellCode(gbk.c_str(), Util::Py::kSpellInitials).c_str());
   entry.m_strFirstLetter.MakeUpper();
-  entry.m_strNameUpper = entry.m_strName;
-  entry.m_strNameUpper.MakeUpper();
+  CZRStringW upperName = entry.m_strName;
+  upperName.MakeUpper();
+  FieldSpans spans{};
+  auto put = [this](const CZRStringW& text, uint32_t& offset, uint32_t& length, uint64_t& mask) {
+    offset = static_cast<uint32_t>(m_fields.size());
+    length = static_cast<uint32_t>(text.GetLength());
+    m_fields.append(text.GetString(), length);
+    mask = UnitMask(std::u16string_view(text.GetString(), length));
+  };
+  put(upperName, spans.name, spans.nameLength, spans.nameMask);
+  put(entry.m_strFirstLetter, spans.initials, spans.initialsLength, spans.initialsMask);
+  put(entry.m_strSpell, spans.spell, spans.spellLength, spans.spellMask);
+  m_spans.push_back(spans);
   m_appList.push_back(std::move(entry));
 }
 
@@ -202,13 +223,26 @@ bool CSearchLogic::SearchApp(CZRStringW text, std::vector<AppSearchItem>& result
   results.clear();
   LogWrite(u"file", __LINE__, u"CSearchLogic::SearchApp", 3, u"Search", u"strText =  %s", text.GetString());
   const int textLength = text.GetLength();
-  for (const AppNameEntry& entry : m_appList) {
-    const int posN = entry.m_strNameUpper.Find(text);
-    const int posF = entry.m_strFirstLetter.Find(text);
-    const int posS = entry.m_strSpell.Find(text);
-    LogWrite(u"file", __LINE__, u"CSearchLogic::SearchApp", kPerEntryLogLevel, u"Search",
-             u"m_strName = %s m_strFirstLetter = %s m_strSpell = %s", entry.m_strName.GetString(),
-             entry.m_strFirstLetter.GetString(), entry.m_strSpell.GetString());
+  const bool logEntries = ZRLog_Accepts(kPerEntryLogLevel);
+  const std::u16string_view needle(text.GetString(), static_cast<size_t>(textLength));
+  const std::u16string_view fields(m_fields);
+  const uint64_t needleMask = UnitMask(needle);
+  auto find = [&](uint32_t offset, uint32_t length, uint64_t mask) {
+    if ((mask & needleMask) != needleMask) return -1;
+    const size_t pos = fields.substr(offset, length).find(needle);
+    return pos == std::u16string_view::npos ? -1 : static_cast<int>(pos);
+  };
+  for (size_t i = 0; i < m_appList.size(); ++i) {
+    const AppNameEntry& entry = m_appList[i];
+    const FieldSpans& spans = m_spans[i];
+    const int posN = find(spans.name, spans.nameLength, spans.nameMask);
+    const int posF = find(spans.initials, spans.initialsLength, spans.initialsMask);
+    const int posS = find(spans.spell, spans.spellLength, spans.spellMask);
+    if (logEntries) {
+      LogWrite(u"file", __LINE__, u"CSearchLogic::SearchApp", kPerEntryLogLevel, u"Search",
+               u"m_strName = %s m_strFirstLetter = %s m_strSpell = %s", entry.m_strName.GetString(),
+               entry.m_strFirstLetter.GetString(), entry.m_strSpell.GetString());
+    }
     int score = 0;
     if (posN >= 0) {
       score = Score(4000000, posN, textLength, entry.m_strName.GetLength());

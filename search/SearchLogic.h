@@ -19,7 +19,9 @@
 // UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "search/AppNameEntry.h"
@@ -53,7 +55,20 @@ class CSearchLogic {
   bool CreateAppNameList();
   void AddApplication(uint32_t id);
 
+  // Where an entry's three fields stand in m_fields, in the order of the list.
+  // Each field's mask has bit (unit % 64) set for every code unit in it, so
+  // a field that lacks a unit of the text is passed over without a search.
+  struct FieldSpans {
+    uint32_t name, nameLength, initials, initialsLength, spell, spellLength;
+    uint64_t nameMask, initialsMask, spellMask;
+  };
+
   std::vector<AppNameEntry> m_appList;
+  // The upper-cased name, the initials and the spelling of every entry, back
+  // to back: a search reads one block of memory rather than three strings
+  // per entry.
+  std::u16string m_fields;
+  std::vector<FieldSpans> m_spans;
   std::list<AppSearchItem> m_history;
   CZRStringW m_historyFile;
 };
