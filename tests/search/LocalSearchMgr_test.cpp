@@ -212,6 +212,26 @@ TEST_F(LocalSearchMgrTest, TheServiceStartsRunsAndBuildsItsIndex) {
   EXPECT_TRUE(mgr->Search(u"report", 0, &OnDone, this));
 }
 
+TEST_F(LocalSearchMgrTest, IndexReadyCallbacksArePairsKeptOnce) {
+  StoreFlags(0, 1);
+  LocalSearchMgr* mgr = Mgr();
+  int a = 0, b = 0;
+  mgr->AddIndexReadyCallback(&OnReady, &a);
+  mgr->AddIndexReadyCallback(&OnReady, &a);  // the same pair: kept once
+  mgr->AddIndexReadyCallback(&OnReady, &b);
+  mgr->AddIndexReadyCallback(nullptr, nullptr);  // not kept
+  mgr->AddIndexReadyCallback(nullptr, &b);  // kept, never called
+  mgr->RemoveCallback(&OnReady, &b);
+  mgr->RemoveCallback(&OnReady, &b);  // nothing left to remove
+  ASSERT_TRUE(mgr->StartService());
+  RunUntilIdle();
+  EXPECT_EQ(g_ready, std::vector<void*>{&a});
+  mgr->RemoveCallback(&OnReady, &a);
+  m_service->IndexAgain();
+  RunUntilIdle();
+  EXPECT_EQ(g_ready, std::vector<void*>{&a});
+}
+
 TEST_F(LocalSearchMgrTest, WithoutAChannelNothingIsFollowed) {
   ODStopService();
   StoreFlags(0, 1);

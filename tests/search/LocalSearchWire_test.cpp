@@ -180,16 +180,17 @@ TEST_F(LocalSearchWireTest, TheSearchReplyCarriesItsCount) {
   static std::vector<std::pair<std::u16string, int>> replies;
   replies.clear();
   auto note = [](void*, LPCWSTR text, int count) { replies.emplace_back(text ? text : u"<null>", count); };
-  DWORD id = 0;
-  ASSERT_EQ(Mgr()->StartSearchFrom(u"ab", note, nullptr, 1, 0xFFFFFFFF, &id), S_OK);
-  m_channel.PostReply(id, Build({WideText(u"ab"), U32(12)}));
-  RunUntilIdle();
-  ASSERT_EQ(Mgr()->StartSearchFrom(u"ab", note, nullptr, 1, 0xFFFFFFFF, &id), S_OK);
-  m_channel.PostReply(id, Build({U32(7)}));  // one field: no text, no count
-  RunUntilIdle();
-  ASSERT_EQ(Mgr()->StartSearchFrom(u"ab", note, nullptr, 1, 0xFFFFFFFF, &id), S_OK);
-  m_channel.PostReply(id, Build({WideText(u"ab"), host::packet::Byte(3)}));
-  RunUntilIdle();
+  const Bytes replyPackets[] = {
+      Build({WideText(u"ab"), U32(12)}),
+      Build({U32(7)}),  // one field: it is the count, and there is no text
+      Build({WideText(u"ab"), host::packet::Byte(3)}),  // a count of another length is 0
+  };
+  for (const Bytes& packet : replyPackets) {
+    DWORD id = 0;
+    ASSERT_EQ(Mgr()->StartSearchFrom(u"ab", note, nullptr, 1, 0xFFFFFFFF, &id), S_OK);
+    m_channel.PostReply(id, packet);
+    RunUntilIdle();
+  }
   EXPECT_EQ(replies, (std::vector<std::pair<std::u16string, int>>{{u"ab", 12}, {u"<null>", 7}, {u"ab", 0}}));
   EXPECT_TRUE(m_channel.RpcReplyCallbackMap2()->Callbacks().empty());
 }
