@@ -8,9 +8,9 @@
 #include "core/Log.h"
 #include "core/OrvixSettingRoamWrapper.h"
 #include "core/PathUtil.h"
+#include "core/ReplaceFile.h"
 #include "core/TextConv.h"
 #include "infohub/infohub.h"
-#include "search/FileReplace.h"
 #include "sharedkit/ZRConvert.h"
 #include "sharedkit/ZRSpellCode.h"
 #include "winapi/file.h"
@@ -136,7 +136,7 @@ bool CSearchLogic::SaveHistory() {
   }
   const std::string text = json_object_to_json_string_ext(array, JSON_C_TO_STRING_PLAIN);
   json_object_put(array);
-  return WriteFileReplacing(m_historyFile, text);
+  return WriteFileReplacing(std::u16string(m_historyFile.GetString()), text.data(), text.size());
 }
 
 bool CSearchLogic::AddToHistory(const AppSearchItem* item) {

@@ -284,9 +284,9 @@ TEST_F(SearchLogicTest, AFailedWriteAnswersFalseAndKeepsTheOldFile) {
   sim::sharedkit::ClearLog();
   EXPECT_FALSE(logic.AddToHistory(&item));
   EXPECT_TRUE(fs::is_directory(HistoryPath()));
-  EXPECT_FALSE(fs::exists(HistoryPath().string() + ".tmp"));
+  EXPECT_FALSE(fs::exists(HistoryPath().string() + ".new"));
   bool logged = false;
-  for (const auto& record : sim::sharedkit::LoggedRecords()) logged |= record.tag == u"FileReplace";
+  for (const auto& record : sim::sharedkit::LoggedRecords()) logged |= record.tag == u"ReplaceFile";
   EXPECT_TRUE(logged);
   // The history in memory still changed.
   EXPECT_EQ(logic.GetHistory().size(), 1u);
