@@ -4,6 +4,18 @@
 #include "core/RpcPacketWriter.h"
 #include "hostrpc/ServiceEventMap.h"
 
+RpcPtr<IOrvixRpcRequest> CreateRpcRequest(DWORD target, LPCWSTR method) {
+  RpcChannel* channel = GetRpcChannel();
+  if (!channel) return nullptr;
+  return RpcPtr<IOrvixRpcRequest>(channel->CreateRequest(RpcTarget(target), method));
+}
+
+bool WriteRpcFields(IOrvixRpcRequest* request, std::initializer_list<RpcField> fields) {
+  RpcPacketWriter writer;
+  writer.Attach(request);
+  return writer.WriteFields(fields);
+}
+
 HRESULT SendRpcEvent(LPCWSTR eventName, std::initializer_list<RpcField> fields) {
   RpcChannel* channel = GetRpcChannel();
   if (!channel) return E_FAIL;

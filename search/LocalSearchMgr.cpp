@@ -62,14 +62,9 @@ bool HasHandler(ServiceEventMap* map, const char16_t* name, void* context) {
 // Writes the packet's fields, sends as asked and releases the request.
 template <class Send>
 HRESULT WithRequest(LPCWSTR method, DWORD target, std::initializer_list<RpcField> fields, Send send) {
-  RpcChannel* channel = GetRpcChannel();
-  if (!channel) return E_FAIL;
-  RpcPtr<IOrvixRpcRequest> request(channel->CreateRequest(RpcTarget(target), method));
-  if (!request) return E_FAIL;
-  RpcPacketWriter writer;
-  writer.Attach(request.get());
-  if (!writer.WriteFields(fields)) return E_FAIL;
-  return send(*channel, *request);
+  RpcPtr<IOrvixRpcRequest> request = CreateRpcRequest(target, method);
+  if (!request || !WriteRpcFields(request.get(), fields)) return E_FAIL;
+  return send(*request);
 }
 
 // The record list before the reply's flag (or its last field) into records.
@@ -164,7 +159,7 @@ HRESULT LocalSearchMgr::InitEngine(IndexStatusHandler handler, void* context, DW
   if (!HasHandler(map, u"InitStausEvent", context)) {
     ServiceEventMap::AddHandler(map, u"InitStausEvent", RpcChannel::kDefaultTarget, new IntEvent2(handler), context);
   }
-  return WithRequest(u"InitEngine", target, {}, [](RpcChannel&, IOrvixRpcRequest& request) {
+  return WithRequest(u"InitEngine", target, {}, [](IOrvixRpcRequest& request) {
     return request.Post() == IOrvixRpcRequest::kPostFailed ? E_FAIL : S_OK;
   });
 }
@@ -172,17 +167,14 @@ HRESULT LocalSearchMgr::InitEngine(IndexStatusHandler handler, void* context, DW
 HRESULT LocalSearchMgr::StartSearchFrom(LPCWSTR text, SearchReplyHandler function, void* context, DWORD flag,
                                         DWORD target, DWORD* requestId) {
   if (requestId) *requestId = 0;
-  RpcChannel* channel = GetRpcChannel();
-  if (!channel) return E_FAIL;
-  RpcPtr<IOrvixRpcRequest> request(channel->CreateRequest(RpcTarget(target), u"StartSearchFrom"));
+  RpcPtr<IOrvixRpcRequest> request = CreateRpcRequest(target, u"StartSearchFrom");
   if (!request) return E_FAIL;
   request->SetWantReply(1);
-  RpcPacketWriter writer;
-  writer.Attach(request.get());
-  if (!writer.WriteFields({RpcField::WideText(text ? text : u""), RpcField::U32(flag)})) return E_FAIL;
+  if (!WriteRpcFields(request.get(), {RpcField::WideText(text ? text : u""), RpcField::U32(flag)})) return E_FAIL;
   const DWORD id = request->Post();
   if (id == IOrvixRpcRequest::kPostFailed) return E_FAIL;
-  if (function) {
+  RpcChannel* channel = GetRpcChannel();
+  if (function && channel) {
     if (RpcReplyCallbacks* replies = channel->RpcReplyCallbackMap2()) {
       Callback*& slot = replies->Callbacks()[id];
       delete slot;
@@ -197,7 +189,7 @@ HRESULT LocalSearchMgr::GetSearchStrFrom(LPCWSTR text, DWORD category, std::vect
                                          bool* flag, DWORD target) {
   if (flag) *flag = false;
   return WithRequest(u"GetSearchStrFrom", target, {RpcField::WideText(text ? text : u""), RpcField::U32(category)},
-                     [&](RpcChannel&, IOrvixRpcRequest& request) {
+                     [&](IOrvixRpcRequest& request) {
                        RpcPtr<IOrvixRpcReply> reply(request.SendAndWait(kRequestWaitMs));
                        if (!reply) return E_FAIL;
                        RpcPacketReader reader;
@@ -213,7 +205,7 @@ HRESULT LocalSearchMgr::GetAllResult(LPCWSTR text, DWORD offset, DWORD count, st
                                      DWORD target) {
   return WithRequest(u"GetAllResult", target,
                      {RpcField::WideText(text ? text : u""), RpcField::U32(offset), RpcField::U32(count)},
-                     [&](RpcChannel&, IOrvixRpcRequest& request) {
+                     [&](IOrvixRpcRequest& request) {
                        RpcPtr<IOrvixRpcReply> reply(request.SendAndWait(kRequestWaitMs));
                        if (!reply) return E_FAIL;
                        RpcPacketReader reader;

@@ -122,63 +122,58 @@ class HostReply final : public IOrvixRpcReply {
   std::vector<BYTE> m_bytes;
 };
 
-class HostRequest final : public IOrvixRpcRequest {
+// What requests and events share: a growing buffer, the target and name,
+// and the channel's count of live objects.
+template <class I>
+class HostHeapObject : public I {
  public:
-  HostRequest(HostRpcChannel& channel, DWORD target, std::u16string method)
-      : m_channel(channel), m_target(target), m_method(std::move(method)) {
-    m_channel.ObjectCreated();
-  }
-  DWORD GetSize() override { return m_buffer.Size(); }
-  BYTE* GetBuffer() override { return m_buffer.Data(); }
-  bool Reserve(DWORD bytes) override { return m_buffer.Reserve(bytes); }
-
-  IOrvixRpcReply* SendAndWait(DWORD timeoutMs) override {
-    ServiceRequest request{0, m_target, m_method, m_buffer.UsedBytes(), false, m_wantReply != 0};
-    m_channel.Record({RpcRecord::Kind::Request, m_target, m_method, request.packet});
-    return m_channel.Wait(request, timeoutMs);
-  }
-  DWORD Post() override {
-    ServiceRequest request{0, m_target, m_method, m_buffer.UsedBytes(), true, m_wantReply != 0};
-    m_channel.Record({RpcRecord::Kind::Request, m_target, m_method, request.packet});
-    return m_channel.Post(std::move(request));
-  }
-  void SetWantReply(DWORD value) override { m_wantReply = value; }
-  void Release() override {
-    m_channel.ObjectReleased();
-    delete this;
-  }
-
- private:
-  HostRpcChannel& m_channel;
-  DWORD m_target;
-  std::u16string m_method;
-  PacketBuffer m_buffer;
-  DWORD m_wantReply = 0;
-};
-
-class HostEvent final : public IOrvixRpcEvent {
- public:
-  HostEvent(HostRpcChannel& channel, DWORD target, std::u16string name)
+  HostHeapObject(HostRpcChannel& channel, DWORD target, std::u16string name)
       : m_channel(channel), m_target(target), m_name(std::move(name)) {
     m_channel.ObjectCreated();
   }
   DWORD GetSize() override { return m_buffer.Size(); }
   BYTE* GetBuffer() override { return m_buffer.Data(); }
   bool Reserve(DWORD bytes) override { return m_buffer.Reserve(bytes); }
-  bool Send() override {
-    m_channel.Record({RpcRecord::Kind::Event, m_target, m_name, m_buffer.UsedBytes()});
-    return true;
-  }
   void Release() override {
     m_channel.ObjectReleased();
     delete this;
   }
 
- private:
+ protected:
   HostRpcChannel& m_channel;
   DWORD m_target;
   std::u16string m_name;
   PacketBuffer m_buffer;
+};
+
+class HostRequest final : public HostHeapObject<IOrvixRpcRequest> {
+ public:
+  using HostHeapObject::HostHeapObject;
+
+  IOrvixRpcReply* SendAndWait(DWORD timeoutMs) override {
+    ServiceRequest request{0, m_target, m_name, m_buffer.UsedBytes(), false, m_wantReply != 0};
+    m_channel.Record({RpcRecord::Kind::Request, m_target, m_name, request.packet});
+    return m_channel.Wait(request, timeoutMs);
+  }
+  DWORD Post() override {
+    ServiceRequest request{0, m_target, m_name, m_buffer.UsedBytes(), true, m_wantReply != 0};
+    m_channel.Record({RpcRecord::Kind::Request, m_target, m_name, request.packet});
+    return m_channel.Post(std::move(request));
+  }
+  void SetWantReply(DWORD value) override { m_wantReply = value; }
+
+ private:
+  DWORD m_wantReply = 0;
+};
+
+class HostEvent final : public HostHeapObject<IOrvixRpcEvent> {
+ public:
+  using HostHeapObject::HostHeapObject;
+
+  bool Send() override {
+    m_channel.Record({RpcRecord::Kind::Event, m_target, m_name, m_buffer.UsedBytes()});
+    return true;
+  }
 };
 
 // Carries one scheduled delivery back to its channel.
