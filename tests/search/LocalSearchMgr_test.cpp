@@ -24,6 +24,8 @@
 #include "infohub/infohub_sim.h"
 #include "orvixcore/orvixcore_sim.h"
 #include "pairvault/pairvault.h"
+#include "pairvault/pairvault_sim.h"
+#include "sharedkit/sharedkit_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/file_sim.h"
@@ -441,6 +443,31 @@ TEST_F(LocalSearchMgrTest, TheFlagsLiveInMiscConfig) {
   fs::create_directories(HostPath(u"C:\\Users\\user\\Documents\\Karvest Files\\Orvix\\All Users\\MiscConfig.db"));
   EXPECT_TRUE(Mgr()->IsFirstUse());
   EXPECT_FALSE(Mgr()->IsEnabled());
+}
+
+TEST_F(LocalSearchMgrTest, WritesTakeTheStorageLockAndCloseTheStorage) {
+  StoreFlags(1, 0);
+  LocalSearchMgr* mgr = Mgr();
+  // The frame keeps stores of its own open.
+  const size_t open = sim::pairvault::OpenHandleCount();
+  // Another holder of the lock: the write waits its time-out and is refused.
+  sim::pairvault::SetLockTimeout(50);
+  const std::string path = PathUtil::GetAllUsersDataDirA() + "MiscConfig.db";
+  DWORD holder = OpenKeyValueStorage(path.c_str());
+  ASSERT_TRUE(GetStorageLock(holder));
+  sim::sharedkit::ClearLog();
+  mgr->ClearFirstUse();
+  EXPECT_FALSE(mgr->IsFirstUse());  // the flag in memory changed all the same
+  bool refused = false;
+  for (const auto& record : sim::sharedkit::LoggedRecords()) refused |= record.tag == u"LocalSearch";
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(sim::pairvault::OpenHandleCount(), open + 1);  // only the holder's
+  ReleaseStorageLock(holder);
+  CloseKeyValueStorage(holder);
+  EXPECT_EQ(StoredFlag("Key_bFirst"), 1u);
+  mgr->ClearFirstUse();
+  EXPECT_EQ(StoredFlag("Key_bFirst"), 0u);
+  EXPECT_EQ(sim::pairvault::OpenHandleCount(), open);
 }
 
 TEST_F(LocalSearchMgrTest, SupportNeedsAFixedNtfsDriveAndOnVistaAnAdministrator) {
