@@ -24,7 +24,9 @@
 
 #define LXCUSTOM_POPUPWIN_METHODS(X)          \
   X(SetAutoHide, (BOOL autoHide), (autoHide)) \
-  X(GetAutoHide, (BOOL* autoHide), (autoHide))
+  X(GetAutoHide, (BOOL* autoHide), (autoHide)) \
+  X(RunModal, (DWORD flags, LONG* result), (flags, result)) \
+  X(EndModal, (LONG result), (result))
 
 // IDropTarget (winapi/ole.h) and ILXFocusMgr: X(Interface, Name, (parameters), (arguments)).
 #define LXCUSTOM_DROP_TARGET_METHODS(X)                                                        \

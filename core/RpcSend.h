@@ -25,7 +25,19 @@ inline DWORD RpcTarget(DWORD target) {
   return target == 0xFFFFFFFFu ? RpcChannel::kDefaultTarget : target;
 }
 
+// A new request of the host's channel for the target (-1: the channel's
+// default), or null when there is no channel or no request object.
+RpcPtr<IOrvixRpcRequest> CreateRpcRequest(DWORD target, LPCWSTR method);
+// Writes the request's fields in one writing operation; false (the packet as
+// it was) when they cannot be written.
+[[nodiscard]] bool WriteRpcFields(IOrvixRpcRequest* request, std::initializer_list<RpcField> fields);
+
 // Creates the named event for the default target, writes the fields in one
 // writing operation, sends and releases it. E_FAIL when there is no channel,
 // no event object or the fields cannot be written (nothing is sent then).
 [[nodiscard]] HRESULT SendRpcEvent(LPCWSTR eventName, std::initializer_list<RpcField> fields);
+
+// Empties the channel's event map and both reply maps, deleting every handler
+// and callback in them (each event name is unregistered with the host first):
+// the library's objects must not outlive its hold on the channel.
+void ReleaseRpcChannelObjects(RpcChannel* channel);

@@ -7,15 +7,11 @@
 namespace {
 
 HRESULT PostEventRequest(LPCWSTR method, LPCWSTR eventName, DWORD target) {
-  RpcChannel* channel = GetRpcChannel();
-  if (!channel) return E_FAIL;
-  RpcPtr<IOrvixRpcRequest> request(channel->CreateRequest(RpcTarget(target), method));
+  RpcPtr<IOrvixRpcRequest> request = CreateRpcRequest(target, method);
   if (!request) return E_FAIL;
-  RpcPacketWriter writer;
-  writer.Attach(request.get());
   // A packet that cannot grow keeps no field; the request is posted all the
   // same and the host answers what it makes of it.
-  (void)writer.WriteFields({RpcField::WideText(eventName)});
+  (void)WriteRpcFields(request.get(), {RpcField::WideText(eventName)});
   return request->Post() != IOrvixRpcRequest::kPostFailed ? S_OK : E_FAIL;
 }
 

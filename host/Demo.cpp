@@ -204,6 +204,10 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
     }
   }
 
+  if (LocalSearchService* search = app.LocalSearch()) {
+    std::printf("pandrel-host demo: the local search service %s (%zu files indexed, %zu searches)\n",
+                search->Running() ? "runs" : "was not started", search->Index().size(), search->Searches().size());
+  }
   int live = app.Channel().LiveObjects();
   size_t records = app.Channel().Records().size();
   app.Stop();

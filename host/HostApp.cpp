@@ -36,6 +36,8 @@ bool HostApp::Start() {
   platform.resSource = m_options.resDir;
   platform.clock = sim::ClockKind::Real;
   m_platform = std::make_unique<sim::PlatformRoot>(platform);
+  m_localSearch = std::make_unique<LocalSearchService>(m_channel);
+  m_platformStarts = std::make_unique<PlatformStarts>(m_channel, *m_localSearch);
 
   fs::path library = m_options.binDir / "libpandrel.so";
   if (!m_library.Load(library)) {
@@ -89,6 +91,8 @@ void HostApp::Stop() {
     m_serviceStarted = false;
   }
   m_library.Unload();
+  m_platformStarts.reset();
+  m_localSearch.reset();
   m_platform.reset();
 }
 

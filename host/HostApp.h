@@ -10,6 +10,7 @@
 
 #include "DesktopLibrary.h"
 #include "HostRpcChannel.h"
+#include "LocalSearchService.h"
 #include "testbed/PlatformRoot.h"
 
 namespace host {
@@ -37,6 +38,8 @@ class HostApp {
   void Stop();
 
   HostRpcChannel& Channel() { return m_channel; }
+  // The local search service behind the channel (null before Start).
+  LocalSearchService* LocalSearch() { return m_localSearch.get(); }
   sim::PlatformRoot* Platform() { return m_platform.get(); }
   const DesktopLibrary& Library() const { return m_library; }
 
@@ -45,6 +48,9 @@ class HostApp {
   std::unique_ptr<sim::PlatformRoot> m_platform;
   DesktopLibrary m_library;
   HostRpcChannel m_channel;
+  // Made once the platform root is laid out (which resets the platform core).
+  std::unique_ptr<LocalSearchService> m_localSearch;
+  std::unique_ptr<PlatformStarts> m_platformStarts;
   bool m_serviceStarted = false;
   bool m_desktopUp = false;
 };

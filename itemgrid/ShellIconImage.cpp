@@ -167,3 +167,12 @@ bool DrawShellIconToTexture(ILXImage** out, LPCWSTR path, int specialFolder, int
       return BuildImage(folder ? GetSpecialFolderIcon48(specialFolder) : GetShellIcon48(path), 48, false, out);
   }
 }
+
+bool CreateIconImage(HICON icon, int size, ILXImage** out) {
+  if (out == nullptr) {
+    if (icon != nullptr) DestroyIcon(icon);
+    return false;
+  }
+  *out = nullptr;
+  return BuildImage(icon, size, false, out);
+}

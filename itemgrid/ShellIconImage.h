@@ -35,3 +35,6 @@ bool CreateShellIconImage16(ILXImage** out, LPCWSTR path);
 // folder number other than 0 is used in place of the path (other subsystems
 // pass 0); null path and folder 0: false.
 bool DrawShellIconToTexture(ILXImage** out, LPCWSTR path, int specialFolder, int sizeKind);
+
+// Any icon (destroyed here, also on failure) as a size x size image.
+bool CreateIconImage(HICON icon, int size, ILXImage** out);

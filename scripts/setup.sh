@@ -13,6 +13,7 @@ packages=(
   libstb-dev libicu-dev
   libboost-dev
   clang libclang-rt-dev
+  libime-bin libime-data unicode-data bzip2
 )
 
 missing=()

@@ -216,6 +216,8 @@ TEST_F(WidgetRectMgrTest, AWorkAreaChangeStartsTheColumnAgainAndTellsTheHost) {
   EXPECT_EQ(Get(3, 100), (RECT{1630, 52, 1904, 152}));
   EXPECT_EQ(Get(4, 900), (RECT{1002, 52, 1292, 952}));
   EXPECT_EQ(Store()->Column(), 2);
+  // The host takes its channel back before the channel goes.
+  ODStopService();
 }
 
 TEST_F(WidgetRectMgrTest, WithoutTheHostTheChangeIsStillRecorded) {
@@ -228,6 +230,7 @@ TEST_F(WidgetRectMgrTest, WithoutTheHostTheChangeIsStillRecorded) {
   EXPECT_FALSE(Store()->OnWorkAreaChanged(1920, 947));
   channel.m_refuseEvents = false;
   EXPECT_TRUE(Store()->OnWorkAreaChanged(1920, 947));
+  ODStopService();
 }
 
 TEST_F(WidgetRectMgrTest, ExitForgetsTheRectanglesAndStopsFollowing) {

@@ -152,6 +152,8 @@ void LogSink::Reset() {
 
 }  // namespace sharedkit::detail
 
+bool ZRLog_Accepts(int level) { return sharedkit::detail::LogSink::Instance().Accepts(level); }
+
 void ZRLog_DoZRLogVW(const tagLogObj* record, LPCWSTR tag, LPCWSTR format, va_list args) {
   using sharedkit::detail::LogSink;
   try {

@@ -559,6 +559,11 @@ class PopupWinFace : public WinFace<I> {
     *autoHide = this->m_window->AutoHide() ? TRUE : FALSE;
     return S_OK;
   }
+  STDMETHODIMP RunModal(DWORD, LONG* result) override { return this->m_window->RunModal(result); }
+  STDMETHODIMP EndModal(LONG result) override {
+    this->m_window->EndModal(result);
+    return this->m_window->RequestClose();
+  }
 };
 
 template <class I>

@@ -16,7 +16,12 @@ namespace sim::uikit {
 namespace core = ::uikit;
 using ::uikit::ElementCore;
 
+void SetModalHook(std::function<void(ILXElement* window)> hook) {
+  ::uikit::WindowState::SetModalHook(std::move(hook));
+}
+
 void Reset() {
+  ::uikit::WindowState::SetModalHook(nullptr);
   core::menu::Reset();
   core::Animator::Instance().Reset();
   core::input::Reset();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Log.h"
+#include "winapi/clock_sim.h"
 #include "winapi/error.h"
 #include "winapi/window.h"
 
@@ -295,6 +296,57 @@ HRESULT WindowState::RequestClose() {
   LONG cancel = 0;
   if (SUCCEEDED(owner->GetAttributeInt(u"bCancelClose", &cancel)) && cancel != 0) return S_FALSE;
   return owner->Destroy();
+}
+
+namespace {
+
+std::function<void(ILXElement*)>& ModalHook() {
+  static std::function<void(ILXElement*)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void WindowState::SetModalHook(std::function<void(ILXElement*)> hook) { ModalHook() = std::move(hook); }
+
+HRESULT WindowState::RunModal(LONG* result) {
+  if (result) *result = 0;
+  if (m_inModalRun || m_owner->IsDestroyed()) return E_FAIL;
+  ComPtr<ILXElement> keep(m_owner->PublicFace());
+  ElementCore* owner = m_owner;
+  m_inModalRun = true;
+  m_modalEnded = false;
+  m_modalResult = 0;
+  owner->ShowCommand(SW_SHOW);
+  if (auto hook = ModalHook()) hook(owner->PublicFace());
+  while (!m_modalEnded && !owner->IsDestroyed()) {
+    MSG msg{};
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        // The loop above this one must see it too.
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      continue;
+    }
+    if (sim::clock::IsVirtual()) {
+      UIKIT_LOG(2, u"a modal run on the virtual clock has nothing left to run: it ends");
+      break;
+    }
+    WaitMessage();
+  }
+  m_inModalRun = false;
+  const LONG value = m_modalEnded ? m_modalResult : 0;
+  if (result) *result = value;
+  return S_OK;
+}
+
+void WindowState::EndModal(LONG result) {
+  if (!m_inModalRun) return;
+  m_modalEnded = true;
+  m_modalResult = result;
 }
 
 ElementCore* WindowState::RootForHandle(HWND hwnd) {

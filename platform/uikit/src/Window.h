@@ -52,6 +52,9 @@ class WindowState {
 
   // The close request: event 256, then destruction unless refused.
   HRESULT RequestClose();
+  // The modal run of ILXPopupWin::RunModal and its end.
+  HRESULT RunModal(LONG* result);
+  void EndModal(LONG result);
 
   bool AutoHide() const { return m_autoHide; }
   void SetAutoHide(bool value) { m_autoHide = value; }
@@ -59,6 +62,9 @@ class WindowState {
   void SetResizable(bool value) { m_resizable = value; }
 
   WeakElement& Focus() { return m_focus; }
+
+  // The sim hook called at the start of every modal run.
+  static void SetModalHook(std::function<void(ILXElement*)> hook);
 
   // The element that takes the input of hwnd or of its nearest ancestor
   // window that is a framework window; null when none is.
@@ -78,6 +84,9 @@ class WindowState {
   DWORD m_style = WS_POPUP;
   DWORD m_exStyle = WS_EX_TOOLWINDOW;
   std::u16string m_title;
+  bool m_inModalRun = false;
+  bool m_modalEnded = false;
+  LONG m_modalResult = 0;
   HWND m_ownerHwnd = nullptr;
   bool m_autoHide = false;
   bool m_resizable = true;

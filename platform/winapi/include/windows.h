@@ -35,6 +35,9 @@
 #if __has_include("winapi/sysmetrics.h")
 #include "winapi/sysmetrics.h"
 #endif
+#if __has_include("winapi/security.h")
+#include "winapi/security.h"
+#endif
 #if __has_include("winapi/appbar.h")
 #include "winapi/appbar.h"
 #endif

@@ -54,3 +54,7 @@ static_assert(sizeof(void*) != 8 || (offsetof(tagLogObj, sourceFile) == 56 && si
 // and times, the tag is empty, the text is empty. Safe from any thread; never
 // throws.
 void ZRLog_DoZRLogVW(const tagLogObj* record, LPCWSTR tag, LPCWSTR format, va_list args);
+
+// Whether a record of this level would be written: a caller that would write
+// many records of a detail level asks once instead of filling each record.
+bool ZRLog_Accepts(int level);

@@ -44,6 +44,15 @@ struct ILXPopupWin : ILXWin {
   // outside it.
   STDMETHOD(SetAutoHide)(BOOL autoHide) PURE;
   STDMETHOD(GetAutoHide)(BOOL* autoHide) PURE;
+  // Shows the window and runs the UI thread's messages until the window is
+  // closed or EndModal is called (flags: 0). *result (may be null) is the
+  // value given to EndModal, 0 for any other end. E_FAIL while this window
+  // already runs modally. On the virtual clock the run also ends, logged,
+  // when nothing is left to run: nothing else would ever end it.
+  STDMETHOD(RunModal)(DWORD flags, LONG* result) PURE;
+  // Ends the modal run with the result and closes the window (the close
+  // request of ILXWin::Close).
+  STDMETHOD(EndModal)(LONG result) PURE;
 };
 PANDREL_INTERFACE_ID(ILXPopupWin, "4FF1A1C0-C91E-4322-A068-77DA38B1C3D4")
 

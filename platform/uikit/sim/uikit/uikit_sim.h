@@ -3,6 +3,7 @@
 // trees.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,10 @@ void ClearDirty(ILXElement* element);
 // ---- services and counts
 // Makes the platform core answer object for service (null removes it).
 void RegisterPlatformService(const GUID& service, IUnknown* object);
+// Called with the window at the start of every modal run (ILXPopupWin::
+// RunModal), after it is shown: what the user does while the run lasts
+// (clicks at screen points, closes). Null removes it; Reset does too.
+void SetModalHook(std::function<void(ILXElement* window)> hook);
 size_t LiveElementCount();
 size_t RunningAnimationCount();
 

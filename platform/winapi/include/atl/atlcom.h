@@ -841,6 +841,8 @@ class PANDREL_ATL_LOCAL CRegObject {
 
 // What a class registers (DECLARE_REGISTRY_ENTRIES): ProgIDs
 // "<name>.<name>.<version>" and "<name>.<name>", description "<name> Object".
+// The second copy of the name is cut so that the ProgID with its version
+// has at most 39 characters ("LocalSearchTurnonWin.LocalSearchTurno.1").
 struct ClassRegistration {
   LPCOLESTR className;
   UINT version = 1;
@@ -889,14 +891,19 @@ inline bool EndsWithNoCase(std::u16string_view text, std::u16string_view tail) {
 //     written), MODULETYPE = MODULE with ThreadingModel, TypeLib = MODULEGUID
 PANDREL_ATL_LOCAL inline std::vector<RegistrarKey> ClassRegistrationKeys(
     const ClassRegistration& registration, REFCLSID clsid) {
-  const std::u16string name = detail::EscapePercent(registration.className);
-  const std::u16string independent = name + u"." + name;
+  constexpr size_t kMaxProgIdLength = 39;
+  const std::u16string_view className = registration.className;
   std::u16string version;
   for (UINT v = registration.version;;) {
     version.insert(version.begin(), static_cast<char16_t>(u'0' + v % 10));
     v /= 10;
     if (v == 0) break;
   }
+  const size_t fixed = className.size() + 2 + version.size();
+  const std::u16string_view second =
+      className.substr(0, fixed >= kMaxProgIdLength ? 0 : kMaxProgIdLength - fixed);
+  const std::u16string name = detail::EscapePercent(className);
+  const std::u16string independent = name + u"." + detail::EscapePercent(second);
   const std::u16string progId = independent + u"." + version;
   const std::u16string clsidText = detail::GuidText(clsid);
   const std::u16string threading = detail::EscapePercent(registration.threadingModel);
