@@ -3,6 +3,7 @@
 #include "Elements.h"
 #include "Menu.h"
 #include "Objects.h"
+#include "ScrollView.h"
 
 namespace uikit {
 
@@ -19,6 +20,8 @@ ElementCore* Make(const CLSID&) {
   return new T();
 }
 ElementCore* MakeFrame(const CLSID& clsid) { return new FrameElement(clsid); }
+// A bar made on its own belongs to no view and scrolls nothing.
+ElementCore* MakeLooseScrollBar(const CLSID&) { return new ScrollBarElement(nullptr); }
 
 const ClassEntry kClasses[] = {
     {u"element", clsid::Element, MakeFrame},
@@ -38,6 +41,8 @@ const ClassEntry kClasses[] = {
     {u"standardwin", clsid::StandardWin, Make<StandardWindowElement>},
     {u"menu", clsid::PopupMenu, Make<PopupMenuElement>},
     {u"menuitem", clsid::MenuItem, Make<MenuItemElement>},
+    {u"scrollview", clsid::ScrollView, Make<ScrollViewElement>},
+    {u"scrollbar", clsid::ScrollBar, MakeLooseScrollBar},
     {nullptr, clsid::Image, Make<ImageObject>},
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},
     {nullptr, clsid::ColorFill, Make<ColorFillObject>},
