@@ -5,10 +5,10 @@
 //   bench/DesktopFrame_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "BenchRoot.h"
 #include "core/EventBus.h"
 #include "core/EventId.h"
 #include "core/ExportedApi.h"
@@ -27,20 +27,11 @@ namespace {
 
 constexpr LPCWSTR kWallpaper = u"C:\\wallpapers\\bench.jpg";
 
-std::filesystem::path FromEnv(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::filesystem::path(value) : std::filesystem::path(fallback);
-}
-
 // A platform root on the real clock with a 1920 x 1080 gradient JPEG.
 class BenchRoot {
  public:
   BenchRoot() {
-    sim::PlatformRootOptions options;
-    options.binSource = FromEnv("PANDREL_BIN_DIR", PANDREL_BIN_DIR_DEFAULT);
-    options.resSource = FromEnv("PANDREL_SOURCE_DIR", PANDREL_SOURCE_DIR_DEFAULT) / "res";
-    options.clock = sim::ClockKind::Real;
-    m_root = std::make_unique<sim::PlatformRoot>(options);
+    m_root = std::make_unique<sim::PlatformRoot>(pandrel::bench::RealClockRoot(true));
     sim::desktop::SetScreenSize(1920, 1080);
     std::filesystem::create_directories(m_root->HostPath(u"C:\\wallpapers"));
     CxImage image;

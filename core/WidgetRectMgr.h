@@ -12,6 +12,10 @@
 // part beyond 40. On each axis a widget never moves further than the work
 // area's edges moved, nor against them.
 //
+// The arithmetic is done in 64 bits and every coordinate handed out is
+// clamped to the 32-bit range, so rectangles near the limits come back
+// neither wrapped round nor inside out.
+//
 // UI thread only.
 #pragma once
 

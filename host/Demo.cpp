@@ -1,17 +1,25 @@
 // The demo: a fresh platform root made from demo/, the desktop brought up
-// through the exported API, its wallpapers and screens visited, and the
-// desktop taken down again; every step's result is logged.
-#include <algorithm>
+// through the exported API, the demo account logged in and its rank card
+// opened, its wallpapers and screens asked for, and the desktop taken down
+// again; every step's result is logged. A picture is written for each state
+// the desktop reaches, and only then: a call that changes nothing (the
+// library has no wallpaper tool and no screens yet) gets a line, no picture.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include <windows.h>
 
+#include "DemoFixtures.h"
 #include "DemoWebServer.h"
 #include "HostApp.h"
 #include "Screenshot.h"
+#include "atl/atlbase.h"
+#include "uikit/uikit.h"
+#include "uikit/uikit_sim.h"
+#include "iconplace/iconplace_sim.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
 
@@ -23,31 +31,12 @@ namespace {
 
 // How long the demo lets the desktop run in each state.
 constexpr uint32_t kStateMs = 300;
-// The demo's account and its web ticket.
-constexpr DWORD kDemoAccount = 20260001;
-constexpr std::u16string_view kWallpaperFolder = u"C:\\Orvix\\Wallpapers\\";
-
-// Copies the demo's wallpapers into the platform root; the Windows paths of
-// the copies, in name order.
-std::vector<std::u16string> InstallWallpapers(sim::PlatformRoot& platform, const fs::path& fixtures) {
-  std::vector<std::u16string> paths;
-  std::error_code ec;
-  fs::path target = platform.HostPath(kWallpaperFolder);
-  fs::create_directories(target, ec);
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(fixtures / "wallpapers", ec)) {
-    std::string ext = entry.path().extension().string();
-    if (ext == ".jpg" || ext == ".png") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
-    fs::copy_file(file, target / file.filename(), fs::copy_options::overwrite_existing, ec);
-    if (ec) continue;
-    std::string name = file.filename().string();
-    paths.push_back(std::u16string(kWallpaperFolder) + std::u16string(name.begin(), name.end()));
-  }
-  return paths;
-}
+// How long a web reply from the loopback may take.
+constexpr uint32_t kWebWaitMs = 5000;
+// Long enough for a hover card to be confirmed (300 ms) and to unfold, and
+// for a card left by the pointer to fold away (checked every 800 ms).
+constexpr uint32_t kCardOpenMs = 800;
+constexpr uint32_t kCardCloseMs = 1600;
 
 int SetWallpapers(const DesktopLibrary& library, const std::vector<std::u16string>& paths, int interval) {
   auto setWallPaper = library.FindAs<DesktopLibrary::SetWallPaperFn>("SetWallPaper");
@@ -64,6 +53,35 @@ void Picture(const fs::path& out, int& counter, const char* name) {
   char file[64];
   std::snprintf(file, sizeof file, "%02d-%s.png", ++counter, name);
   if (WriteScreenshot(out / file)) std::printf("pandrel-host demo: wrote %s\n", file);
+}
+
+void NoPicture(const char* name, const char* why) {
+  std::printf("pandrel-host demo: no picture \"%s\": %s\n", name, why);
+}
+
+// The screen rectangle of the first element of that name in a visible
+// framework window, top-level or under a plain host; false when none shows.
+bool FindOnScreen(HWND first, std::u16string_view name, RECT* rect) {
+  for (HWND hwnd = first; hwnd != nullptr; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(hwnd)) continue;
+    if (ATL::CComPtr<ILXElement> root = sim::uikit::WindowElement(hwnd)) {
+      ATL::CComQIPtr<ILXFrame> frame(sim::uikit::FindElement(root, name));
+      if (frame && SUCCEEDED(frame->GetScreenRect(rect))) return true;
+    }
+    if (FindOnScreen(GetWindow(hwnd, GW_CHILD), name, rect)) return true;
+  }
+  return false;
+}
+
+// Pumps in steps until pred holds or limitMs pass.
+template <class Pred>
+bool RunUntil(HostApp& app, Pred pred, uint32_t limitMs) {
+  constexpr uint32_t kStepMs = 50;
+  for (uint32_t waited = 0; !pred(); waited += kStepMs) {
+    if (waited >= limitMs) return false;
+    app.RunMessageLoop(kStepMs);
+  }
+  return true;
 }
 
 }  // namespace
@@ -87,8 +105,12 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   if (web.Start() && web.PointBundleAt(app.Platform()->HostPath(sim::PlatformLayout::kResPath))) {
     std::printf("pandrel-host demo: web services at %s\n", web.Url("/").c_str());
   }
-  std::vector<std::u16string> wallpapers = InstallWallpapers(*app.Platform(), fixtures);
+  std::vector<std::u16string> wallpapers = InstallDemoWallpapers(*app.Platform(), fixtures);
   std::printf("pandrel-host demo: %zu demo wallpapers installed\n", wallpapers.size());
+  InstallDemoHeads(*app.Platform(), fixtures);
+  // The account's application positions: applications with icons, folders, local programs.
+  bool apps = sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", kDemoAccount);
+  std::printf("pandrel-host demo: demo applications %s\n", apps ? "installed" : "not installed");
 
   bool desktop = app.InitDesktop();
   std::printf("pandrel-host demo: ODInitDesktopMgr %s\n", desktop ? "returned true" : "is not exported");
@@ -96,39 +118,83 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   int pictures = 0;
   Picture(out, pictures, "desktop-up");
 
-  sim::infohub::SetWebTicket({0x5e, 0x11, 0x0d, 0x2a, 0x77, 0x31, 0x08, 0xc4});
-  sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kDemoAccount);
-  app.RunMessageLoop(kStateMs * 3);
+  // The head shows the account's picture; the new-apps badge comes from the
+  // loopback service.
+  LogInDemoAccount();
+  (void)RunUntil(app, [&] { return web.RequestCount() >= 1; }, kWebWaitMs);
+  app.RunMessageLoop(kStateMs);
   std::printf("pandrel-host demo: account %lu logged in, %zu web requests served\n",
               static_cast<unsigned long>(kDemoAccount), web.RequestCount());
   Picture(out, pictures, "logged-in");
+
+  // The pointer rests on the head: the rank card opens and asks the loopback
+  // service for the account's level.
+  RECT head{};
+  if (FindOnScreen(GetTopWindow(nullptr), u"headframe", &head)) {
+    const size_t served = web.RequestCount();
+    (void)sim::uikit::MouseMove(POINT{(head.left + head.right) / 2, (head.top + head.bottom) / 2});
+    const bool answered = RunUntil(app, [&] { return web.RequestCount() > served; }, kWebWaitMs);
+    app.RunMessageLoop(kCardOpenMs);
+    if (answered) {
+      Picture(out, pictures, "rank-card");
+    } else {
+      NoPicture("rank-card", "the rank service did not answer");
+    }
+    (void)sim::uikit::MouseMove(POINT{(head.left + head.right) / 2, head.bottom + 400});
+    app.RunMessageLoop(kCardCloseMs);
+  } else {
+    NoPicture("rank-card", "the toolbar shows no head");
+  }
 
   const DesktopLibrary& library = app.Library();
   if (!wallpapers.empty()) {
     int single = SetWallpapers(library, {wallpapers.front()}, 0);
     std::printf("pandrel-host demo: SetWallPaper(one picture) returned %d\n", single);
     app.RunMessageLoop(kStateMs);
-    Picture(out, pictures, "wallpaper");
-    int slides = SetWallpapers(library, wallpapers, 10000);
-    std::printf("pandrel-host demo: SetWallPaper(slide show of %zu) returned %d\n", wallpapers.size(), slides);
+    if (single == 1) {
+      Picture(out, pictures, "wallpaper");
+    } else {
+      NoPicture("wallpaper", "no wallpaper was set (the library has no wallpaper tool yet)");
+    }
+    // The slide show without the picture just set, so that its first
+    // picture is a new one.
+    std::vector<std::u16string> slides(wallpapers.begin() + (wallpapers.size() > 1 ? 1 : 0), wallpapers.end());
+    int slideShow = SetWallpapers(library, slides, 10000);
+    std::printf("pandrel-host demo: SetWallPaper(slide show of %zu) returned %d\n", slides.size(), slideShow);
     app.RunMessageLoop(kStateMs);
-    Picture(out, pictures, "slide-show");
+    if (slideShow == 1) {
+      Picture(out, pictures, "slide-show");
+    } else {
+      NoPicture("slide-show", "no slide show was started (the library has no wallpaper tool yet)");
+    }
   }
   auto getPage = library.FindAs<DesktopLibrary::GetDesktopPageFn>("ODGetDesktopPage");
   auto setPage = library.FindAs<DesktopLibrary::SetDesktopPageFn>("ODSetDesktopPage");
   auto openScreens = library.FindAs<DesktopLibrary::OpenOrvixScreenFn>("ODOpenOrvixScreen");
   if (getPage && setPage && openScreens) {
     for (int screen : {1, 0}) {
+      const int before = getPage();
       int result = setPage(screen);
       app.RunMessageLoop(kStateMs);
-      std::printf("pandrel-host demo: ODSetDesktopPage(%d) returned %d, current page %d\n", screen, result,
-                  getPage());
-      Picture(out, pictures, screen == 1 ? "page-1" : "page-0");
+      const int now = getPage();
+      std::printf("pandrel-host demo: ODSetDesktopPage(%d) returned %d, current page %d\n", screen, result, now);
+      const char* name = screen == 1 ? "page-1" : "page-0";
+      if (now == screen && now != before) {
+        Picture(out, pictures, name);
+      } else {
+        NoPicture(name, "the screen did not change (the library has no screens yet)");
+      }
     }
+    const int before = getPage();
     int opened = openScreens();
     app.RunMessageLoop(kStateMs);
-    std::printf("pandrel-host demo: ODOpenOrvixScreen returned %d, current page %d\n", opened, getPage());
-    Picture(out, pictures, "open-screens");
+    const int now = getPage();
+    std::printf("pandrel-host demo: ODOpenOrvixScreen returned %d, current page %d\n", opened, now);
+    if (opened != 0 && now != before) {
+      Picture(out, pictures, "open-screens");
+    } else {
+      NoPicture("open-screens", "the screen did not change (the library has no screens yet)");
+    }
   }
 
   int live = app.Channel().LiveObjects();

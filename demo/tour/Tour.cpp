@@ -4,7 +4,6 @@
 // is written as a PNG of the screen.
 //
 //   pandrel-tour --res <res folder> --fixtures <demo folder> --out <folder>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,12 +12,12 @@
 #include <vector>
 
 #include "DemoAddins.h"
+#include "DemoFixtures.h"
 #include "DemoWebServer.h"
 #include "core/FloatingCardMgr.h"
 #include "frame/DesktopFacade.h"
+#include "frame/RankServer.h"
 #include "frame/TrayPart.h"
-#include "infohub/infohub.h"
-#include "infohub/infohub_sim.h"
 #include "core/EventBus.h"
 #include "core/ExportedApi.h"
 #include "core/SingletonRegistry.h"
@@ -41,10 +40,8 @@ namespace tour {
 
 namespace {
 
-constexpr std::u16string_view kWallpaperFolder = u"C:\\Orvix\\Wallpapers\\";
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
-constexpr DWORD kDemoAccount = 20260001;
 // How long a web reply from the loopback may take, in real time.
 constexpr uint32_t kWebWaitMs = 5000;
 
@@ -146,37 +143,6 @@ void AddTourResources(const sim::PlatformRoot& platform, const fs::path& fixture
   MakeNavigationButtons(res / "skin" / "NewDesktopFrame" / "Addins" / "DemoScreens");
 }
 
-std::vector<std::u16string> InstallWallpapers(const sim::PlatformRoot& platform, const fs::path& fixtures) {
-  std::vector<std::u16string> paths;
-  std::error_code ec;
-  const fs::path target = platform.HostPath(kWallpaperFolder);
-  fs::create_directories(target, ec);
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(fixtures / "wallpapers", ec)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".jpg" || ext == ".png") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
-    fs::copy_file(file, target / file.filename(), fs::copy_options::overwrite_existing, ec);
-    if (ec) continue;
-    const std::string name = file.filename().string();
-    paths.push_back(std::u16string(kWallpaperFolder) + std::u16string(name.begin(), name.end()));
-  }
-  return paths;
-}
-
-// The default head pictures of the install data folder (the bin folder's
-// parent + "Data\\Head\\").
-void InstallHeads(const sim::PlatformRoot& platform, const fs::path& fixtures) {
-  std::error_code ec;
-  const fs::path target = platform.HostPath(u"C:\\Orvix\\1.0.0\\Data\\Head");
-  fs::create_directories(target, ec);
-  for (const auto& entry : fs::directory_iterator(fixtures / "heads", ec)) {
-    fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
-  }
-}
-
 // The centre of the toolbar element of the key, in screen coordinates.
 POINT ToolbarElementCentre(int key) {
   RECT rect{};
@@ -225,12 +191,12 @@ int Run(const Options& options) {
     sim::PlatformRoot platform(platformOptions);
     sim::desktop::SetScreenSize(kScreenWidth, kScreenHeight);
     AddTourResources(platform, options.fixtures);
-    InstallHeads(platform, options.fixtures);
+    host::InstallDemoHeads(platform, options.fixtures);
     host::DemoWebServer web(options.fixtures / "web");
     if (!web.Start() || !web.PointBundleAt(platform.HostPath(sim::PlatformLayout::kResPath))) {
       std::fprintf(stderr, "pandrel-tour: no web services; the rank card and the badge stay empty\n");
     }
-    const std::vector<std::u16string> wallpapers = InstallWallpapers(platform, options.fixtures);
+    const std::vector<std::u16string> wallpapers = host::InstallDemoWallpapers(platform, options.fixtures);
     Pictures pictures(options.out);
     {
       DemoAddinScope addins;
@@ -260,15 +226,19 @@ int Run(const Options& options) {
 
       // An account logs in: its head on the toolbar, the new-apps badge from
       // the loopback service; resting on the head opens the rank card.
-      sim::infohub::SetUserInfo({kDemoAccount, "小明", 2, ""});
-      sim::infohub::SetWebTicket({0x5e, 0x11, 0x0d, 0x2a, 0x77, 0x31, 0x08, 0xc4});
-      sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kDemoAccount, 3);
+      host::LogInDemoAccount();
       (void)sim::winapi::RunUntil([&] { return web.RequestCount() >= 1; }, kWebWaitMs);
       NextInput();
       pictures.Take("logged-in");
       (void)sim::uikit::MouseMove(ToolbarElementCentre(0));
       sim::winapi::AdvanceAndRun(350);
       (void)sim::winapi::RunUntil([] { return Singlton<FloatingCardMgr>::Instance()->IsCardShown(); }, kWebWaitMs);
+      // The card asks the loopback service as it opens; its reply comes in
+      // real time, which the virtual clock does not wait for.
+      if (!sim::winapi::RunUntil([] { return !Singlton<RankServer>::Instance()->IsPending(); }, kWebWaitMs)) {
+        std::fprintf(stderr, "pandrel-tour: no rank data within %u ms\n", kWebWaitMs);
+        ++failures;
+      }
       sim::winapi::AdvanceAndRun(400);
       pictures.Take("rank-card");
       (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
@@ -286,13 +256,19 @@ int Run(const Options& options) {
         sim::winapi::RunUntilIdle();
       }
 
-      if (wallpapers.size() > 1) {
-        const int slides = ApplyWallpapers(wallpapers, 10000);
-        std::printf("pandrel-tour: SetWallPaper(slide show of %zu) returned %d\n", wallpapers.size(), slides);
+      // The slide show of the other pictures: its first one is new on the
+      // screen, then it cross-fades to the next.
+      if (wallpapers.size() > 2) {
+        const std::vector<std::u16string> slideShow(wallpapers.begin() + 1, wallpapers.end());
+        const int slides = ApplyWallpapers(slideShow, 10000);
+        std::printf("pandrel-tour: SetWallPaper(slide show of %zu) returned %d\n", slideShow.size(), slides);
         failures += slides == 1 ? 0 : 1;
-        sim::winapi::RunUntilIdle();
+        // The first picture fades in over the one before; the cross-fade to
+        // the next is pictured half way.
+        constexpr uint64_t kFadedInMs = 500;
+        sim::winapi::AdvanceAndRun(kFadedInMs);
         pictures.Take("slide-show");
-        sim::winapi::AdvanceAndRun(10000 + 60);
+        sim::winapi::AdvanceAndRun(10000 - kFadedInMs + 60);
         pictures.Take("slide-show-cross-fade");
         sim::winapi::AdvanceAndRun(500);
         pictures.Take("slide-show-next-picture");

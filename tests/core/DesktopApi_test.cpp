@@ -2,6 +2,7 @@
 // (ExportedApiLibrary_test runs them through libpandrel.so itself.)
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ TEST_F(DesktopApiTest, TheWidgetExportsReachTheStore) {
   ASSERT_TRUE(ODGetWidgetRect(2, 0, 0, &rect));
   EXPECT_EQ(rect, (RECT{1804, 10, 1904, 60}));
   EXPECT_EQ(ODAdjustWidgetInScreen(-5, 1040, 100, 50), (POINT{0, 1030}));
+  // Near the 32-bit limits nothing wraps round.
+  ODSetWidgetRect(3, RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+  ASSERT_TRUE(ODGetWidgetRect(3, 0, 0, &rect));
+  EXPECT_LE(rect.left, rect.right);
+  EXPECT_LE(rect.top, rect.bottom);
+  EXPECT_EQ(ODAdjustWidgetInScreen(1, 0, INT_MAX, 0), (POINT{0, 0}));
 }
 
 TEST_F(DesktopApiTest, InitAndExitBringTheDesktopUpAndDown) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "DesktopTestSupport.h"
 #include "core/EventId.h"
 #include "core/EventSenders.h"
@@ -96,10 +98,66 @@ TEST_F(WidgetRectMgrTest, AdjustKeepsThePointInTheWorkArea) {
       {100, -20, 100, 50, {100, 0}},
       {100, 10, 3000, 50, {0, 10}},      // wider than the work area: the left edge stays on the screen
       {100, 10, 100, 2000, {100, -961}}, // taller: the bottom wins
+      // Sums that pass the 32-bit range are tested as they are, not wrapped.
+      {1, 0, INT_MAX, 0, {0, 0}},
+      {INT_MAX, 0, 100, 0, {1804, 0}},
+      {0, INT_MAX, 0, 100, {0, 939}},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {0, 1039 - INT_MAX}},
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX, {0, 0}},
+      {0, 0, INT_MIN, INT_MIN, {0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.x << ", " << row.y << ", " << row.width << ", " << row.height);
     EXPECT_EQ(Store()->AdjustRectInScreen(row.x, row.y, row.width, row.height), row.expected);
+  }
+}
+
+TEST_F(WidgetRectMgrTest, RectanglesNearThe32BitLimitsNeitherWrapNorTurnInsideOut) {
+  struct Row {
+    RECT stored;
+    RECT expected;
+  };
+  const Row rows[] = {
+      // Wider and taller than the range: the left edge on the screen, the
+      // bottom on the work area's, the far edges clamped.
+      {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, INT_MIN, INT_MAX, 1039}},
+      {{-1, -1, INT_MAX, INT_MAX}, {0, 1039 - INT_MAX - 1, INT_MAX, 1039}},
+      {{INT_MIN, 100, INT_MAX, 200}, {0, 100, INT_MAX, 200}},
+      // Small ones far off are brought into the work area.
+      {{INT_MAX - 100, INT_MAX - 100, INT_MAX, INT_MAX}, {1804, 939, 1904, 1039}},
+      {{INT_MIN, INT_MIN, INT_MIN + 100, INT_MIN + 100}, {0, 0, 100, 100}},
+  };
+  int id = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(id);
+    Store()->SetWidgetRect(id, row.stored);
+    EXPECT_EQ(Get(id++, 0), row.expected);
+  }
+
+  // A new widget taller than the range opens a column and ends at the limit;
+  // the next one opens another.
+  EXPECT_EQ(Get(id++, INT_MAX), (RECT{1308, 52, 1598, INT_MAX}));
+  EXPECT_EQ(Get(id++, 100), (RECT{1002, 52, 1292, 152}));
+  EXPECT_EQ(Store()->Column(), 2);
+
+  // A work-area change shifts a stored rectangle at the limits without
+  // wrapping it round.
+  struct Shift {
+    sim::desktop::Taskbar before;
+    sim::desktop::Taskbar after;
+    RECT stored;
+    RECT expected;
+  };
+  const Shift shifts[] = {
+      {Bar(Edge::Left, 60), Bar(Edge::Right, 60), {INT_MIN, 500, INT_MIN + 100, 600}, {0, 500, 100, 600}},
+      {Bar(Edge::Right, 60), Bar(Edge::Left, 60), {INT_MAX - 100, 500, INT_MAX, 600}, {1804, 500, 1904, 600}},
+  };
+  for (const Shift& shift : shifts) {
+    SCOPED_TRACE(id);
+    MoveTaskbar(shift.before);
+    Store()->SetWidgetRect(++id, shift.stored);
+    MoveTaskbar(shift.after);
+    EXPECT_EQ(Get(id, 0), shift.expected);
   }
 }
 

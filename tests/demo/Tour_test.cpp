@@ -1,13 +1,15 @@
 // The demo's tour as a program: it brings the desktop up with the stand-in
-// screens and wallpaper, writes a picture of each state and exits 0; the
-// pictures show the wallpaper once the platform's screens are entered.
+// screens and wallpaper, writes a picture of each state, no two alike, and
+// exits 0; the pictures show the wallpaper once the platform's screens are
+// entered.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pixmill/pixmill_sim.h"
+#include "support/DemoOutput.h"
 #include "support/PlatformFixture.h"
 
 namespace fs = std::filesystem;
@@ -23,24 +25,15 @@ class TourTest : public pandrel::test::PlatformFixture {
   fs::path m_out;
 };
 
-int RunProgram(const std::string& command, std::string* output) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) *output += buffer;
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   const fs::path tour = pandrel::test::BuildBinDir() / "pandrel-tour";
   ASSERT_TRUE(fs::exists(tour)) << tour;
   const fs::path source = pandrel::test::SourceDir();
-  std::string output;
-  const int code = RunProgram(tour.string() + " --res " + (source / "res").string() + " --fixtures " +
-                           (source / "demo").string() + " --out " + m_out.string(),
-                       &output);
-  ASSERT_EQ(code, 0) << output;
+  const pandrel::test::ProgramRun run =
+      pandrel::test::RunProgram(tour.string() + " --res " + (source / "res").string() + " --fixtures " +
+                                (source / "demo").string() + " --out " + m_out.string());
+  const std::string& output = run.output;
+  ASSERT_EQ(run.exitCode, 0) << output;
   EXPECT_NE(output.find("ODExitDesktopMgr returned 1"), std::string::npos) << output;
 
   // The Windows desktop shows its plain colour; the mirror screen shows the
@@ -60,6 +53,11 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-13-windows-desktop-again.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
+  // Every picture shows a state of its own.
+  const std::vector<std::string> written = pandrel::test::PngNamesIn(m_out);
+  for (const std::string& name : written) EXPECT_NE(output.find("wrote " + name), std::string::npos) << name;
+  const std::vector<std::string> same = pandrel::test::SamePictures(m_out, written);
+  EXPECT_TRUE(same.empty()) << testing::PrintToString(same);
 }
 
 }  // namespace

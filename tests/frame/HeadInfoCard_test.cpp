@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,10 +27,12 @@
 #include "frame/RankServer.h"
 #include "infohub/infohub_sim.h"
 #include "orvixcore/orvixcore_sim.h"
+#include "pixmill/pixmill_sim.h"
 #include "shellaid/shellaid_sim.h"
 #include "support/LoopbackServer.h"
 #include "support/PlatformFixture.h"
 #include "uikit/LXUtil.h"
+#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +126,15 @@ class HeadInfoCardTest : public pandrel::test::PlatformFixture {
     ASSERT_TRUE(SUCCEEDED(bar->SetPosition(x, rect.top)));
   }
   static FloatingCardMgr* Cards() { return Singlton<FloatingCardMgr>::Instance(); }
+
+  // The rank service answers once, with the reply held until the test
+  // releases it.
+  static void HoldRankReply(LoopbackServer& server, const char* json) {
+    ScriptedReply held = ScriptedReply::Json(json);
+    held.hold = true;
+    server.Enqueue("/rank", held);
+    PointStringAt(u"platform:OD_ORVIXGRADE", server, "/rank");
+  }
 
   // Waits until the rank client has answered and is free again.
   bool WaitForRankReply() {
@@ -390,10 +402,7 @@ TEST_F(HeadInfoCardTest, AFailedFirstFetchClosesTheShownCardAndALaterOneKeepsThe
 
 TEST_F(HeadInfoCardTest, AReplyForACardThatHasGoneReachesNothing) {
   LoopbackServer server;
-  ScriptedReply held = ScriptedReply::Json(R"({"result":{"record":1,"level":1,"left":1}})");
-  held.hold = true;
-  server.Enqueue("/rank", held);
-  PointStringAt(u"platform:OD_ORVIXGRADE", server, "/rank");
+  HoldRankReply(server, R"({"result":{"record":1,"level":1,"left":1}})");
   ASSERT_TRUE(m_card->BuildCard());
   EXPECT_TRUE(m_card->Prepare());
   ASSERT_TRUE(RunUntil([&] { return server.HeldCount() == 1; }, 10000));
@@ -522,6 +531,133 @@ TEST_F(HeadInfoCardTest, TheHeadPictureIsLoadedOnPrepareAndPaintedUnderTheCover)
   UnlockTextureBits(texture);
   DeleteTexture(texture);
   DeleteCanvas(canvas);
+}
+
+// The open card as the screen shows it, before and after the rank reply:
+// the bar filled to the points' share, the marker and the bubble over its
+// end, and both value lines drawn, numbers in orange and units in black.
+class HeadInfoCardOnScreenTest : public HeadInfoCardTest {
+ protected:
+  void TearDown() override {
+    if (m_screen != nullptr) (void)DeleteCanvas(m_screen);
+    HeadInfoCardTest::TearDown();
+  }
+
+  void Compose() {
+    if (m_screen != nullptr) (void)DeleteCanvas(m_screen);
+    m_screen = sim::uikit::ComposeScreen();
+    ASSERT_NE(m_screen, nullptr);
+  }
+  RECT ScreenRectOf(LPCWSTR name) {
+    RECT rect{};
+    if (CComPtr<ILXFrame> frame = Part<ILXFrame>(name)) (void)frame->GetScreenRect(&rect);
+    return rect;
+  }
+  uint32_t Pixel(int x, int y) const { return sim::pixmill::CanvasPixel(m_screen, x, y); }
+
+  // The number colour and the unit colour, with room for the edges of
+  // glyphs blended into the card.
+  static bool IsOrange(uint32_t argb) {
+    const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return r >= 0xE0 && g >= 0x40 && g <= 0xB0 && b <= 0x60;
+  }
+  static bool IsDark(uint32_t argb) {
+    return ((argb >> 16) & 0xFF) < 0x80 && ((argb >> 8) & 0xFF) < 0x80 && (argb & 0xFF) < 0x80;
+  }
+  template <class Test>
+  int Count(const RECT& r, Test test) const {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) count += test(Pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+  }
+  // Columns of the bar's middle row, from its left, that have the colour of
+  // its first column.
+  int FilledColumns(const RECT& bar) const {
+    const int y = (bar.top + bar.bottom) / 2;
+    const uint32_t first = Pixel(bar.left, y);
+    int x = bar.left;
+    while (x < bar.right && Pixel(x, y) == first) ++x;
+    return x - bar.left;
+  }
+
+  HCANVAS m_screen = nullptr;
+};
+
+TEST_F(HeadInfoCardOnScreenTest, TheOpenCardShowsTheFilledBarAndTheValueTexts) {
+  LoopbackServer server;
+  HoldRankReply(server, R"({"result":{"record":1280,"level":12,"left":220}})");
+  ASSERT_TRUE(m_card->BuildCard());
+
+  // The pointer rests on the head until the card has unfolded.
+  // (No window is under the anchor here, so no window takes the move.)
+  const POINT onHead{(kAnchor.left + kAnchor.right) / 2, (kAnchor.top + kAnchor.bottom) / 2};
+  (void)sim::uikit::MouseMove(onHead);
+  ASSERT_EQ(sim::uikit::CursorPos().x, onHead.x);
+  ASSERT_TRUE(Cards()->ShowCard(kAnchor, m_card.get()));
+  ASSERT_TRUE(RunUntil([&] { return server.HeldCount() == 1; }, 10000));
+  AdvanceAndRun(FloatingCardMgr::kShowDelayMs + 1000);
+  ASSERT_TRUE(Cards()->IsCardShown());
+
+  const RECT bar = ScreenRectOf(u"rank_progress");
+  const RECT gained = ScreenRectOf(u"currentvalue");
+  const RECT missing = ScreenRectOf(u"surplusvalue");
+  RECT card{};
+  ASSERT_TRUE(m_card->GetCardRect(kAnchor, &card));
+  RECT onScreen{};
+  ASSERT_TRUE(SUCCEEDED(m_card->CardFrame()->GetScreenRect(&onScreen)));
+  ASSERT_EQ(onScreen.left, card.left) << "the card stands where it says";
+  ASSERT_EQ(onScreen.top, card.top);
+  ASSERT_GT(bar.right - bar.left, 0);
+
+  // Open, with no data yet: an empty bar and empty lines.
+  Compose();
+  EXPECT_EQ(FilledColumns(bar), bar.right - bar.left);
+  EXPECT_EQ(Count(gained, IsOrange), 0);
+  EXPECT_EQ(Count(missing, IsDark), 0);
+  const uint32_t empty = Pixel(bar.right - 1, (bar.top + bar.bottom) / 2);
+
+  server.ReleaseHeld();
+  ASSERT_TRUE(WaitForRankReply());
+  ASSERT_EQ(m_card->KeptLevel(), 12);
+  Compose();
+  EXPECT_TRUE(sim::pixmill::WriteCanvasPng(m_screen, Root() / "rank-card.png"));
+
+  const int width = bar.right - bar.left;
+  const int filled = FilledColumns(bar);
+  EXPECT_NEAR(filled, width * 1280 / 1500, 1) << "the bar runs 0 to 1500 at 1280";
+  EXPECT_NE(Pixel(bar.left, (bar.top + bar.bottom) / 2), empty) << "the fill differs from the empty bar";
+  EXPECT_EQ(Pixel(bar.right - 1, (bar.top + bar.bottom) / 2), empty);
+
+  // The marker's orange stands over the end of the fill, not at the start.
+  const RECT marker = ScreenRectOf(u"index");
+  EXPECT_EQ(marker.left, bar.left + width * 1280 / 1500 - 5);
+  EXPECT_GT(Count(marker, IsOrange), 10);
+  EXPECT_EQ(Count(RECT{bar.left, marker.top, bar.left + 40, marker.bottom}, IsOrange), 0);
+
+  // The bubble over the marker shows its number; so do both lines: the
+  // orange number, then the unit.
+  const RECT bubble = ScreenRectOf(u"index_value");
+  EXPECT_LE(bubble.left, marker.left);
+  EXPECT_GE(bubble.right, marker.right);
+  EXPECT_GT(Count(bubble, IsOrange), 20);
+  for (const RECT& line : {gained, missing}) {
+    SCOPED_TRACE(testing::Message() << "line at y " << line.top);
+    EXPECT_GT(Count(line, IsOrange), 40) << "the number";
+    EXPECT_GT(Count(line, IsDark), 20) << "the unit";
+    // The unit follows the number on the same line.
+    int lastOrange = -1;
+    int firstDark = line.right;
+    for (int y = line.top; y < line.bottom; ++y) {
+      for (int x = line.left; x < line.right; ++x) {
+        if (IsOrange(Pixel(x, y))) lastOrange = std::max(lastOrange, x);
+        if (IsDark(Pixel(x, y))) firstDark = std::min(firstDark, x);
+      }
+    }
+    EXPECT_LT(lastOrange, firstDark);
+  }
+  EXPECT_TRUE(Cards()->HideCard(m_card.get()));
 }
 
 // A layout that lacks a part: the resources of the tree with a card whose

@@ -1,34 +1,22 @@
 // The host as a program: the demo command brings the platform up, loads the
 // system, hands it the RPC channel, runs the message loop and takes it all
-// down again, exiting 0.
+// down again, exiting 0; it writes a picture of each state the desktop
+// reaches, no two of them alike.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/DemoOutput.h"
 #include "support/PlatformFixture.h"
 
 namespace fs = std::filesystem;
+using pandrel::test::ProgramRun;
+using pandrel::test::RunProgram;
 
 namespace {
-
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-RunResult RunCommand(const std::string& command) {
-  RunResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
-  int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 class HostDemoTest : public ::testing::Test {
  protected:
@@ -41,24 +29,45 @@ class HostDemoTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(m_out, ec);
   }
+  static fs::path Host() { return pandrel::test::BuildBinDir() / "pandrel-host"; }
+  ProgramRun RunDemo() const {
+    const fs::path source = pandrel::test::SourceDir();
+    return RunProgram(Host().string() + " demo --res " + (source / "res").string() + " --fixtures " +
+                      (source / "demo").string() + " --out " + m_out.string());
+  }
   fs::path m_out;
 };
 
 TEST_F(HostDemoTest, DemoBringsTheHostUpAndExitsCleanly) {
-  fs::path host = pandrel::test::BuildBinDir() / "pandrel-host";
-  ASSERT_TRUE(fs::exists(host)) << host;
-  RunResult run = RunCommand(host.string() + " demo --res " + (pandrel::test::SourceDir() / "res").string() +
-                      " --out " + m_out.string());
+  ASSERT_TRUE(fs::exists(Host())) << Host();
+  ProgramRun run = RunDemo();
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("library loaded, RPC channel handed over"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("0 RPC objects left unreleased"), std::string::npos) << run.output;
   // The platform root the demo made stays for inspection.
   EXPECT_TRUE(fs::is_directory(m_out / "root" / "drives" / "c"));
+
+  // Each picture the demo says it wrote is there, and each shows a state of
+  // its own: the desktop up, the account logged in, its rank card open.
+  const std::vector<std::string> written = pandrel::test::PngNamesIn(m_out);
+  for (const std::string& name : written) {
+    EXPECT_NE(run.output.find("wrote " + name), std::string::npos) << name;
+  }
+  for (const char* name : {"01-desktop-up.png", "02-logged-in.png", "03-rank-card.png"}) {
+    EXPECT_TRUE(fs::exists(m_out / name)) << name << "\n" << run.output;
+  }
+  const std::vector<std::string> same = pandrel::test::SamePictures(m_out, written);
+  EXPECT_TRUE(same.empty()) << testing::PrintToString(same) << "\n" << run.output;
+  // A state the library cannot reach yet is said, not pictured.
+  for (const char* name : {"wallpaper", "slide-show", "page-1", "page-0", "open-screens"}) {
+    const bool pictured = run.output.find(std::string("-") + name + ".png") != std::string::npos;
+    const bool said = run.output.find(std::string("no picture \"") + name + "\"") != std::string::npos;
+    EXPECT_NE(pictured, said) << name << "\n" << run.output;
+  }
 }
 
 TEST_F(HostDemoTest, UnknownCommandIsAUsageError) {
-  fs::path host = pandrel::test::BuildBinDir() / "pandrel-host";
-  RunResult run = RunCommand(host.string() + " frobnicate");
+  ProgramRun run = RunProgram(Host().string() + " frobnicate");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.output.find("usage:"), std::string::npos);
 }

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "CallbackList.h"
-#include "Log.h"
 #include "Modules.h"
+#include "UiDelivery.h"
+#include "infohub/CallbackList.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
-#include "winapi/dispatch.h"
 #include "winapi/env.h"
 #include "winapi/text.h"
 
@@ -28,7 +27,7 @@ struct AppState {
   std::map<DWORD, Record> quick;
   std::set<DWORD> installed;
   std::vector<AppInsertInfo> inserted;
-  uint64_t generation = 0;
+  UiDelivery delivery;
   CallbackList<AppUpdateFinishCallback> updateFinish;
 };
 
@@ -81,7 +80,7 @@ void ResetAppRecords() {
   state.quick.clear();
   state.installed.clear();
   state.inserted.clear();
-  ++state.generation;
+  state.delivery.DropPending();
   state.updateFinish.Clear();
 }
 
@@ -198,16 +197,7 @@ std::vector<AppInsertInfo> InsertedItems() {
 }
 
 bool FinishAppUpdateCheck(const std::vector<DWORD>& appIds) {
-  uint64_t generation;
-  {
-    std::lock_guard guard(State().mutex);
-    generation = State().generation;
-  }
-  return ::winapi::internal::PostUiTask([generation, appIds] {
-    {
-      std::lock_guard guard(State().mutex);
-      if (generation != State().generation) return;
-    }
+  return State().delivery.Post("infohub: no UI thread; the end of the update check is not delivered", [appIds] {
     State().updateFinish.Fire(static_cast<DWORD>(appIds.size()), appIds.empty() ? nullptr : appIds.data());
   });
 }

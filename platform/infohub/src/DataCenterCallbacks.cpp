@@ -1,23 +1,18 @@
 // The data centre's change callbacks: basic information, custom head
 // picture, value-added-service flag.
-#include <cstdint>
-#include <mutex>
-
-#include "CallbackList.h"
-#include "Log.h"
 #include "Modules.h"
+#include "UiDelivery.h"
+#include "infohub/CallbackList.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
-#include "winapi/dispatch.h"
 
 namespace infohub {
 
 namespace {
 
 struct CallbackState {
-  std::mutex mutex;
-  // Bumped by Reset: a change posted before it is dropped.
-  uint64_t generation = 0;
+  // Reset drops a change posted before it.
+  UiDelivery delivery;
   CallbackList<DataCenterBasicInfoCallback> basicInfo;
   CallbackList<DataCenterCustomHeadCallback> customHead;
   CallbackList<DataCenterVasFlagCallback> vasFlag;
@@ -28,30 +23,11 @@ CallbackState& State() {
   return state;
 }
 
-uint64_t Generation() {
-  std::lock_guard guard(State().mutex);
-  return State().generation;
-}
-
-// Runs fire on the UI thread unless a Reset came in between.
-template <class Fire>
-bool Post(const char* what, Fire fire) {
-  const uint64_t generation = Generation();
-  bool posted = ::winapi::internal::PostUiTask([generation, fire] {
-    if (Generation() == generation) fire();
-  });
-  if (!posted) LogLine(what);
-  return posted;
-}
-
 }  // namespace
 
 void ResetDataCenterCallbacks() {
   auto& state = State();
-  {
-    std::lock_guard guard(state.mutex);
-    ++state.generation;
-  }
+  state.delivery.DropPending();
   state.basicInfo.Clear();
   state.customHead.Clear();
   state.vasFlag.Clear();
@@ -90,17 +66,17 @@ BOOL DataCenterUnRegisterVasFlagSingleChangedCallback(DataCenterVasFlagCallback 
 namespace sim::infohub {
 
 bool NotifyBasicInfoChanged(DWORD changed, DWORD value) {
-  return ::infohub::Post("infohub: no UI thread; the basic-info change is not delivered",
+  return ::infohub::State().delivery.Post("infohub: no UI thread; the basic-info change is not delivered",
                          [changed, value] { ::infohub::State().basicInfo.Fire(changed, value); });
 }
 
 bool NotifyCustomHeadChanged(DWORD account) {
-  return ::infohub::Post("infohub: no UI thread; the custom-head change is not delivered",
+  return ::infohub::State().delivery.Post("infohub: no UI thread; the custom-head change is not delivered",
                          [account] { ::infohub::State().customHead.Fire(account); });
 }
 
 bool NotifyVasFlagChanged(DWORD account, DWORD value, DWORD flag) {
-  return ::infohub::Post("infohub: no UI thread; the value-added flag change is not delivered",
+  return ::infohub::State().delivery.Post("infohub: no UI thread; the value-added flag change is not delivered",
                          [account, value, flag] { ::infohub::State().vasFlag.Fire(account, value, flag); });
 }
 

@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "CallbackList.h"
 #include "Log.h"
 #include "Modules.h"
+#include "infohub/CallbackList.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
 #include "winapi/dispatch.h"

@@ -7,6 +7,7 @@ void ResetLogin();
 void ResetReports();
 void ResetStorage();
 void ResetAppRecords();
+void ResetAppEvents();
 void ResetDataCenter();
 void ResetDataCenterCallbacks();
 

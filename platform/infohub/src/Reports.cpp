@@ -19,6 +19,7 @@ using BufferKey = std::tuple<DWORD, DWORD, DWORD>;
 struct ReportState {
   std::mutex mutex;
   std::vector<std::string> buttonReports;
+  std::vector<sim::infohub::AppClickReport> appClickReports;
   // Each value owns its own block, so the pointer handed out by a get stays
   // put while other keys change; only the next add for the key frees it.
   std::map<BufferKey, std::unique_ptr<std::vector<BYTE>>> buffers;
@@ -35,6 +36,7 @@ void ResetReports() {
   auto& state = State();
   std::lock_guard guard(state.mutex);
   state.buttonReports.clear();
+  state.appClickReports.clear();
   state.buffers.clear();
 }
 
@@ -48,6 +50,12 @@ BOOL DLW_ODButtonReport(LPCSTR reportId) {
   if (!reportId) return FALSE;
   std::lock_guard guard(State().mutex);
   State().buttonReports.emplace_back(reportId);
+  return TRUE;
+}
+
+BOOL DLW_ODAPPClickReport(DWORD appId, DWORD value1, DWORD value2, DWORD source, DWORD value3, BYTE hasUnread) {
+  std::lock_guard guard(State().mutex);
+  State().appClickReports.push_back({appId, value1, value2, source, value3, hasUnread});
   return TRUE;
 }
 
@@ -82,6 +90,11 @@ namespace sim::infohub {
 std::vector<std::string> ButtonReports() {
   std::lock_guard guard(State().mutex);
   return State().buttonReports;
+}
+
+std::vector<AppClickReport> AppClickReports() {
+  std::lock_guard guard(State().mutex);
+  return State().appClickReports;
 }
 
 std::optional<std::vector<uint8_t>> ReportBuf(DWORD reportId, DWORD subId, DWORD key) {

@@ -90,6 +90,7 @@ void Reset() {
   ::infohub::ResetReports();
   ::infohub::ResetStorage();
   ::infohub::ResetAppRecords();
+  ::infohub::ResetAppEvents();
   ::infohub::ResetDataCenter();
   ::infohub::ResetDataCenterCallbacks();
 }

@@ -252,7 +252,9 @@ void ElementCore::TearDown() {
 // Tree
 
 LONG ElementCore::IndexOf(const ElementCore* child) const {
-  for (size_t i = 0; i < m_children.size(); ++i) {
+  // From the top: a tree is torn down from the last child, so a destroyed
+  // child is found at once.
+  for (size_t i = m_children.size(); i-- > 0;) {
     if (m_children[i].core == child) return static_cast<LONG>(i);
   }
   return -1;
@@ -262,12 +264,15 @@ HRESULT ElementCore::InsertChild(ILXElement* face, LONG index) {
   if (!IsFrameLevel()) return E_FAIL;
   ElementCore* child = FromElement(face);
   if (child == nullptr) return E_INVALIDARG;
-  if (child == this || child->IsAncestorOf(this)) {
+  // Only a child with children of its own can be above this one; a new
+  // leaf (each element a layout builds) skips the walk up the tree.
+  if (child == this || (!child->m_children.empty() && child->IsAncestorOf(this))) {
     UIKIT_LOG(1, u"an element cannot become a child of itself or of its own descendant");
     return E_INVALIDARG;
   }
   ComPtr<ILXElement> keep(face);
-  if (child->m_parent == this) {
+  const bool moved = child->m_parent == this;
+  if (moved) {
     const LONG old = IndexOf(child);
     Child entry = std::move(m_children[old]);
     m_children.erase(m_children.begin() + old);
@@ -292,7 +297,8 @@ HRESULT ElementCore::InsertChild(ILXElement* face, LONG index) {
                                 m_layout.heightMode == LXLAYOUT_CONTENT)) {
       InvalidateParentLayout();
     }
-    LayoutChildren();
+    // A child moved within a stack moves the ones after its old place too.
+    LayoutChildren(moved ? nullptr : child);
   }
   OnChildInserted(child);
   return S_OK;
@@ -540,7 +546,34 @@ RECT ElementCore::PlaceChild(ElementCore* child, LONG width, LONG height) {
   return RECT{left, top, right, bottom};
 }
 
-void ElementCore::LayoutChildren() {
+namespace {
+
+// Across a stack: centred, against the far edge, or at the near margin.
+LONG StartAcrossStack(bool centre, bool atFarEdge, LONG extent, LONG size, LONG marginNear, LONG marginFar) {
+  if (centre) return (extent - size) / 2;
+  if (atFarEdge) return extent - marginFar - size;
+  return marginNear;
+}
+
+}  // namespace
+
+RECT ElementCore::PlaceInStack(ElementCore* c, const SIZE& size, LONG* pos) const {
+  const SIZE s = ResolveSize(c, size.cx, size.cy);
+  const RECT m = c->m_margins;
+  const uint32_t flags = c->m_anchorFlags;
+  if (m_stackMode == 1) {
+    const LONG left = *pos + m.left;
+    const LONG top = StartAcrossStack(flags & kAnchorVCenter, flags & kAnchorBottom, size.cy, s.cy, m.top, m.bottom);
+    *pos = left + s.cx + m.right + m_spacing;
+    return RECT{left, top, left + s.cx, top + s.cy};
+  }
+  const LONG top = *pos + m.top;
+  const LONG left = StartAcrossStack(flags & kAnchorHCenter, flags & kAnchorRight, size.cx, s.cx, m.left, m.right);
+  *pos = top + s.cy + m.bottom + m_spacing;
+  return RECT{left, top, left + s.cx, top + s.cy};
+}
+
+void ElementCore::LayoutChildren(ElementCore* inserted) {
   if (m_layoutSuspend > 0) {
     m_layoutPending = true;
     return;
@@ -551,8 +584,38 @@ void ElementCore::LayoutChildren() {
     UIKIT_LOG(1, u"layout of \"%s\" keeps changing; stopped", m_name.c_str());
     return;
   }
-  ++m_layoutDepth;
   const SIZE size = Size();
+  const auto placed = [](const ElementCore* c) {
+    return c->m_anchorFlags != 0 || c->m_layout.widthMode != LXLAYOUT_FIXED ||
+           c->m_layout.heightMode != LXLAYOUT_FIXED;
+  };
+  // Placing every child again at each insertion would make building a frame
+  // of n children cost n * n placements.
+  if (inserted != nullptr && inserted->m_parent == this &&
+      (m_stackMode == 0 || m_children.back().core == inserted)) {
+    if (inserted->IsWindowKind() || (m_stackMode == 0 && !placed(inserted)) ||
+        (m_stackMode != 0 && inserted->m_hidden)) {
+      return;
+    }
+    ++m_layoutDepth;
+    if (m_stackMode == 0) {
+      inserted->SetRectInternal(PlaceChild(inserted, size.cx, size.cy), true);
+    } else {
+      // After the last visible child before it, where the stack left it.
+      LONG pos = 0;
+      for (auto it = m_children.rbegin() + 1; it != m_children.rend(); ++it) {
+        const ElementCore* c = it->core;
+        if (c->m_hidden || c->IsWindowKind()) continue;
+        const RECT r = c->m_rect;
+        pos = (m_stackMode == 1 ? r.right + c->m_margins.right : r.bottom + c->m_margins.bottom) + m_spacing;
+        break;
+      }
+      inserted->SetRectInternal(PlaceInStack(inserted, size, &pos), true);
+    }
+    --m_layoutDepth;
+    return;
+  }
+  ++m_layoutDepth;
   std::vector<Child> children = m_children;  // handlers may change the list
   LONG pos = 0;
   for (auto& child : children) {
@@ -560,37 +623,8 @@ void ElementCore::LayoutChildren() {
     if (c->m_parent != this || c->IsWindowKind()) continue;
     if (m_stackMode != 0) {
       if (c->m_hidden) continue;
-      const SIZE s = ResolveSize(c, size.cx, size.cy);
-      const RECT m = c->m_margins;
-      RECT r{};
-      if (m_stackMode == 1) {
-        r.left = pos + m.left;
-        r.right = r.left + s.cx;
-        if (c->m_anchorFlags & kAnchorVCenter) {
-          r.top = (size.cy - s.cy) / 2;
-        } else if (c->m_anchorFlags & kAnchorBottom) {
-          r.top = size.cy - m.bottom - s.cy;
-        } else {
-          r.top = m.top;
-        }
-        r.bottom = r.top + s.cy;
-        pos = r.right + m.right + m_spacing;
-      } else {
-        r.top = pos + m.top;
-        r.bottom = r.top + s.cy;
-        if (c->m_anchorFlags & kAnchorHCenter) {
-          r.left = (size.cx - s.cx) / 2;
-        } else if (c->m_anchorFlags & kAnchorRight) {
-          r.left = size.cx - m.right - s.cx;
-        } else {
-          r.left = m.left;
-        }
-        r.right = r.left + s.cx;
-        pos = r.bottom + m.bottom + m_spacing;
-      }
-      c->SetRectInternal(r, true);
-    } else if (c->m_anchorFlags != 0 || c->m_layout.widthMode != LXLAYOUT_FIXED ||
-               c->m_layout.heightMode != LXLAYOUT_FIXED) {
+      c->SetRectInternal(PlaceInStack(c, size, &pos), true);
+    } else if (placed(c)) {
       c->SetRectInternal(PlaceChild(c, size.cx, size.cy), true);
     }
   }

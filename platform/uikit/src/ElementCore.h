@@ -148,8 +148,10 @@ class ElementCore {
   void SetStackMode(LONG mode, LONG spacing);
   void SuspendLayout() { ++m_layoutSuspend; }
   void ResumeLayout();
-  // Lays the children out now (anchors, layout records, stacking).
-  void LayoutChildren();
+  // Lays the children out now (anchors, layout records, stacking). Given
+  // the child just inserted, only that one is placed where no other child's
+  // place depends on it: in a frame that does not stack, or at a stack's end.
+  void LayoutChildren(ElementCore* inserted = nullptr);
   // A child's placement rules changed: the parent (and a content-sized
   // grandparent) lays out again.
   void InvalidateParentLayout();
@@ -285,6 +287,9 @@ class ElementCore {
   void AfterSizeChange();
   void HiddenChanged(bool hidden);
   RECT PlaceChild(ElementCore* child, LONG width, LONG height);
+  // A visible child's place in a stacking frame of that size, from *pos
+  // along the stack; *pos moves past it.
+  RECT PlaceInStack(ElementCore* child, const SIZE& size, LONG* pos) const;
   void DropInputStateBelow();
 
   ULONG m_refs = 1;

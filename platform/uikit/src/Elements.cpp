@@ -134,7 +134,7 @@ HRESULT RichTextElement::QueryFace(REFIID iid, void** out) {
 }
 
 STDMETHODIMP RichTextElement::AppendRun(LPCWSTR text, DWORD argb, ILXFont* font) {
-  m_runs.push_back(Run{TextOf(text), argb, ComPtr<ILXFont>(font)});
+  m_runs.push_back(Run{TextOf(text), argb, ComPtr<ILXFont>(font), false});
   JoinRuns();
   return S_OK;
 }
@@ -159,7 +159,7 @@ STDMETHODIMP RichTextElement::GetRunText(LONG index, BSTR* text) {
 void RichTextElement::SetText(std::u16string_view text) {
   // A plain text is one run in the element's colour and font.
   m_runs.clear();
-  if (!text.empty()) m_runs.push_back(Run{std::u16string(text), m_color, m_font});
+  if (!text.empty()) m_runs.push_back(Run{std::u16string(text), m_color, nullptr, true});
   JoinRuns();
 }
 
@@ -168,6 +168,18 @@ void RichTextElement::JoinRuns() {
   for (const auto& run : m_runs) joined += run.text;
   ElementCore::SetText(joined);
 }
+
+std::vector<TextRun> RichTextElement::RunsToDraw() {
+  std::vector<TextRun> runs;
+  runs.reserve(m_runs.size());
+  for (const Run& run : m_runs) {
+    TextRun drawn{run.text, run.elementStyle ? m_color : run.color, run.font ? run.font : m_font};
+    runs.push_back(std::move(drawn));
+  }
+  return runs;
+}
+
+SIZE RichTextElement::IntrinsicSize() { return MeasureRuns(RunsToDraw()); }
 
 // ---------------------------------------------------------------------------
 // Progress
@@ -200,6 +212,12 @@ STDMETHODIMP ProgressElement::SetPos(LONG pos) {
 }
 
 STDMETHODIMP ProgressElement::GetPos(LONG* pos) { return OutValue(m_pos, pos); }
+
+STDMETHODIMP ProgressElement::SetFillImage(ILXImage* image) {
+  m_fill = image;
+  Self().MarkDirty();
+  return S_OK;
+}
 
 // ---------------------------------------------------------------------------
 // Flash and GIF

@@ -132,11 +132,20 @@ class RichTextElement final : public TextFaceT<ILXRichText> {
   STDMETHODIMP GetRunText(LONG index, BSTR* text) override;
   void SetText(std::u16string_view text) override;
 
+  // The runs in the colour and font they are drawn in: a run without a font
+  // takes the element's, a plain text the element's colour as it is now.
+  std::vector<TextRun> RunsToDraw();
+
+ protected:
+  SIZE IntrinsicSize() override;
+
  private:
   struct Run {
     std::u16string text;
     DWORD color;
     ComPtr<ILXFont> font;
+    // Set by SetText: drawn in the element's colour and font.
+    bool elementStyle;
   };
   void JoinRuns();
   std::vector<Run> m_runs;
@@ -153,11 +162,14 @@ class ProgressElement final : public ControlFace<ILXProgress> {
   STDMETHODIMP GetRange(LONG* low, LONG* high) override;
   STDMETHODIMP SetPos(LONG pos) override;
   STDMETHODIMP GetPos(LONG* pos) override;
+  STDMETHODIMP SetFillImage(ILXImage* image) override;
+  STDMETHODIMP GetFillImage(ILXImage** image) override { return OutInterface(m_fill.p, image); }
 
  private:
   LONG m_low = 0;
   LONG m_high = 100;
   LONG m_pos = 0;
+  ComPtr<ILXImage> m_fill;
 };
 
 // The Flash and GIF stand-ins keep their file and show its first frame: an

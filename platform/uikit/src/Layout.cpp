@@ -3,6 +3,7 @@
 // process and kept until sim::uikit::Reset.
 #include "Layout.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -70,6 +71,24 @@ std::u16string LayoutFile(const Context& ctx) {
   return ctx.resFolder + u"xtml\\" + ctx.ref.file;
 }
 
+bool IsElementNode(const pugi::xml_node& node) {
+  return node.type() == pugi::node_element && std::string_view(node.name()) != "attr";
+}
+
+// How deep the file's elements nest below its root, counted without
+// recursion and no further than one level past the limit.
+int NestingDepth(const pugi::xml_document& doc) {
+  struct Walker : pugi::xml_tree_walker {
+    int deepest = 0;
+    bool for_each(pugi::xml_node& node) override {
+      if (IsElementNode(node)) deepest = std::max(deepest, depth() + 1);
+      return deepest <= Util::LX::kLXMaxLayoutDepth;
+    }
+  } walker;
+  (void)doc.document_element().traverse(walker);
+  return walker.deepest;
+}
+
 std::shared_ptr<pugi::xml_document> LoadDocument(const Context& ctx) {
   const std::u16string windowsPath = LayoutFile(ctx);
   auto host = HostPathOf(windowsPath);
@@ -92,12 +111,15 @@ std::shared_ptr<pugi::xml_document> LoadDocument(const Context& ctx) {
     }
     return nullptr;
   }
+  // The build recurses once per level: a file nested deeper than any real
+  // layout is refused whole rather than run out of stack.
+  if (NestingDepth(*doc) > Util::LX::kLXMaxLayoutDepth) {
+    UIKIT_LOG(1, u"layout %s: %s nests its elements more than %d deep; refused", ctx.ref.text.c_str(),
+              windowsPath.c_str(), Util::LX::kLXMaxLayoutDepth);
+    return nullptr;
+  }
   Cache().emplace(key, doc);
   return doc;
-}
-
-bool IsElementNode(const pugi::xml_node& node) {
-  return node.type() == pugi::node_element && std::string_view(node.name()) != "attr";
 }
 
 pugi::xml_node FindNode(const pugi::xml_document& doc, const std::u16string& name) {
@@ -410,6 +432,13 @@ void ApplyAttributes(const pugi::xml_node& node, ElementCore* core, ILXElement* 
         continue;
       }
       (void)progress->SetPos(v[0]);
+    } else if (name == "fill") {
+      auto progress = Query<ILXProgress>(face);
+      if (!progress) {
+        BadValue(ctx, node, attr);
+        continue;
+      }
+      (void)progress->SetFillImage(Picture(ctx, value));
     } else if (name == "src") {
       const std::u16string path = ResolvePicturePath(FromUtf8(value), ctx.resFolder);
       if (auto flash = Query<ILXFlash>(face)) {

@@ -18,8 +18,10 @@ struct Step {
 };
 
 std::vector<Step> HeldChain(ElementCore* start) {
+  const std::vector<ElementCore*> path = start->BubbleChain();
   std::vector<Step> chain;
-  for (ElementCore* e : start->BubbleChain()) chain.push_back(Step{e, ComPtr<ILXElement>(e->PublicFace())});
+  chain.reserve(path.size());
+  for (ElementCore* e : path) chain.push_back(Step{e, ComPtr<ILXElement>(e->PublicFace())});
   return chain;
 }
 
@@ -27,7 +29,10 @@ std::vector<Step> HeldChain(ElementCore* start) {
 // outer object's when there is one), second hooks.
 void DeliverAt(ElementCore* e, ILXElement* sender, LXMessage& message, BOOL* handled,
                LXWORD* result) {
-  const auto listeners = e->MessageListeners().Snapshot();
+  // Most steps of a bubbling have no listeners: no copy for them.
+  const auto listeners = e->MessageListeners().Empty()
+                             ? std::vector<ListenerList<ILXMessageListener>::EntryPtr>()
+                             : e->MessageListeners().Snapshot();
   for (const auto& entry : listeners) {
     if (!entry->alive) continue;
     ComPtr<ILXMessageListener> listener(entry->listener);

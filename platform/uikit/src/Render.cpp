@@ -117,16 +117,15 @@ void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
   }
 }
 
-// The GDI font of a text element (Tahoma 9 pt without a font object); the
-// caller deletes it.
-HFONT CreateElementFont(ILXTextElement* text) {
+// The GDI font of a font object (Tahoma 9 pt without one); the caller
+// deletes it.
+HFONT CreateFontOf(ILXFont* font) {
   std::u16string face = u"Tahoma";
   DOUBLE points = 9.0;
   LONG weight = 400;
   BOOL italic = FALSE;
   BOOL underline = FALSE;
-  ComPtr<ILXFont> font;
-  if (SUCCEEDED(text->GetFont(&font)) && font) {
+  if (font != nullptr) {
     CComBSTR name;
     if (SUCCEEDED(font->GetFaceName(&name)) && name.m_str != nullptr && name.m_str[0] != 0) face = name.m_str;
     (void)font->GetPointSize(&points);
@@ -138,33 +137,34 @@ HFONT CreateElementFont(ILXTextElement* text) {
   return CreateFontW(height, 0, 0, 0, weight, italic, underline, FALSE, kDefaultCharset, 0, 0, 0, 0, face.c_str());
 }
 
-void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
-  const std::u16string& value = core->Text();
-  if (value.empty()) return;
-  DWORD argb = 0xFF000000;
-  DWORD format = 0;
-  (void)text->GetTextColor(&argb);
-  (void)text->GetTextFormat(&format);
+// The GDI font of a text element; the caller deletes it.
+HFONT CreateElementFont(ILXTextElement* text) {
+  ComPtr<ILXFont> font;
+  if (FAILED(text->GetFont(&font))) font.Release();
+  return CreateFontOf(font);
+}
+
+// Text in one colour and font within rect: draw (dc, origin) writes it with
+// the font, the colour and a transparent background selected, at canvas
+// coordinates less origin. A translucent colour goes through a layer of
+// rect's size drawn with that alpha, so that it is applied once.
+template <class Draw>
+void DrawTextInColour(HCANVAS canvas, const RECT& rect, DWORD argb, HFONT font, Draw draw) {
   const BYTE alpha = static_cast<BYTE>(argb >> 24);
   if (alpha == 0) return;
-
-  // A translucent colour: the text goes into a layer drawn with that alpha.
   HCANVAS target = canvas;
-  RECT where = rect;
+  POINT origin{0, 0};
   if (alpha != 255) {
     target = NewAlphaCanvas(rect.right - rect.left, rect.bottom - rect.top);
     if (target == nullptr) return;
-    where = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    origin = POINT{rect.left, rect.top};
   }
-  HDC dc = GetCanvasHandle(target);
-  if (dc != nullptr) {
-    HFONT hfont = CreateElementFont(text);
-    HGDIOBJ old = hfont != nullptr ? SelectObject(dc, hfont) : nullptr;
+  if (HDC dc = GetCanvasHandle(target)) {
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
     (void)SetBkMode(dc, TRANSPARENT);
     (void)SetTextColor(dc, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
-    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
+    draw(dc, origin);
     if (old != nullptr) SelectObject(dc, old);
-    if (hfont != nullptr) DeleteObject(hfont);
   }
   if (target != canvas) {
     (void)DrawCanvas(canvas, &rect, target, nullptr, PMDT_BLEND, alpha);
@@ -172,8 +172,95 @@ void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RE
   }
 }
 
+void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
+  const std::u16string& value = core->Text();
+  if (value.empty()) return;
+  DWORD argb = 0xFF000000;
+  DWORD format = 0;
+  (void)text->GetTextColor(&argb);
+  (void)text->GetTextFormat(&format);
+  HFONT font = CreateElementFont(text);
+  DrawTextInColour(canvas, rect, argb, font, [&](HDC dc, POINT origin) {
+    RECT where = rect;
+    OffsetRect(&where, -origin.x, -origin.y);
+    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
+  });
+  if (font != nullptr) DeleteObject(font);
+}
+
+// A line of runs as measured: each run's width, and the line's ascent and
+// descent (the largest among the runs' fonts).
+struct RunLine {
+  std::vector<LONG> widths;
+  LONG width = 0;
+  LONG ascent = 0;
+  LONG descent = 0;
+};
+
+RunLine MeasureRunLine(HDC dc, const std::vector<TextRun>& runs) {
+  RunLine line;
+  for (const TextRun& run : runs) {
+    HFONT font = CreateFontOf(run.font);
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE extent{0, 0};
+    if (!run.text.empty()) {
+      (void)GetTextExtentPoint32W(dc, run.text.c_str(), static_cast<int>(run.text.size()), &extent);
+    }
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(dc, &metrics)) {
+      line.ascent = std::max(line.ascent, metrics.tmAscent);
+      line.descent = std::max(line.descent, metrics.tmDescent);
+    }
+    line.widths.push_back(extent.cx);
+    line.width += extent.cx;
+    if (old != nullptr) SelectObject(dc, old);
+    if (font != nullptr) DeleteObject(font);
+  }
+  return line;
+}
+
+// A rich text: its runs side by side on one baseline, each in its colour
+// and font; the line stands in the element as the format's DT_CENTER,
+// DT_RIGHT, DT_VCENTER and DT_BOTTOM say.
+void PaintRuns(ILXTextElement* text, const std::vector<TextRun>& runs, HCANVAS canvas, const RECT& rect) {
+  HDC measuring = GetCanvasHandle(canvas);
+  if (measuring == nullptr) return;
+  const RunLine line = MeasureRunLine(measuring, runs);
+  DWORD format = 0;
+  (void)text->GetTextFormat(&format);
+  const LONG spareX = (rect.right - rect.left) - line.width;
+  const LONG spareY = (rect.bottom - rect.top) - (line.ascent + line.descent);
+  LONG x = rect.left;
+  if (format & DT_CENTER) {
+    x += spareX / 2;
+  } else if (format & DT_RIGHT) {
+    x += spareX;
+  }
+  LONG top = rect.top;
+  if (format & DT_VCENTER) {
+    top += spareY / 2;
+  } else if (format & DT_BOTTOM) {
+    top += spareY;
+  }
+  const LONG baseline = top + line.ascent;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TextRun& run = runs[i];
+    if (!run.text.empty()) {
+      HFONT font = CreateFontOf(run.font);
+      DrawTextInColour(canvas, rect, run.argb, font, [&](HDC dc, POINT origin) {
+        const UINT align = SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+        (void)TextOutW(dc, x - origin.x, baseline - origin.y, run.text.c_str(), static_cast<int>(run.text.size()));
+        (void)SetTextAlign(dc, align);
+      });
+      if (font != nullptr) DeleteObject(font);
+    }
+    x += line.widths[i];
+  }
+}
+
 // A progress bar's fill: the share of its range up to the position, from
-// the left, over its background.
+// the left, over its background: that part of its fill picture laid
+// over the whole bar in its draw mode, or the framework's colour.
 void PaintProgress(ILXProgress* progress, HCANVAS canvas, const RECT& rect) {
   LONG low = 0;
   LONG high = 0;
@@ -183,7 +270,17 @@ void PaintProgress(ILXProgress* progress, HCANVAS canvas, const RECT& rect) {
   const LONG width = static_cast<LONG>((rect.right - rect.left) * done / (static_cast<int64_t>(high) - low));
   if (width <= 0) return;
   const RECT fill{rect.left, rect.top, rect.left + width, rect.bottom};
-  (void)FillSolidRect(canvas, &fill, kProgressFill);
+  ComPtr<ILXImage> picture;
+  if (FAILED(progress->GetFillImage(&picture)) || !picture) {
+    (void)FillSolidRect(canvas, &fill, kProgressFill);
+    return;
+  }
+  if (SaveCanvasState(canvas) == 0) return;
+  (void)IntersectCanvasClip(canvas, &fill);
+  LONG mode = PMTM_SCALE;
+  (void)picture->GetDrawMode(&mode);
+  DrawImage(canvas, rect, picture, mode);
+  (void)RestoreCanvasState(canvas);
 }
 
 // A frame's content: an image object (a Flash or GIF element's first frame,
@@ -220,7 +317,14 @@ void PaintContent(ElementCore* core, HCANVAS canvas, const RECT& rect) {
   }
   PaintContentObject(core->Content(), canvas, rect, 0);
   if (auto progress = FaceAs<ILXProgress>(core)) PaintProgress(progress, canvas, rect);
-  if (auto text = FaceAs<ILXTextElement>(core)) PaintText(core, text, canvas, rect);
+  if (auto text = FaceAs<ILXTextElement>(core)) {
+    auto* rich = dynamic_cast<RichTextElement*>(core);
+    if (rich != nullptr && !core->Text().empty()) {
+      PaintRuns(text, rich->RunsToDraw(), canvas, rect);
+    } else {
+      PaintText(core, text, canvas, rect);
+    }
+  }
 }
 
 // A window element under a window host is drawn in the host's window: it
@@ -301,6 +405,19 @@ void PaintElement(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRo
 }
 
 }  // namespace
+
+SIZE MeasureRuns(const std::vector<TextRun>& runs) {
+  SIZE size{0, 0};
+  if (runs.empty()) return size;
+  HCANVAS canvas = CreateCanvas(8, 8, nullptr);
+  if (canvas == nullptr) return size;
+  if (HDC dc = GetCanvasHandle(canvas)) {
+    const RunLine line = MeasureRunLine(dc, runs);
+    size = SIZE{line.width, line.ascent + line.descent};
+  }
+  (void)DeleteCanvas(canvas);
+  return size;
+}
 
 SIZE MeasureText(ILXTextElement* text, const std::u16string& value) {
   SIZE size{0, 0};

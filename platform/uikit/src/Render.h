@@ -7,6 +7,7 @@
 #include "uikit/LXObjects.h"
 
 #include <string>
+#include <vector>
 
 namespace uikit {
 
@@ -22,5 +23,16 @@ void SetDesktopColor(DWORD argb);
 // unless it breaks words); 0 x 0 for no text.
 SIZE MeasureText(ILXTextElement* text, const std::u16string& value);
 DWORD DesktopColor();
+
+// One run of a rich text as it is drawn: its colour and its font (null: the
+// framework's Tahoma 9 pt).
+struct TextRun {
+  std::u16string text;
+  DWORD argb = 0xFF000000;
+  ComPtr<ILXFont> font;
+};
+// The runs side by side on one line: their widths added, as high as the
+// tallest ascent and descent among their fonts; 0 x 0 for no runs.
+SIZE MeasureRuns(const std::vector<TextRun>& runs);
 
 }  // namespace uikit

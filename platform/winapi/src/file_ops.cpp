@@ -60,6 +60,7 @@ int CopyFileContents(const fs::path& source, const fs::path& target) {
   if (in < 0) return errno;
   struct stat st {};
   ::fstat(in, &st);
+  RemoveStaleTemporaries(target);
   const fs::path temp = TemporarySibling(target, 0x80000000u | s_counter.fetch_add(1));
   const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {

@@ -1,9 +1,11 @@
 #include "fs_common.h"
 
 #include "error_log.h"
+#include "winapi/file_sim.h"
 #include "winapi/wcrt.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +13,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -129,12 +135,91 @@ struct timespec BirthTime(const fs::path& hostPath, const struct stat& st) {
   return st.st_mtim;
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".pandrel-tmp-";
+
+// 16 hex digits of the target's name (FNV-1a): the same in every process.
+std::string TargetTag(const fs::path& target) {
+  uint64_t hash = 14695981039346656037ULL;
+  for (const unsigned char c : target.filename().string()) {
+    hash ^= c;
+    hash *= 1099511628211ULL;
+  }
+  char tag[17];
+  std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
+  return tag;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 10 &&
+         text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether the process may still be writing: anything but "no such process"
+// counts as alive.
+bool ProcessAlive(long pid) {
+  if (pid <= 0) return true;
+  if (pid == ::getpid()) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+// The writer's process id when `name` is a temporary file of a writer of the
+// target ("<tag>-<pid>-<serial>", or the older "<pid>-<serial>"), else 0.
+long WriterOf(std::string_view name, std::string_view tag) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
+  name.remove_prefix(kTemporaryPrefix.size());
+  if (name.size() > tag.size() && name.substr(0, tag.size()) == tag && name[tag.size()] == '-') {
+    name.remove_prefix(tag.size() + 1);
+  }
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return 0;
+  const std::string_view pid = name.substr(0, dash);
+  if (!AllDigits(pid) || !AllDigits(name.substr(dash + 1))) return 0;
+  return std::strtol(std::string(pid).c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+fs::path TemporarySibling(const fs::path& target, long pid, unsigned serial) {
+  return target.parent_path() /
+         (std::string(kTemporaryPrefix) + TargetTag(target) + "-" + std::to_string(pid) + "-" + std::to_string(serial));
+}
+
 fs::path TemporarySibling(const fs::path& target, unsigned serial) {
-  return target.parent_path() / (".pandrel-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial));
+  return TemporarySibling(target, static_cast<long>(::getpid()), serial);
+}
+
+void RemoveStaleTemporaries(const fs::path& target) {
+  const fs::path folder = target.parent_path();
+  const std::string tag = TargetTag(target);
+  std::error_code ec;
+  unsigned removed = 0;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const long writer = WriterOf(name, tag);
+    if (writer == 0 || ProcessAlive(writer)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  if (removed > 0) {
+    LogLine("file", "removed %u temporary files that ended writers left beside %s", removed, target.c_str());
+  }
+}
+
+void RemoveStaleTemporariesOnce(const fs::path& target) {
+  static std::mutex* mutex = new std::mutex();
+  static auto* seen = new std::unordered_set<std::string>();
+  {
+    std::lock_guard lock(*mutex);
+    if (!seen->insert(target.string()).second) return;
+  }
+  RemoveStaleTemporaries(target);
 }
 
 int AtomicWriteFile(const fs::path& target, std::string_view bytes) {
   static std::atomic<unsigned> s_counter{0};
+  RemoveStaleTemporaries(target);
   // A short name of its own: the target's name plus a suffix could pass the
   // host's limit of 255 bytes for a long (UTF-8) name.
   const fs::path temp = TemporarySibling(target, s_counter.fetch_add(1));
@@ -192,3 +277,11 @@ void LogLine(const char* part, const char* format, ...) {
 }
 
 }  // namespace winapi::detail
+
+namespace sim::winapi {
+
+std::filesystem::path TemporaryFileOf(const std::filesystem::path& target, long pid, unsigned serial) {
+  return ::winapi::detail::TemporarySibling(target, pid, serial);
+}
+
+}  // namespace sim::winapi

@@ -46,11 +46,22 @@ struct timespec TimespecFromFileTime(const FILETIME& ft);
 // The birth time of a file when the host knows it, else its last write time.
 struct timespec BirthTime(const std::filesystem::path& hostPath, const struct stat& st);
 
-// A name for a temporary file in the folder of `target`.
+// A name for this process's temporary file in the folder of `target`:
+// ".pandrel-tmp-" with a tag of the target's name, the writer's process id
+// and a serial, so that what a killed writer left is known for what it is.
 std::filesystem::path TemporarySibling(const std::filesystem::path& target, unsigned serial);
+std::filesystem::path TemporarySibling(const std::filesystem::path& target, long pid, unsigned serial);
+
+// Removes the temporary files beside `target` that writers of it in
+// processes that have ended left behind (and those of the older form, which
+// named no target); a live process's are never touched. The second form does
+// so the first time this process opens the target.
+void RemoveStaleTemporaries(const std::filesystem::path& target);
+void RemoveStaleTemporariesOnce(const std::filesystem::path& target);
 
 // Writes the bytes to a temporary file beside `target`, flushes it and renames
-// it over the target, so a crash never leaves a half-written file. Returns 0
+// it over the target, so a crash never leaves a half-written file; what
+// earlier writers killed mid-write left beside it is removed first. Returns 0
 // or the errno that failed.
 int AtomicWriteFile(const std::filesystem::path& target, std::string_view bytes);
 

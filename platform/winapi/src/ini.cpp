@@ -47,6 +47,7 @@ DWORD LoadIni(LPCWSTR fileName, IniFile* file) {
   if (!fileName || !*fileName) return ERROR_INVALID_PARAMETER;
   file->mapped = ResolveIni(fileName);
   if (!file->mapped.ok()) return file->mapped.error;
+  RemoveStaleTemporariesOnce(file->mapped.host);
   std::string bytes;
   int error = 0;
   if (!ReadWholeFile(file->mapped.host, &bytes, &error)) {

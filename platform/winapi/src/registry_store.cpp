@@ -306,6 +306,7 @@ void RegistryStore::Load() {
   const fs::path root = sim::winapi::Root();
   if (root.empty()) return;
   const fs::path file = root / kFileName;
+  RemoveStaleTemporaries(file);
   std::string bytes;
   int error = 0;
   if (!ReadWholeFile(file, &bytes, &error)) {

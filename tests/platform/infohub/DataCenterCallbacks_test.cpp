@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "UiThreadFixture.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
 #include "winapi/dispatch_sim.h"
@@ -26,17 +27,7 @@ void OnHeadRemovingItself(DWORD account, void* context) {
   RemoveCustomHeadChangedCallback(OnHeadRemovingItself, context);
 }
 
-class DataCenterCallbacksTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sim::winapi::SetUiThread();
-    sim::infohub::Reset();
-  }
-  void TearDown() override {
-    sim::infohub::Reset();
-    sim::winapi::Reset();
-  }
-};
+class DataCenterCallbacksTest : public infohub_test::UiThreadFixture {};
 
 TEST_F(DataCenterCallbacksTest, ChangesArriveLaterWithTheirValuesAndContexts) {
   Heard basic, head, vas;

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "UiThreadFixture.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
 #include "winapi/dispatch_sim.h"
@@ -35,17 +36,7 @@ void Record(DWORD value, DWORD status, const LoginStatusRecord* record, void* co
 void RecordB(DWORD v, DWORD s, const LoginStatusRecord* r, void* c) { Record(v, s, r, c); }
 void RecordC(DWORD v, DWORD s, const LoginStatusRecord* r, void* c) { Record(v, s, r, c); }
 
-class LoginStatusTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sim::winapi::SetUiThread();
-    sim::infohub::Reset();
-  }
-  void TearDown() override {
-    sim::infohub::Reset();
-    sim::winapi::Reset();
-  }
-};
+class LoginStatusTest : public infohub_test::UiThreadFixture {};
 
 TEST_F(LoginStatusTest, StatusAndAccountChangeAtOnceCallbacksLaterOnTheUiThread) {
   Listener listener;

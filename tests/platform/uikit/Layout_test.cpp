@@ -3,6 +3,10 @@
 // for whatever a layout lacks.
 #include "UikitTestSupport.h"
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "sharedkit/sharedkit_sim.h"
 #include "winapi/window.h"
 
@@ -280,6 +284,62 @@ TEST_F(LayoutTest, InitBuildsIntoAnExistingElementUnderAParent) {
   EXPECT_EQ(200, size.cx);
   EXPECT_EQ(E_FAIL, Util::LX::RawInitLXElementByXtml(u"platformxtml:testwin.xml|gone", existing,
                                                      nullptr, nullptr, 0));
+}
+
+// A layout whose elements nest `depth` levels below the file's root: a
+// window, then frames each filling its parent, the innermost named.
+class NestedLayoutTest : public LayoutTest {
+ protected:
+  std::u16string Write(int depth) {
+    const std::string file = "nest" + std::to_string(depth) + ".xml";
+    std::string xml = "<xtml><popupwin name=\"nest\" rect=\"10,20,310,220\">";
+    for (int level = 2; level <= depth; ++level) {
+      xml += level == depth ? "<frame name=\"innermost\" anchor=\"FILL\">" : "<frame anchor=\"FILL\">";
+    }
+    for (int level = 2; level <= depth; ++level) xml += "</frame>";
+    xml += "</popupwin></xtml>";
+    std::ofstream(HostPath(std::u16string(sim::PlatformLayout::kResPath) + u"xtml\\") / file) << xml;
+    return std::u16string(file.begin(), file.end());
+  }
+};
+
+TEST_F(NestedLayoutTest, ALayoutAtTheDepthLimitLoads) {
+  const std::u16string file = Write(Util::LX::kLXMaxLayoutDepth);
+  CComPtr<ILXElement> window = Load((file + u"|nest").c_str());
+  ASSERT_TRUE(window);
+  CComPtr<ILXElement> innermost = Child(window, u"innermost");
+  ASSERT_TRUE(innermost);
+  const RECT r = ScreenRect(innermost);
+  EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{10, 20, 310, 220}));
+  int levels = 1;
+  for (CComPtr<ILXElement> e = innermost; e != window; ++levels) {
+    CComPtr<ILXElement> parent;
+    ASSERT_EQ(S_OK, e->GetParentElement(&parent));
+    e = parent;
+  }
+  EXPECT_EQ(Util::LX::kLXMaxLayoutDepth, levels);
+  EXPECT_EQ(S_OK, window->Destroy());
+}
+
+TEST_F(NestedLayoutTest, ADeeperLayoutIsRefusedWholeWithALogLineNamingTheFile) {
+  for (int depth : {Util::LX::kLXMaxLayoutDepth + 1, 20000}) {
+    SCOPED_TRACE(depth);
+    const std::u16string file = Write(depth);
+    const std::u16string path = u"platformxtml:" + file + u"|nest";
+    sim::sharedkit::ClearLog();
+    ILXElement* element = reinterpret_cast<ILXElement*>(1);
+    EXPECT_TRUE(FAILED(Util::LX::RawCreateLXElementByXtml(path.c_str(), &element, nullptr, nullptr, 0)));
+    EXPECT_EQ(nullptr, element);
+    EXPECT_TRUE(LoggedContaining(u"xtml\\" + file + u" nests its elements more than 256 deep; refused"));
+
+    // Built into an existing element, nothing of it comes in either.
+    CComPtr<ILXElement> existing;
+    ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Frame, __uuidof(ILXElement),
+                                           reinterpret_cast<void**>(&existing)));
+    EXPECT_TRUE(FAILED(Util::LX::RawInitLXElementByXtml(path.c_str(), existing, nullptr, nullptr, 0)));
+    CComPtr<ILXElement> child;
+    EXPECT_EQ(E_FAIL, existing->GetChildElementByName(u"innermost", &child));
+  }
 }
 
 TEST_F(LayoutTest, WindowUnderAWindowHostIsDrawnInTheHostsWindow) {

@@ -300,6 +300,117 @@ TEST_F(RenderTest, AProgressBarFillsItsShareFromTheLeft) {
   (void)bar->Destroy();
 }
 
+// The window with a rich text and a progress bar with a fill picture.
+class RenderRunsAndFillTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    m_window = Load(u"render.xml|runswnd");
+    ASSERT_TRUE(m_window);
+  }
+  void TearDown() override {
+    m_window.Release();
+    RenderTest::TearDown();
+  }
+  CComPtr<ILXElement> m_window;
+};
+
+// A progress bar with a fill picture shows that picture over the share up
+// to its position; without one, the framework's colour.
+TEST_F(RenderRunsAndFillTest, AProgressBarShowsItsFillPictureUpToItsPosition) {
+  CComPtr<ILXProgress> bar = As<ILXProgress>(Child(m_window, u"bar"));
+  ASSERT_TRUE(bar);
+  CComPtr<ILXImage> fill;
+  ASSERT_EQ(S_OK, bar->GetFillImage(&fill));
+  SIZE pictureSize{};
+  ASSERT_EQ(S_OK, fill->GetImageSize(&pictureSize));
+  EXPECT_EQ(24, pictureSize.cx) << "the layout's picture";
+
+  HCANVAS canvas = Render(m_window);
+  EXPECT_EQ(0xFFFF0000u, Pixel(canvas, 10, 75));
+  EXPECT_EQ(0xFFFF0000u, Pixel(canvas, 49, 75));
+  EXPECT_EQ(0xFF000000u, Pixel(canvas, 50, 75)) << "the background beyond the position";
+
+  ASSERT_EQ(S_OK, bar->SetFillImage(nullptr));
+  fill.Release();
+  EXPECT_EQ(E_FAIL, bar->GetFillImage(&fill));
+  canvas = Render(m_window);
+  const uint32_t plain = Pixel(canvas, 30, 75);
+  EXPECT_NE(0xFFFF0000u, plain);
+  EXPECT_NE(0xFF000000u, plain);
+  EXPECT_EQ(0xFF000000u, Pixel(canvas, 50, 75));
+}
+
+// A rich text draws its runs one after the other on one baseline, each in
+// its own colour and font; a run without a font takes the element's, and a
+// plain text the element's colour.
+TEST_F(RenderRunsAndFillTest, ARichTextDrawsEachRunInItsColourAndFont) {
+  CComPtr<ILXRichText> rich = As<ILXRichText>(Child(m_window, u"rich"));
+  ASSERT_TRUE(rich);
+  CComPtr<ILXFont> big;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Font, __uuidof(ILXFont), reinterpret_cast<void**>(&big)));
+  ASSERT_EQ(S_OK, big->SetPointSize(20.0));
+  ASSERT_EQ(S_OK, rich->AppendRun(u"1280", 0xFFFF0000, big));
+  ASSERT_EQ(S_OK, rich->AppendRun(u"  mm", 0xFF0000FF, nullptr));
+
+  HCANVAS canvas = Render(m_window);
+  const RECT line{10, 10, 290, 50};
+  auto boxOf = [&](auto isColour) {
+    RECT box{line.right, line.bottom, line.left, line.top};
+    for (int y = line.top; y < line.bottom; ++y) {
+      for (int x = line.left; x < line.right; ++x) {
+        if (!isColour(Pixel(canvas, x, y))) continue;
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    }
+    return box;
+  };
+  const RECT red = boxOf([](uint32_t p) { return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; });
+  const RECT blue = boxOf([](uint32_t p) { return (p & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60; });
+  ASSERT_LT(red.left, red.right) << "the first run in its colour";
+  ASSERT_LT(blue.left, blue.right) << "the second run in its colour";
+  EXPECT_LT(red.right, blue.left) << "the second run follows the first";
+  EXPECT_GT(red.bottom - red.top, (blue.bottom - blue.top) * 3 / 2) << "each run in its own size";
+  EXPECT_NEAR(red.bottom, blue.bottom, 1) << "one baseline";
+  // Centred in the element's height as its format says.
+  EXPECT_GE(red.top, line.top);
+  EXPECT_LE(red.bottom, line.bottom);
+  EXPECT_NEAR((line.top + line.bottom) / 2, (red.top + red.bottom) / 2, 6);
+  // Sized to its content, it is as wide as its runs in their fonts.
+  CComPtr<ILXRichText> sized = As<ILXRichText>(Child(m_window, u"sizedrich"));
+  ASSERT_TRUE(sized);
+  auto widthWith = [&](ILXFont* font) {
+    (void)sized->ClearRuns();
+    (void)sized->AppendRun(u"1280", 0xFFFF0000, font);
+    (void)sized->AppendRun(u"  mm", 0xFF0000FF, nullptr);
+    Render(m_window);
+    RECT rect{};
+    (void)As<ILXFrame>(sized)->GetRect(&rect);
+    return rect.right - rect.left;
+  };
+  const LONG small = widthWith(nullptr);
+  const LONG large = widthWith(big);
+  EXPECT_GT(small, 0);
+  EXPECT_GT(large, small + 10);
+  EXPECT_NEAR(large, blue.right - red.left, 6) << "ink within the advance widths";
+
+  // A plain text is drawn in the element's colour as it is when drawn.
+  As<ILXControl>(rich)->SetText(u"plain");
+  ASSERT_EQ(S_OK, rich->SetTextColor(0xFF00FF00));
+  canvas = Render(m_window);
+  int green = 0;
+  for (int y = line.top; y < line.bottom; ++y) {
+    for (int x = line.left; x < line.right; ++x) {
+      const uint32_t p = Pixel(canvas, x, y);
+      green += ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) < 0x60 && (p & 0xFF) < 0x60 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(green, 10);
+}
+
 // A text sized to its content is as wide as its text in its font: wide
 // characters take more room than narrow ones.
 TEST_F(RenderTest, TextSizedToItsContentIsMeasuredInItsFont) {

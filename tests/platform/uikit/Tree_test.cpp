@@ -3,6 +3,10 @@
 // content sizes, window styles and showing.
 #include "UikitTestSupport.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "winapi/window.h"
 
 namespace uikit_test {
@@ -190,6 +194,57 @@ TEST_F(TreeTest, ContentSizedChildrenOfAStackingPanel) {
   EXPECT_EQ(40, r.right - r.left);
   blue->GetRect(&r);
   EXPECT_EQ(0, r.left);
+}
+
+TEST_F(TreeTest, AStackPlacesANewLastChildAfterTheLastVisibleOneAndOthersByAFullLayout) {
+  CComPtr<ILXFrame> panel = New(uikit::clsid::Panel, u"panel");
+  panel->SetRect(RECT{0, 0, 400, 40});
+  panel->SetStackMode(1, 5);
+  auto make = [](const char16_t* name, LONG width, bool hidden) {
+    CComPtr<ILXFrame> child = New(uikit::clsid::Frame, name);
+    child->SetRect(RECT{0, 0, width, 20});
+    child->SetHidden(hidden ? TRUE : FALSE);
+    return child;
+  };
+  CComPtr<ILXFrame> a = make(u"a", 30, false);
+  CComPtr<ILXFrame> b = make(u"b", 40, true);
+  CComPtr<ILXFrame> c = make(u"c", 50, false);
+  CComPtr<ILXFrame> d = make(u"d", 20, false);
+  CComPtr<ILXFrame> e = make(u"e", 10, false);
+  auto lefts = [&]() {
+    std::vector<LONG> out;
+    for (ILXFrame* child : {a.p, b.p, c.p, d.p, e.p}) {
+      RECT r{};
+      child->GetRect(&r);
+      out.push_back(r.left);
+    }
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::u16string order;
+    std::vector<LONG> lefts;  // of a, b, c, d, e
+  };
+  const Step steps[] = {
+      {"append a, b hidden, c",
+       [&] {
+         panel->AddChild(a, 0);
+         panel->AddChild(b, 0);
+         panel->AddChild(c, 0);
+       },
+       u"a,b,c", {0, 0, 35, 0, 0}},
+      {"insert d in the middle", [&] { panel->InsertChild(d, 1); }, u"a,d,b,c", {0, 0, 60, 35, 0}},
+      {"move a to the end", [&] { panel->AddChild(a, 0); }, u"d,b,c,a", {80, 0, 25, 0, 0}},
+      {"show b", [&] { b->SetHidden(FALSE); }, u"d,b,c,a", {125, 25, 70, 0, 0}},
+      {"append e", [&] { panel->AddChild(e, 0); }, u"d,b,c,a,e", {125, 25, 70, 0, 160}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(step.order, Children(panel));
+    EXPECT_EQ(step.lefts, lefts());
+  }
 }
 
 TEST_F(TreeTest, WindowStylesShowingAndActivation) {

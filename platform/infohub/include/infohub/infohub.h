@@ -7,17 +7,19 @@
 //   callbacks hear of each change later, on the UI thread, from a task that
 //   the change posts (so a change made on another thread is still delivered
 //   on the UI thread, and never inside the caller's own call);
-// - the click reports and the report buffer (a small byte value under a
-//   three-part key), which the reporting service would collect; here they are
-//   kept for the sim API to read;
+// - the click reports (buttons and opened applications) and the report buffer
+//   (a small byte value under a three-part key), which the reporting service
+//   would collect; here they are kept for the sim API to read;
+// - the application events (installs, progress, uninstalls, downloads,
+//   information updates), which the sim API raises;
 // - the key-value storage wrappers over pairvault, which find the files of an
 //   application and of the current user by name.
 //
 // Callback lists are the pattern for every registration of this library
-// (login status now, the application and download events later): a plain
-// function and a context, called in registration order with the context
-// last; a registration removed before or during a delivery is not called
-// again, one added during a delivery is first called for the next change.
+// (login status, application events, the data centre): a plain function and
+// a context, called in registration order with the context last; a
+// registration removed before or during a delivery is not called again, one
+// added during a delivery is first called for the next change.
 //
 // Every entry is safe from any thread; callbacks run on the UI thread.
 #pragma once
@@ -130,6 +132,48 @@ static_assert(offsetof(AppInsertInfo, runUrl) == 772 && offsetof(AppInsertInfo, 
 
 // count ids of the applications that have an update, valid for the call.
 typedef void (CALLBACK* AppUpdateFinishCallback)(DWORD count, const DWORD* appIds, void* user);
+
+// --- Application events ---------------------------------------------------------
+//
+// Installs, their progress, uninstalls, downloads and information updates of
+// applications, each called on the UI thread with its context last, later
+// than the event (the same list rules as the login-status callbacks). A pair
+// is registered once; its removal takes the same pair. `value` is not used.
+
+// Only the low byte of `success` counts.
+typedef void (CALLBACK* AppInstallCallback)(DWORD appId, DWORD value, DWORD success, void* context);
+// progress from 0 to 100.
+typedef void (CALLBACK* AppInstallProgressCallback)(DWORD appId, DWORD value, double progress, void* context);
+typedef void (CALLBACK* AppUnInstallCallback)(DWORD appId, BYTE success, void* context);
+// count ids of downloaded applications, valid for the call.
+typedef void (CALLBACK* AppDownNotifyCallback)(DWORD count, const DWORD* appIds, void* context);
+// The application's simple information (name, icons) changed.
+typedef void (CALLBACK* SimpleAppInfoUpdatedCallback)(DWORD appId, DWORD value, void* context);
+
+extern "C" {
+
+// 1 when the application has been downloaded and is not installed yet.
+BYTE DLW_ODIsAppDown(DWORD appId);
+
+// Records that an application was opened: (application id, 0, 0, where it
+// was opened (3 the app screen, 6 the guide screen), 0, 1 when it had unread
+// messages). TRUE.
+BOOL DLW_ODAPPClickReport(DWORD appId, DWORD value1, DWORD value2, DWORD source, DWORD value3, BYTE hasUnread);
+
+// FALSE for a null fn; a removal answers TRUE when the pair was registered
+// and is safe inside a callback.
+BOOL DLW_ODRegisterAppInstallCallback(AppInstallCallback fn, void* context);
+BOOL DLW_ODUnRegisterAppInstallCallback(AppInstallCallback fn, void* context);
+BOOL DLW_ODRegisterAppInstallProgressCallback(AppInstallProgressCallback fn, void* context);
+BOOL DLW_ODUnRegisterAppInstallProgressCallback(AppInstallProgressCallback fn, void* context);
+BOOL DLW_ODRegisterAppUnInstallCallback(AppUnInstallCallback fn, void* context);
+BOOL DLW_ODUnRegisterAppUnInstallCallback(AppUnInstallCallback fn, void* context);
+BOOL DLW_ODRegisterAppDownNotifyCallback(AppDownNotifyCallback fn, void* context);
+BOOL DLW_ODUnRegisterAppDownNotifyCallback(AppDownNotifyCallback fn, void* context);
+BOOL DLW_OXAddSimpleAppInfoUpdatedCallback(SimpleAppInfoUpdatedCallback fn, void* context);
+BOOL DLW_OXDelSimpleAppInfoUpdatedCallback(SimpleAppInfoUpdatedCallback fn, void* context);
+
+}  // extern "C"
 
 // --- Data centre: account records ---------------------------------------------
 

@@ -11,8 +11,8 @@
 namespace sim::infohub {
 
 // Back to a fresh service: not logged in, account 0, no registrations, no
-// reports or report buffers, storage opening allowed. Changes whose delivery
-// is still queued are dropped.
+// reports, report buffers or downloaded marks, storage opening allowed.
+// Changes whose delivery is still queued are dropped.
 void Reset();
 
 // Sets the login status and the current account and posts the delivery of
@@ -27,6 +27,18 @@ size_t LoginCallbackCount();
 
 // Every button report received, in order.
 std::vector<std::string> ButtonReports();
+
+// Every DLW_ODAPPClickReport, in order.
+struct AppClickReport {
+  DWORD appId;
+  DWORD value1;
+  DWORD value2;
+  DWORD source;
+  DWORD value3;
+  BYTE hasUnread;
+  bool operator==(const AppClickReport&) const = default;
+};
+std::vector<AppClickReport> AppClickReports();
 
 // The bytes stored in the report buffer under the key, or none.
 std::optional<std::vector<uint8_t>> ReportBuf(DWORD reportId, DWORD subId, DWORD key);
@@ -63,6 +75,25 @@ std::vector<AppInsertInfo> InsertedItems();
 // thread). False when there is no UI thread.
 bool FinishAppUpdateCheck(const std::vector<DWORD>& appIds);
 size_t AppUpdateFinishCallbackCount();
+
+// --- Application events
+//
+// Each posts its delivery to the registered callbacks (on the UI thread) and
+// answers false when there is no UI thread. The marks change at once: an
+// install whose success byte is set installs the application and clears its
+// downloaded mark; a successful uninstall clears both; a download sets the
+// downloaded mark of each application.
+
+void SetAppDownloaded(DWORD appId, bool downloaded);
+bool FireAppInstalled(DWORD appId, DWORD success, DWORD value = 0);
+bool FireAppInstallProgress(DWORD appId, double progress, DWORD value = 0);
+bool FireAppUninstalled(DWORD appId, BYTE success);
+bool FireAppsDownloaded(const std::vector<DWORD>& appIds);
+bool FireAppInfoUpdated(DWORD appId, DWORD value = 0);
+
+enum class AppEvent { Install, InstallProgress, Uninstall, Downloaded, InfoUpdated };
+// How many registrations the event's list holds.
+size_t AppEventCallbackCount(AppEvent event);
 
 // --- Data centre
 

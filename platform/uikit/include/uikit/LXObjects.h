@@ -119,11 +119,16 @@ struct ILXRichText : ILXTextElement {
 PANDREL_INTERFACE_ID(ILXRichText, "2BF15290-CE4A-49DF-9E50-24666F55ACB5")
 
 // Progress bar: a position within a range (the position is kept inside it).
+// The share up to the position shows the fill picture laid over the whole
+// bar (without one, the framework's colour).
 struct ILXProgress : ILXControl {
   STDMETHOD(SetRange)(LONG low, LONG high) PURE;
   STDMETHOD(GetRange)(LONG* low, LONG* high) PURE;
   STDMETHOD(SetPos)(LONG pos) PURE;
   STDMETHOD(GetPos)(LONG* pos) PURE;
+  STDMETHOD(SetFillImage)(ILXImage* image) PURE;
+  // E_FAIL and null while there is none.
+  STDMETHOD(GetFillImage)(ILXImage** image) PURE;
 };
 PANDREL_INTERFACE_ID(ILXProgress, "147ABF73-0D52-4811-A18D-F0D4E23C33FF")
 

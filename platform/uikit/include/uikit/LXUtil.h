@@ -50,7 +50,9 @@ HRESULT CreateObject(REFCLSID clsid, REFIID iid, void** out);
 // and flags), then its children. resPath is the resource folder the layout
 // files are read from (res\xtml\file.xml below it); empty: the platform
 // core's. A missing file, element or class is a failure code and a log line
-// naming it; *out is null then.
+// naming it; *out is null then. So is a file whose elements nest more than
+// kLXMaxLayoutDepth levels below its root: it is refused whole.
+inline constexpr int kLXMaxLayoutDepth = 256;
 HRESULT RawCreateLXElementByXtml(LPCWSTR path, ILXElement** out, ILXElement* parent,
                                  LPCWSTR resPath, DWORD flags);
 

@@ -3,6 +3,7 @@
 // these settings are forgotten when the root is set again.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace sim::winapi {
@@ -15,5 +16,9 @@ void SetDriveType(char16_t driveLetter, unsigned driveType);
 // The file system name ("NTFS" by default) and volume label that
 // GetVolumeInformationW reports for a drive letter.
 void SetVolumeInformation(char16_t driveLetter, std::u16string fileSystemName, std::u16string volumeLabel);
+
+// The name of the temporary file the platform writes a host file through, as
+// process `pid` names it: what a writer killed mid-write leaves beside it.
+std::filesystem::path TemporaryFileOf(const std::filesystem::path& target, long pid, unsigned serial);
 
 }  // namespace sim::winapi

@@ -1,7 +1,8 @@
-// Registrations of plain callbacks with a context, safe to change while a
-// delivery runs: a delivery walks a snapshot and skips every entry removed
-// since, so a callback may remove itself or any other registration, and the
-// removed ones are never called again.
+// Platform-internal: registrations of plain callbacks with a context, for
+// infohub's lists and those of the other services (application positions).
+// Safe to change while a delivery runs: a delivery walks a snapshot and skips
+// every entry removed since, so a callback may remove itself or any other
+// registration, and the removed ones are never called again.
 #pragma once
 
 #include <algorithm>

@@ -1,0 +1,33 @@
+// What the demo puts on a fresh platform root from its fixture folder
+// (demo/): the wallpapers and the install's default head pictures, and the
+// demo account that logs in. The host's demo and the tour share them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "testbed/PlatformRoot.h"
+
+namespace host {
+
+// The demo's account.
+inline constexpr DWORD kDemoAccount = 20260001;
+
+// Copies fixtures/wallpapers/*.jpg and *.png to C:\Orvix\Wallpapers\; the
+// Windows paths of the copies, in name order.
+std::vector<std::u16string> InstallDemoWallpapers(const sim::PlatformRoot& platform,
+                                                  const std::filesystem::path& fixtures);
+
+// Copies fixtures/heads/ into the install's data folder (the bin folder's
+// parent + "Data\Head\"), where the default head pictures are found.
+void InstallDemoHeads(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
+
+// The demo account logs in: its record (nickname, face number), its web
+// ticket, then the login status (the desktop hears of it through its
+// message loop).
+void LogInDemoAccount();
+
+}  // namespace host
