@@ -183,6 +183,9 @@ void DropPressesIn(ElementCore* core) {
 bool MouseMove(POINT point, DWORD keys) {
   Track(point);
   State& s = S();
+  // A held button shows in the move's button flags, as on Windows.
+  if (s.pressed[0]) keys |= MK_LBUTTON;
+  if (s.pressed[1]) keys |= MK_RBUTTON;
   if (ElementCore* captured = Captured()) {
     ComPtr<ILXElement> keep(captured->PublicFace());
     s.cursorName = ResolveCursor(captured);
