@@ -67,6 +67,7 @@ class JointSelector {
   size_t GetListCount() const { return m_lists.size(); }
   IItemListCtrl* GetListAt(size_t index) const { return index < m_lists.size() ? m_lists[index].list.p : nullptr; }
   bool IsBandActive() const { return m_bandActive; }
+  SelectBox* GetSelectBox() const { return m_selectBox.get(); }
 
  private:
   struct Entry {
