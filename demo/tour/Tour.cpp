@@ -14,6 +14,7 @@
 #include "DemoAddins.h"
 #include "DemoFixtures.h"
 #include "DemoWebServer.h"
+#include "ItemGridPicture.h"
 #include "core/FloatingCardMgr.h"
 #include "frame/DesktopFacade.h"
 #include "frame/RankServer.h"
@@ -60,6 +61,17 @@ class Pictures {
     char file[96];
     std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
     if (sim::uikit::WriteScreenPng(m_out / file)) {
+      std::printf("pandrel-tour: wrote %s\n", file);
+    } else {
+      std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
+    }
+  }
+
+  // One framework window alone, numbered with the screen pictures.
+  void TakeWindow(const char* name, HWND hwnd) {
+    char file[96];
+    std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
+    if (sim::uikit::WriteWindowPng(hwnd, m_out / file)) {
       std::printf("pandrel-tour: wrote %s\n", file);
     } else {
       std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
@@ -280,6 +292,11 @@ int Run(const Options& options) {
       NextInput();
       pictures.Take("windows-desktop-again");
       pictures.StopMidway();
+
+      // An icon grid of the account's applications, with badges and a band.
+      if (!ShowItemGrid(options.fixtures, [&](HWND hwnd) { pictures.TakeWindow("item-grid", hwnd); })) {
+        std::fprintf(stderr, "pandrel-tour: the item grid showed no cell\n");
+      }
 
       std::printf("pandrel-tour: ODExitDesktopMgr returned %d\n", ODExitDesktopMgr());
       sim::winapi::RunUntilIdle();
