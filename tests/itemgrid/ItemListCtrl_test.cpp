@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ListTestSupport.h"
+#include "core/ComModule.h"
+#include "core/RegistryDump.h"
 #include "uikit/uikit_render_sim.h"
 #include "winapi/clock_sim.h"
 
@@ -395,6 +397,42 @@ TEST_F(ItemListCtrlTest, GridSettingsAndCellQueries) {
   POINT none{-1, -1};
   EXPECT_EQ(-1, list->HitTest(&none));
   EXPECT_EQ(0, list->HitTest(nullptr));
+}
+
+TEST_F(ItemListCtrlTest, ItIsRegisteredMadeByItsClassIdAndAnswersItsInterfaces) {
+  ASSERT_EQ(S_OK, DllRegisterServer());
+  const std::set<std::string> all = regdump::ClassesRoot();
+  WCHAR text[64] = {};
+  ASSERT_GT(StringFromGUID2(CLSID_ItemListCtrl, text, 64), 0);
+  const std::string clsid = regdump::Utf8(text);
+  ASSERT_GT(StringFromGUID2(ComModule::kTypeLibId, text, 64), 0);
+  const std::string typeLib = regdump::Utf8(text);
+  ASSERT_GT(StringFromGUID2(ComModule::kAppId, text, 64), 0);
+  const std::string appId = regdump::Utf8(text);
+  EXPECT_EQ(regdump::ExpectedLines("ItemListCtrl", clsid, "C:\\Orvix\\1.0.0\\bin\\libpandrel.so", typeLib, appId),
+            regdump::LinesOf(all, "ItemListCtrl", clsid));
+  EXPECT_TRUE(all.count("ItemListCtrl.ItemListCtrl.1|@=ItemListCtrl Object"));
+
+  ATL::CComPtr<IClassFactory> factory;
+  ASSERT_EQ(S_OK, DllGetClassObject(CLSID_ItemListCtrl, __uuidof(IClassFactory), reinterpret_cast<void**>(&factory)));
+  const DWORD cookie = sim::com::RegisterClassObject(CLSID_ItemListCtrl, factory);
+  ASSERT_NE(0u, cookie);
+  ATL::CComPtr<IItemListCtrl> made;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(CLSID_ItemListCtrl, __uuidof(IItemListCtrl), reinterpret_cast<void**>(&made)));
+  for (const IID& iid : {__uuidof(ILXControl), __uuidof(ILXFrame), __uuidof(ILXElement), IID_IDispatch,
+                         __uuidof(ILXMessageSupporter), __uuidof(ILXMessageHandler), __uuidof(ILXEventSupporter),
+                         __uuidof(ILXCalcSizeSupporter), __uuidof(IProvideClassInfo)}) {
+    ATL::CComPtr<IUnknown> face;
+    EXPECT_EQ(S_OK, made->QueryInterface(iid, reinterpret_cast<void**>(&face)));
+  }
+  // Its size calculation answers its size; created without a parent it fails.
+  EXPECT_EQ(E_FAIL, made->Create(nullptr, 0));
+  ATL::CComQIPtr<ILXCalcSizeSupporter> calc(list);
+  SIZE wanted{};
+  ASSERT_EQ(S_OK, calc->CalcSize(1, 1, &wanted));
+  EXPECT_EQ(kViewWidth, wanted.cx);
+  (void)made->Destroy();
+  sim::com::RevokeClassObject(cookie);
 }
 
 }  // namespace
