@@ -53,7 +53,7 @@ STDMETHODIMP ItemListCtrl::Create(ILXElement* parent, DWORD flags) {
   const HRESULT hr = Base::Create(parent, flags);
   if (parent == nullptr) return E_FAIL;
   if (FAILED(hr)) return hr;
-  (void)SetOption(kCellFrameSwitch, 1);
+  (void)SetOption(kCreatedSwitch, 1);
   if (!m_selectSet) m_selectSet = std::make_unique<SelectSet>();
   m_selectSet->SetJointSelector(m_jointSelector);
   if (m_grid) {
@@ -74,8 +74,10 @@ STDMETHODIMP ItemListCtrl::Destroy() {
 STDMETHODIMP ItemListCtrl::OnDestroy() {
   StopScrollAnim();
   m_timer.Erase(0);
-  // Cells that still hear the list (a cell taken out elsewhere) call nothing.
+  // The cells stop hearing the list, and the list names none of them any
+  // more: their manager may destroy them at any time from now on.
   for (IOrvixItem* cell : m_items) (void)cell->RemoveDestroyListener(m_destroyListener);
+  m_items.clear();
   m_destroyListener.SetMethod(nullptr);
   // The set goes while the list answers none, so joint walks pass it over.
   std::unique_ptr<SelectSet> set = std::move(m_selectSet);

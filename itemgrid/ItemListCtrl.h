@@ -42,7 +42,9 @@ class ATL_NO_VTABLE ItemListCtrl : public ATL::CComObjectRootEx<ATL::CComSingleT
   static constexpr DWORD kStyleMultiSelect = 0x4;
   static constexpr UINT kScrollTimer = 8007;
   static constexpr UINT kScrollTimerMs = 10;
-  // The framework switch a cell's frame gets when the list attaches it.
+  // Framework switches: the one the list (like a cell) turns on when it is
+  // created, and the frame flag a cell gets when the list attaches it.
+  static constexpr DWORD kCreatedSwitch = 109;
   static constexpr DWORD kCellFrameSwitch = 130;
 
   ItemListCtrl();
