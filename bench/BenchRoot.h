@@ -1,26 +1,66 @@
-// What the benchmarks stand on: a platform root on the real clock with this
-// build's run-time libraries and, where asked, the shipped resources; the
-// folders can be given by PANDREL_BIN_DIR and PANDREL_SOURCE_DIR.
+// The platform root of a benchmark: this build's bin folder and the shipped
+// resources (PANDREL_BIN_DIR and PANDREL_SOURCE_DIR may name others), a
+// screen of the size given, and the system's singletons taken down at the
+// end.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 
+#include "core/EventBus.h"
+#include "core/SingletonRegistry.h"
+#include "imgmill/ximage.h"
 #include "testbed/PlatformRoot.h"
+#include "winapi/desktop_sim.h"
 
-namespace pandrel::bench {
+namespace bench {
 
 inline std::filesystem::path FromEnv(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? std::filesystem::path(value) : std::filesystem::path(fallback);
 }
 
-inline sim::PlatformRootOptions RealClockRoot(bool withResources) {
-  sim::PlatformRootOptions options;
-  options.binSource = FromEnv("PANDREL_BIN_DIR", PANDREL_BIN_DIR_DEFAULT);
-  if (withResources) options.resSource = FromEnv("PANDREL_SOURCE_DIR", PANDREL_SOURCE_DIR_DEFAULT) / "res";
-  options.clock = sim::ClockKind::Real;
-  return options;
-}
+class BenchRoot {
+ public:
+  enum class Resources { Shipped, None };
 
-}  // namespace pandrel::bench
+  BenchRoot(sim::ClockKind clock, int width, int height, Resources resources = Resources::Shipped) {
+    sim::PlatformRootOptions options;
+    options.binSource = FromEnv("PANDREL_BIN_DIR", PANDREL_BIN_DIR_DEFAULT);
+    if (resources == Resources::Shipped) {
+      options.resSource = FromEnv("PANDREL_SOURCE_DIR", PANDREL_SOURCE_DIR_DEFAULT) / "res";
+    }
+    options.clock = clock;
+    m_root = std::make_unique<sim::PlatformRoot>(options);
+    sim::desktop::SetScreenSize(width, height);
+  }
+  ~BenchRoot() {
+    SingletonRegistry::Shutdown();
+    EventBus::Clear();
+  }
+  BenchRoot(const BenchRoot&) = delete;
+  std::filesystem::path HostPath(std::u16string_view windowsPath) const { return m_root->HostPath(windowsPath); }
+  BenchRoot& operator=(const BenchRoot&) = delete;
+
+  // A picture at a Windows path of the root (its folder made): blue grows to
+  // the right, green downwards, red as given.
+  void WriteGradient(LPCWSTR path, long width, long height, BYTE red, DWORD format) const {
+    std::filesystem::create_directories(m_root->HostPath(path).parent_path());
+    CxImage image;
+    image.Create(width, height, 24);
+    for (long y = 0; y < height; ++y) {
+      for (long x = 0; x < width; ++x) {
+        RGBQUAD c{static_cast<BYTE>(x * 255 / (width - 1)), static_cast<BYTE>(y * 255 / (height - 1)), red, 0};
+        image.SetPixelColor(x, y, c);
+      }
+    }
+    image.Save(path, format);
+  }
+
+ private:
+  std::unique_ptr<sim::PlatformRoot> m_root;
+};
+
+}  // namespace bench

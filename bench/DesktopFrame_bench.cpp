@@ -5,22 +5,17 @@
 //   bench/DesktopFrame_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "BenchRoot.h"
 #include "core/EventBus.h"
 #include "core/EventId.h"
 #include "core/ExportedApi.h"
-#include "core/SingletonRegistry.h"
 #include "frame/DesktopFacade.h"
 #include "frame/DesktopFrame.h"
 #include "frame/ScreenInfo.h"
 #include "frame/ScreenMgr.h"
-#include "imgmill/ximage.h"
-#include "testbed/PlatformRoot.h"
 #include "uikit/LXUtil.h"
-#include "winapi/desktop_sim.h"
 #include "winapi/dispatch_sim.h"
 
 namespace {
@@ -30,27 +25,12 @@ constexpr LPCWSTR kWallpaper = u"C:\\wallpapers\\bench.jpg";
 // A platform root on the real clock with a 1920 x 1080 gradient JPEG.
 class BenchRoot {
  public:
-  BenchRoot() {
-    m_root = std::make_unique<sim::PlatformRoot>(pandrel::bench::RealClockRoot(true));
-    sim::desktop::SetScreenSize(1920, 1080);
-    std::filesystem::create_directories(m_root->HostPath(u"C:\\wallpapers"));
-    CxImage image;
-    image.Create(1920, 1080, 24);
-    for (long y = 0; y < 1080; ++y) {
-      for (long x = 0; x < 1920; ++x) {
-        RGBQUAD c{static_cast<BYTE>(x * 255 / 1919), static_cast<BYTE>(y * 255 / 1079), 96, 0};
-        image.SetPixelColor(x, y, c);
-      }
-    }
-    image.Save(kWallpaper, CXIMAGE_FORMAT_JPG);
-  }
-  ~BenchRoot() {
-    SingletonRegistry::Shutdown();
-    EventBus::Clear();
+  BenchRoot() : m_root(sim::ClockKind::Real, 1920, 1080) {
+    m_root.WriteGradient(kWallpaper, 1920, 1080, 96, CXIMAGE_FORMAT_JPG);
   }
 
  private:
-  std::unique_ptr<sim::PlatformRoot> m_root;
+  bench::BenchRoot m_root;
 };
 
 // A screen with an element of its own, so that the switch renders a tree.

@@ -18,20 +18,20 @@
 
 namespace {
 
-class BenchRoot {
+// A root without resources: each benchmark writes the layouts it loads.
+class LayoutRoot {
  public:
-  BenchRoot() : m_root(std::make_unique<sim::PlatformRoot>(pandrel::bench::RealClockRoot(false))) {}
 
   // Writes the layout and answers its reference.
   std::u16string Write(const std::string& name, const std::string& xml) {
-    const std::filesystem::path folder = m_root->HostPath(std::u16string(sim::PlatformLayout::kResPath) + u"xtml");
+    const std::filesystem::path folder = m_root.HostPath(std::u16string(sim::PlatformLayout::kResPath) + u"xtml");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / (name + ".xml")) << xml;
     return u"platformxtml:" + std::u16string(name.begin(), name.end()) + u".xml|w";
   }
 
  private:
-  std::unique_ptr<sim::PlatformRoot> m_root;
+  bench::BenchRoot m_root{sim::ClockKind::Real, 1920, 1080, bench::BenchRoot::Resources::None};
 };
 
 // `count` elements under a window: `levels` nested frames, the rest texts
@@ -48,7 +48,7 @@ std::string Layout(int count, int levels) {
 }
 
 void Load(benchmark::State& state, int levels) {
-  BenchRoot root;
+  LayoutRoot root;
   const int count = static_cast<int>(state.range(0));
   const std::u16string path = root.Write("bench" + std::to_string(count), Layout(count, levels));
   for (auto _ : state) {
@@ -67,7 +67,7 @@ void BM_FlatLayout(benchmark::State& state) { Load(state, 1); }
 void BM_NestedToTheLimit(benchmark::State& state) { Load(state, Util::LX::kLXMaxLayoutDepth - 1); }
 
 void BM_RefusedTooDeep(benchmark::State& state) {
-  BenchRoot root;
+  LayoutRoot root;
   const int depth = static_cast<int>(state.range(0));
   std::string xml = "<xtml>";
   for (int i = 0; i < depth; ++i) xml += "<frame name=\"w\">";

@@ -28,23 +28,29 @@ ITextureContent* MakeTextureContent(HTEXTURE texture) {
   return holder;
 }
 
-HTEXTURE TextureOfContent(IUnknown* content) {
+ITextureContent* TextureContentOf(IUnknown* content) {
   if (!content) return nullptr;
-  HTEXTURE texture = nullptr;
   ITextureContent* holder = nullptr;
   if (SUCCEEDED(content->QueryInterface(__uuidof(ITextureContent), reinterpret_cast<void**>(&holder))) && holder) {
-    texture = holder->Texture();
-    holder->Release();
-    return texture;
+    return holder;
   }
   ILXImage* image = nullptr;
   if (SUCCEEDED(content->QueryInterface(__uuidof(ILXImage), reinterpret_cast<void**>(&image))) && image) {
     IUnknown* inner = nullptr;
     if (SUCCEEDED(image->GetTexture(&inner)) && inner) {
-      texture = TextureOfContent(inner);
+      holder = TextureContentOf(inner);
       inner->Release();
     }
     image->Release();
   }
+  return holder;
+}
+
+HTEXTURE TextureOfContent(IUnknown* content) {
+  ITextureContent* holder = TextureContentOf(content);
+  if (!holder) return nullptr;
+  // The holder outlives this call through the caller's content.
+  HTEXTURE texture = holder->Texture();
+  holder->Release();
   return texture;
 }

@@ -12,5 +12,9 @@
 // null.
 ITextureContent* MakeTextureContent(HTEXTURE texture);
 
+// The holder behind an image object's texture (or the holder itself) with
+// one reference for the caller, or null.
+ITextureContent* TextureContentOf(IUnknown* content);
+
 // The texture behind an image object's texture (or a holder itself), or null.
 HTEXTURE TextureOfContent(IUnknown* content);

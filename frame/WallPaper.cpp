@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "core/DesktopMetrics.h"
 #include "core/Log.h"
 #include "core/SwfHeader.h"
+#include "frame/TextureContent.h"
 #include "frame/WallpaperMedia.h"
 #include "uikit/LXElement.h"
 
@@ -25,8 +25,9 @@ CWallPaper::~CWallPaper() {
   m_pictures.clear();
   m_slidePos = m_pictures.end();
   DropMediaFrame();
-  DeleteLayer(m_upper);
-  DeleteLayer(m_lower);
+  DropFadeFrame();
+  ReleaseLayer(m_upper);
+  ReleaseLayer(m_lower);
   if (m_host) {
     m_host->Release();
     m_host = nullptr;
@@ -35,13 +36,15 @@ CWallPaper::~CWallPaper() {
   m_timer = nullptr;
 }
 
-void CWallPaper::DeleteLayer(HTEXTURE& layer) {
-  if (layer) DeleteTexture(layer);
+void CWallPaper::ReleaseLayer(ITextureContent*& layer) {
+  if (layer) layer->Release();
   layer = nullptr;
 }
 
 void CWallPaper::SetHostElement(ILXFrame* host) {
   if (host == m_host) return;
+  // A running fade goes on in the new host, with a frame of its own there.
+  DropFadeFrame();
   if (host) host->AddRef();
   if (m_host) m_host->Release();
   m_host = host;
@@ -84,7 +87,6 @@ int CWallPaper::SetWallPaper(UINT count, LPCWSTR const* paths, int interval, UIN
 void CWallPaper::LoadMediaWallpaper(const CZRStringW& path) {
   m_previousPath = m_currentPath;
   m_currentPath = path;
-  m_previousFitMode = m_currentFitMode;
   m_currentFitMode = m_requestedFitMode;
   const WallpaperMediaKind formerKind = m_mediaKind;
   m_mediaKind = MediaKindOfPath(m_currentPath);
@@ -94,6 +96,10 @@ void CWallPaper::LoadMediaWallpaper(const CZRStringW& path) {
   if (formerKind == WallpaperMediaKind::Flash) DropMediaFrame();
 
   if (m_mediaKind != WallpaperMediaKind::Picture) {
+    // Nothing of a picture is kept while other media show.
+    DropFadeFrame();
+    ReleaseLayer(m_upper);
+    ReleaseLayer(m_lower);
     Present();
     return;
   }
@@ -102,8 +108,13 @@ void CWallPaper::LoadMediaWallpaper(const CZRStringW& path) {
     m_showAtOnce = 0;
     return;
   }
-  DeleteLayer(m_upper);
+  // The lower layer is what the host shows; a fade that is cut short keeps
+  // the lower layer it started from.
+  if (!m_lower) m_lower = wallpaper_media::ShownContent(m_host);
+  DropFadeFrame();
+  ReleaseLayer(m_upper);
   m_upper = RenderPicture(m_currentFitMode, m_currentPath);
+  m_fadeFrame = wallpaper_media::ShowOverlay(m_host, m_upper);
   m_fading = 1;
   m_fadeAlpha = 0;
   ZRTimer::SetInterval(kFadeStepMs, m_timer, kFadeTimer);
@@ -126,13 +137,11 @@ void CWallPaper::FadeStep() {
   if (m_pictures.size() > 1) ++m_fadeTicks;
   m_fadeAlpha += kFadeAlphaStep;
   if (m_fadeAlpha < 255) {
-    // The old picture is fitted once, on the first tick of the fade.
-    if (!m_lower) m_lower = RenderPicture(m_previousFitMode, m_previousPath);
     Present();
     return;
   }
   m_fadeAlpha = 255;
-  ShowCurrentPicture();
+  SettleFade();
   ZRTimer::EraseTimerCallback(m_timer, kFadeTimer);
   if (m_recordPending) {
     m_recordPending = 0;
@@ -161,10 +170,29 @@ void CWallPaper::AdvanceSlide() {
 }
 
 void CWallPaper::ShowCurrentPicture() {
-  DeleteLayer(m_lower);
+  DropFadeFrame();
+  ReleaseLayer(m_upper);
+  ReleaseLayer(m_lower);
+  m_fading = 0;
+  // The old picture goes before the new one is decoded.
+  if (m_host) (void)m_host->SetContent(nullptr);
   m_lower = RenderPicture(m_currentFitMode, m_currentPath);
+  Present();
+}
+
+void CWallPaper::SettleFade() {
+  ReleaseLayer(m_lower);
+  m_lower = m_upper;
+  m_upper = nullptr;
   m_fading = 0;
   Present();
+}
+
+void CWallPaper::DropFadeFrame() {
+  if (!m_fadeFrame) return;
+  ILXFrame* frame = m_fadeFrame;
+  m_fadeFrame = nullptr;
+  wallpaper_media::DropFrame(nullptr, frame);
 }
 
 void CWallPaper::DropMediaFrame() {
@@ -211,59 +239,27 @@ void CWallPaper::PresentGif() {
 }
 
 void CWallPaper::PresentPicture() {
-  const int width = GetScreenWidth();
-  const int height = GetScreenHeight();
-  HCANVAS canvas = CreateCanvas(width, height, nullptr);
-  if (!canvas) {
-    LogWrite(kLogFile, __LINE__, u"CWallPaper::Present", 2, u"SetWallPaper", u"no %dx%d canvas", width, height);
+  if (!m_fading) {
+    // Settled: the host shows the picture itself and is its only holder.
+    DropFadeFrame();
+    ITextureContent* picture = m_lower;
+    m_lower = nullptr;
+    ReleaseLayer(m_upper);
+    wallpaper_media::ShowContent(m_host, picture);
+    if (picture) picture->Release();
     return;
   }
-  SetCanvasFilter(canvas, PMF_ALPHA);
-  const RECT screen{0, 0, width, height};
-  if (m_lower) DrawTexture(canvas, &screen, m_lower, PMDT_BLEND);
-  if (m_fading && m_upper) {
-    DrawTextureEx(canvas, &screen, m_upper, nullptr, PMDT_BLEND, static_cast<BYTE>(m_fadeAlpha & 0xFF));
-  } else {
-    DeleteLayer(m_upper);
+  // The host shows the lower layer; the upper one shows through its frame
+  // at the tick's alpha. A host that came during the fade gets both.
+  if (!m_fadeFrame) {
+    wallpaper_media::ShowContent(m_host, m_lower);
+    m_fadeFrame = wallpaper_media::ShowOverlay(m_host, m_upper);
   }
-  HTEXTURE composed = CanvasToTexture(canvas);
-  if (m_host) wallpaper_media::ShowTexture(m_host, composed);
-  else if (composed) DeleteTexture(composed);
-  if (!m_fading) {
-    // Settled: only the host keeps the picture.
-    DeleteLayer(m_upper);
-    DeleteLayer(m_lower);
-  }
+  if (m_fadeFrame) (void)m_fadeFrame->SetAlpha(m_fadeAlpha);
 }
 
-HTEXTURE CWallPaper::RenderPicture(UINT fitMode, const CZRStringW& path) {
+ITextureContent* CWallPaper::RenderPicture(UINT fitMode, const CZRStringW& path) {
   if (!m_host) return nullptr;
-  return fitMode != 0 ? PictureToFittedTexture(path) : PictureToTexture(path);
-}
-
-HTEXTURE CWallPaper::PictureToTexture(const CZRStringW& path) {
-  const RECT hostRect = wallpaper_media::HostRect(m_host);
-  const int width = hostRect.right - hostRect.left;
-  const int height = hostRect.bottom - hostRect.top;
-  if (width <= 0 || height <= 0) return nullptr;
-  HTEXTURE source = wallpaper_media::DecodePicture(path);
-  if (!source) return nullptr;
-  HCANVAS canvas = CreateCanvas(width, height, nullptr);
-  HTEXTURE result = nullptr;
-  if (canvas) {
-    SetCanvasFilter(canvas, PMF_ALPHA);
-    TEXTUREMODE mode{};
-    mode.mode = PMTM_STRETCH;
-    SetTextureMode(source, &mode);
-    const RECT dest{0, 0, width, height};
-    DrawTexture(canvas, &dest, source, PMDT_SMOOTH);
-    result = CanvasToTexture(canvas);
-  }
-  DeleteTexture(source);
-  return result;
-}
-
-HTEXTURE CWallPaper::PictureToFittedTexture(const CZRStringW& path) {
   const RECT hostRect = wallpaper_media::HostRect(m_host);
   const int width = hostRect.right - hostRect.left;
   const int height = hostRect.bottom - hostRect.top;
@@ -272,25 +268,29 @@ HTEXTURE CWallPaper::PictureToFittedTexture(const CZRStringW& path) {
   if (!source) return nullptr;
   SIZE size{};
   GetTextureSize(source, &size);
-  const CoverFit fit = CoverFitOf(size.cx, size.cy, width, height);
-
+  // Stretched, the picture fills the host; covered, it is scaled to cover
+  // it and only the host-sized part in the middle is drawn.
+  const CoverFit fit =
+      fitMode != 0 ? CoverFitOf(size.cx, size.cy, width, height) : CoverFit{width, height, RECT{0, 0, width, height}};
+  const bool asDecoded = fit.scaledWidth == size.cx && fit.scaledHeight == size.cy && fit.kept.left == 0 &&
+                         fit.kept.top == 0 && size.cx == width && size.cy == height;
   HTEXTURE result = nullptr;
-  HCANVAS canvas = CreateCanvas(fit.scaledWidth, fit.scaledHeight, nullptr);
-  if (canvas) {
-    SetCanvasFilter(canvas, PMF_ALPHA);
-    TEXTUREMODE mode{};
-    mode.mode = PMTM_SCALE;
-    SetTextureMode(source, &mode);
-    const RECT dest{0, 0, fit.scaledWidth, fit.scaledHeight};
-    DrawTexture(canvas, &dest, source, PMDT_SMOOTH);
-    HTEXTURE scaled = CanvasToTexture(canvas);
-    result = CreateTexture(width, height);
-    if (result && scaled) {
-      const RECT whole{0, 0, width, height};
-      CopyTexture(result, &whole, scaled, &fit.kept);
+  if (asDecoded) {
+    result = source;
+  } else {
+    HCANVAS canvas = CreateCanvas(width, height, nullptr);
+    if (canvas) {
+      SetCanvasFilter(canvas, PMF_ALPHA);
+      TEXTUREMODE mode{};
+      mode.mode = fitMode != 0 ? PMTM_SCALE : PMTM_STRETCH;
+      SetTextureMode(source, &mode);
+      const RECT dest{-fit.kept.left, -fit.kept.top, fit.scaledWidth - fit.kept.left, fit.scaledHeight - fit.kept.top};
+      DrawTexture(canvas, &dest, source, PMDT_SMOOTH);
+      result = CanvasToTexture(canvas);
     }
-    if (scaled) DeleteTexture(scaled);
+    DeleteTexture(source);
   }
-  DeleteTexture(source);
-  return result;
+  // A covered picture has always been shown opaque.
+  if (result && fitMode != 0) SetTextureFilter(result, 0);
+  return MakeTextureContent(result);
 }

@@ -2,11 +2,14 @@
 // window's element: one picture, a slide show whose changes cross-fade, a
 // Flash movie or an animated GIF.
 //
-// A picture is fitted to the host once (stretched for fit mode 0, covered
-// with a centre cut otherwise) into a layer texture; a cross-fade composes
-// the lower (old) and upper (new) layer into one screen-sized canvas every
-// 10 ms, alpha 20, 40, ... 240, and shows the settled picture on the
-// thirteenth tick. Once a picture has settled only the host holds it.
+// A picture is decoded once and fitted to the host into one host-sized
+// texture (stretched for fit mode 0, covered with a centre cut otherwise;
+// a picture of the host's size is shown as decoded). A cross-fade keeps the
+// picture the host shows as the lower (old) layer and puts the new one, the
+// upper layer, in a frame over it whose alpha rises every 10 ms, 20, 40,
+// ... 240; on the thirteenth tick the host shows the upper layer itself and
+// the frame goes. Two pictures at most, never a composed copy; once a
+// picture has settled only the host holds it.
 //
 // Timer 1 is the slide timer (at least 10000 ms), timer 2 the fade timer.
 //
@@ -22,6 +25,7 @@
 #include "sharedkit/ZRString.h"
 
 struct ILXFrame;
+struct ITextureContent;
 
 class CWallPaper {
  public:
@@ -64,6 +68,8 @@ class CWallPaper {
   // The path the next slide tick shows (empty when the list is empty).
   CZRStringW NextSlidePath() const;
   ILXFrame* MediaFrame() const { return m_mediaFrame; }
+  // The frame over the host that shows the upper layer during a fade.
+  ILXFrame* FadeFrame() const { return m_fadeFrame; }
   bool HasLowerLayer() const { return m_lower != nullptr; }
   bool HasUpperLayer() const { return m_upper != nullptr; }
 
@@ -76,13 +82,13 @@ class CWallPaper {
   void PresentPicture();
   void AdvanceSlide();
   void FadeStep();
+  void SettleFade();
   void DropMediaFrame();
-  // A host-sized texture of the picture (null without a host or when the
-  // picture cannot be read).
-  HTEXTURE RenderPicture(UINT fitMode, const CZRStringW& path);
-  HTEXTURE PictureToTexture(const CZRStringW& path);
-  HTEXTURE PictureToFittedTexture(const CZRStringW& path);
-  static void DeleteLayer(HTEXTURE& layer);
+  void DropFadeFrame();
+  // A host-sized picture (null without a host or when the picture cannot be
+  // read).
+  ITextureContent* RenderPicture(UINT fitMode, const CZRStringW& path);
+  static void ReleaseLayer(ITextureContent*& layer);
 
   CZRStringW m_previousPath;
   CZRStringW m_currentPath;
@@ -91,12 +97,12 @@ class CWallPaper {
   frame_bindings::TimerCallback<CWallPaper>* m_timer = nullptr;
   ILXFrame* m_host = nullptr;
   int m_fadeAlpha = 0;
-  HTEXTURE m_lower = nullptr;
-  HTEXTURE m_upper = nullptr;
+  ITextureContent* m_lower = nullptr;
+  ITextureContent* m_upper = nullptr;
   ILXFrame* m_mediaFrame = nullptr;
+  ILXFrame* m_fadeFrame = nullptr;
   std::list<CZRStringW> m_pictures;
   std::list<CZRStringW>::iterator m_slidePos;
-  UINT m_previousFitMode = 1;
   UINT m_requestedFitMode = 1;
   UINT m_currentFitMode = 1;
   uint32_t m_showAtOnce = 1;

@@ -25,12 +25,9 @@ namespace wallpaper_media {
 
 HTEXTURE DecodePicture(LPCWSTR path) {
   if (!path || !*path) return nullptr;
-  CxImage image;
-  if (!image.Load(path)) {
-    LogWrite(kLogFile, __LINE__, u"DecodePicture", 2, u"SetWallPaper", u"%s does not decode", path);
-    return nullptr;
-  }
-  return image.MakeTexture();
+  HTEXTURE texture = CxImage::LoadTexture(path);
+  if (!texture) LogWrite(kLogFile, __LINE__, u"DecodePicture", 2, u"SetWallPaper", u"%s does not decode", path);
+  return texture;
 }
 
 void ShowTexture(ILXFrame* host, HTEXTURE texture) {
@@ -39,17 +36,30 @@ void ShowTexture(ILXFrame* host, HTEXTURE texture) {
     return;
   }
   ITextureContent* content = MakeTextureContent(texture);
+  ShowContent(host, content);
+  if (content) content->Release();
+}
+
+void ShowContent(ILXFrame* host, ITextureContent* content) {
+  if (!host) return;
   ILXImage* image = content ? Create<ILXImage>(uikit::clsid::Image) : nullptr;
   if (!image) {
     (void)host->SetContent(nullptr);
-    if (content) content->Release();
     return;
   }
   (void)image->SetTexture(content);
-  content->Release();
   // The display image: a new one for every picture; the host keeps it.
   (void)host->SetContent(image);
   image->Release();
+}
+
+ITextureContent* ShownContent(ILXFrame* host) {
+  if (!host) return nullptr;
+  IUnknown* content = nullptr;
+  if (FAILED(host->GetContent(&content)) || !content) return nullptr;
+  ITextureContent* holder = TextureContentOf(content);
+  content->Release();
+  return holder;
 }
 
 void ShowGif(ILXFrame* host, LPCWSTR path) {
@@ -84,6 +94,27 @@ ILXFrame* ShowFlash(ILXFrame* host, LPCWSTR path, int x, int y, int width, int h
   (void)frame->SetContent(flash);
   (void)host->SetContent(nullptr);
   flash->Release();
+  return frame;
+}
+
+ILXFrame* ShowOverlay(ILXFrame* host, ITextureContent* content) {
+  if (!host || !content) return nullptr;
+  ILXImage* image = Create<ILXImage>(uikit::clsid::Image);
+  ILXFrame* frame = image ? Create<ILXFrame>(uikit::clsid::Frame) : nullptr;
+  if (!frame) {
+    LogWriteText(kLogFile, __LINE__, u"ShowOverlay", 2, u"SetWallPaper", u"no frame for the fade");
+    if (image) image->Release();
+    return nullptr;
+  }
+  const RECT rect = HostRect(host);
+  (void)image->SetTexture(content);
+  (void)frame->Create(host, 0);
+  (void)frame->SetZOrder(0);
+  (void)frame->SetRectValues(0, 0, rect.right - rect.left, rect.bottom - rect.top);
+  (void)frame->SetMouseTransparent(TRUE);
+  (void)frame->SetAlpha(0);
+  (void)frame->SetContent(image);
+  image->Release();
   return frame;
 }
 

@@ -7,6 +7,7 @@
 #include "winapi/types.h"
 
 struct ILXFrame;
+struct ITextureContent;
 
 namespace wallpaper_media {
 
@@ -17,6 +18,11 @@ HTEXTURE DecodePicture(LPCWSTR path);
 // The host shows the texture as its content; the texture passes to the host
 // (null clears the content).
 void ShowTexture(ILXFrame* host, HTEXTURE texture);
+// The same for a texture holder; the host takes a reference of its own.
+void ShowContent(ILXFrame* host, ITextureContent* content);
+// The holder of the picture the host shows, with a reference for the
+// caller; null when it shows none.
+ITextureContent* ShownContent(ILXFrame* host);
 
 // The host shows the GIF's stand-in element as its content.
 void ShowGif(ILXFrame* host, LPCWSTR path);
@@ -26,7 +32,14 @@ void ShowGif(ILXFrame* host, LPCWSTR path);
 // frame's reference (null when the framework made none).
 ILXFrame* ShowFlash(ILXFrame* host, LPCWSTR path, int x, int y, int width, int height);
 
-// Takes the media frame out of the host and releases it.
+// A frame over the host's own content and under its other children, as
+// large as the host, showing the picture; invisible (alpha 0) and passing
+// the mouse through until its alpha is raised. The caller owns the frame's
+// reference (null when the framework made none).
+ILXFrame* ShowOverlay(ILXFrame* host, ITextureContent* content);
+
+// Takes the media frame out of the host (out of whatever holds it, for a
+// null host) and releases it.
 void DropFrame(ILXFrame* host, ILXFrame* frame);
 
 // The host's rectangle (empty when it has none).

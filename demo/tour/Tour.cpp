@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CellRow.h"
 #include "DemoAddins.h"
 #include "DemoFixtures.h"
 #include "DemoWebServer.h"
@@ -26,6 +27,7 @@
 #include "pixmill/pixmill.h"
 #include "pixmill/pixmill_sim.h"
 #include "testbed/PlatformRoot.h"
+#include "testbed/ResidentMemory.h"
 #include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/desktop_sim.h"
@@ -45,6 +47,10 @@ constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 // How long a web reply from the loopback may take, in real time.
 constexpr uint32_t kWebWaitMs = 5000;
+// The most the whole tour may hold resident (ARCHITECTURE.md, Memory).
+constexpr double kPeakGoalMb = 60.0;
+
+double Mb(uint64_t kb) { return static_cast<double>(kb) / 1024.0; }
 
 struct Options {
   fs::path bin;
@@ -61,7 +67,9 @@ class Pictures {
     char file[96];
     std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
     if (sim::uikit::WriteScreenPng(m_out / file)) {
-      std::printf("pandrel-tour: wrote %s\n", file);
+      const sim::ResidentMemory memory = sim::ReadResidentMemory();
+      std::printf("pandrel-tour: wrote %s (resident %.1f MB, peak %.1f MB)\n", file, Mb(memory.currentKb),
+                  Mb(memory.peakKb));
     } else {
       std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
     }
@@ -286,6 +294,17 @@ int Run(const Options& options) {
         pictures.Take("slide-show-next-picture");
       }
 
+      // The icon grid's cells over the wallpaper, in a picture of their own.
+      {
+        DemoCellRow cells(platform, options.fixtures);
+        if (!cells.Show()) {
+          std::fprintf(stderr, "pandrel-tour: the row of icon cells cannot be shown\n");
+          ++failures;
+        } else if (!cells.WritePicture(options.out / "tour-icon-cells.png")) {
+          ++failures;
+        }
+      }
+
       NextInput();
       pictures.TakeMidway("entering-windows-desktop");
       std::printf("pandrel-tour: ODSetDesktopPage(0) returned %d\n", ODSetDesktopPage(0));
@@ -304,6 +323,8 @@ int Run(const Options& options) {
     SingletonRegistry::Shutdown();
     EventBus::Clear();
   }
+  const double peak = Mb(sim::ReadResidentMemory().peakKb);
+  std::printf("pandrel-tour: peak resident memory %.1f MB (goal %.0f MB)\n", peak, kPeakGoalMb);
   return failures == 0 ? 0 : 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "FrameTestSupport.h"
 #include "frame/ScreenMgr.h"
 #include "frame/TextureContent.h"
@@ -152,6 +154,46 @@ TEST_F(SwitchAnimationTest, ARunWithoutElementsStillEndsOnTheTargetAndStampsTheT
   EXPECT_EQ(animation.GetLastSwitchTick(), GetTickCount());
   EXPECT_EQ(m_steps.back().position, 0);
   EXPECT_EQ(sim::winapi::LooseRegionCount(), 0u);
+}
+
+// Snapshots live for the slide only: every picture a switch takes is gone
+// when the switch ends, whichever way it went.
+TEST_F(SwitchAnimationTest, NoSnapshotPictureOutlivesItsSwitch) {
+  struct Row {
+    const char* name;
+    int from;
+    int to;
+    uint64_t snapshots;
+  } rows[] = {
+      {"leaving the Windows desktop", 0, 0x10001, 1},
+      {"between two screens", 0x10001, 0x10003, 2},
+      {"back to the Windows desktop", 0x10003, 0, 1},
+  };
+  struct Seen {
+    uint64_t mostLive = 0;
+  } seen;
+  SwitchAnimation::SetStepObserver(
+      [](const SwitchAnimation&, int, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        s->mostLive = std::max(s->mostLive, sim::pixmill::Surfaces().live);
+      },
+      &seen);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (Desk_GetCurrentScreen() != row.from) Screens()->SwitchToScreen(row.from, 0);
+    AdvanceAndRun(500);
+    const sim::pixmill::SurfaceCounts before = sim::pixmill::Surfaces();
+    seen.mostLive = 0;
+    Screens()->SwitchToScreen(row.to, 0);
+    ASSERT_EQ(Desk_GetCurrentScreen(), row.to);
+    EXPECT_GE(seen.mostLive, before.live + row.snapshots) << "the slide shows its pictures";
+    const sim::pixmill::SurfaceCounts after = sim::pixmill::Surfaces();
+    EXPECT_EQ(after.live, before.live);
+    EXPECT_EQ(after.liveBytes, before.liveBytes);
+    EXPECT_EQ(Screens()->Animation().SingleSnapshot(), nullptr);
+    EXPECT_EQ(Screens()->Animation().OldSnapshot(), nullptr);
+    EXPECT_EQ(Screens()->Animation().NewSnapshot(), nullptr);
+  }
 }
 
 // The snapshot is the element's tree as the screen shows it: its own

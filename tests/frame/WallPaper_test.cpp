@@ -8,6 +8,7 @@
 #include "FrameTestSupport.h"
 #include "frame/TextureContent.h"
 #include "imgmill/ximage.h"
+#include "pixmill/pixmill_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "uikit/LXObjects.h"
 #include "uikit/LXUtil.h"
@@ -94,20 +95,23 @@ class WallPaperTest : public FrameFixture {
     return Paper().SetWallPaper(static_cast<UINT>(paths.size()), paths.data(), interval, fit, random);
   }
 
-  // The colour the host shows at a point (premultiplied pixels of an opaque
-  // picture are its colour).
+  // The colour the host shows at a point, as the framework paints it
+  // (premultiplied pixels of an opaque picture are its colour).
   Rgb Shown(int x, int y) const {
-    IUnknown* content = nullptr;
-    if (FAILED(m_host->GetContent(&content)) || !content) return Rgb{-1, -1, -1};
-    HTEXTURE texture = TextureOfContent(content);
-    content->Release();
-    if (!texture) return Rgb{-2, -2, -2};
-    TEXTUREBITS bits{};
-    if (!LockTextureBits(texture, &bits)) return Rgb{-3, -3, -3};
-    const BYTE* p = bits.bits + static_cast<size_t>(y) * bits.pitch + static_cast<size_t>(x) * 4;
-    Rgb c{p[2], p[1], p[0]};
-    UnlockTextureBits(texture);
-    return c;
+    ILXRender* renderer = nullptr;
+    if (FAILED(Util::LX::CreateObject(uikit::clsid::Render, __uuidof(ILXRender), reinterpret_cast<void**>(&renderer))) ||
+        !renderer) {
+      return Rgb{-1, -1, -1};
+    }
+    HCANVAS canvas = CreateCanvas(kWidth, kHeight, nullptr);
+    SetCanvasFilter(canvas, PMF_ALPHA);
+    (void)renderer->Attach(m_host);
+    (void)renderer->Render(canvas, 0);
+    (void)renderer->Attach(nullptr);
+    renderer->Release();
+    const uint32_t p = sim::pixmill::CanvasPixel(canvas, x, y);
+    DeleteCanvas(canvas);
+    return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
   }
 
   ILXFrame* m_host = nullptr;
@@ -200,6 +204,121 @@ TEST_F(WallPaperTest, ANewSetDuringAFadeRestartsItOverTheSameLowerLayer) {
   EXPECT_NEAR(shown.r, 235, 2) << "still the red picture underneath";
   EXPECT_NEAR(shown.b, 20, 2);
   EXPECT_EQ(shown.g, 0);
+}
+
+// One host-sized picture per wallpaper: a picture of the host's size is
+// shown as it was decoded, any other is decoded once and fitted into one
+// surface, and nothing else stays.
+TEST_F(WallPaperTest, APictureIsDecodedOnceAndOnlyTheShownPictureStays) {
+  constexpr uint64_t kShown = static_cast<uint64_t>(kWidth) * kHeight * 4;
+  const struct {
+    const char* name;
+    LPCWSTR path;
+    int width;
+    int height;
+    DWORD format;
+    UINT fit;
+    uint64_t made;
+  } rows[] = {
+      {"the host's size, covered", u"C:\\wall\\same.png", kWidth, kHeight, CXIMAGE_FORMAT_PNG, 1, 1},
+      {"the host's size, stretched", u"C:\\wall\\same.png", kWidth, kHeight, CXIMAGE_FORMAT_PNG, 0, 1},
+      {"larger, covered", u"C:\\wall\\large.jpg", 800, 300, CXIMAGE_FORMAT_JPG, 1, 2},
+      {"smaller, stretched", u"C:\\wall\\small.png", 64, 40, CXIMAGE_FORMAT_PNG, 0, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WritePicture(row.path, row.width, row.height, {kRed, kBlue}, row.format);
+    m_wallPaper.reset();
+    ASSERT_EQ(m_host->SetContent(nullptr), S_OK);
+    const sim::pixmill::SurfaceCounts before = sim::pixmill::Surfaces();
+    sim::pixmill::ResetSurfaceCounts();
+    ASSERT_EQ(Set({row.path}, 0, row.fit), 1);
+    const sim::pixmill::SurfaceCounts after = sim::pixmill::Surfaces();
+    EXPECT_EQ(after.created, row.made);
+    EXPECT_EQ(after.live, before.live + 1);
+    EXPECT_EQ(after.liveBytes, before.liveBytes + kShown) << "one picture of the host's size";
+    EXPECT_LE(after.peakBytes, before.liveBytes + kShown + static_cast<uint64_t>(row.width) * row.height * 4);
+    EXPECT_FALSE(Paper().HasLowerLayer());
+    EXPECT_FALSE(Paper().HasUpperLayer());
+  }
+}
+
+// A fade holds the old picture the host shows and the new one, never a
+// composed copy of them, and ends on the new picture as it was decoded.
+TEST_F(WallPaperTest, ACrossFadeHoldsTwoPicturesAndEndsWithOne) {
+  constexpr uint64_t kPicture = static_cast<uint64_t>(kWidth) * kHeight * 4;
+  WritePicture(u"C:\\wall\\red.png", kWidth, kHeight, {kRed});
+  WritePicture(u"C:\\wall\\blue.png", kWidth, kHeight, {kBlue});
+  ASSERT_EQ(Set({u"C:\\wall\\red.png"}), 1);
+  // A screen over the wallpaper, as the desktop's screens are.
+  ILXFrame* screen = nullptr;
+  ILXColorFill* fill = nullptr;
+  ASSERT_TRUE(SUCCEEDED(
+      Util::LX::CreateObject(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&screen))));
+  ASSERT_TRUE(SUCCEEDED(
+      Util::LX::CreateObject(uikit::clsid::ColorFill, __uuidof(ILXColorFill), reinterpret_cast<void**>(&fill))));
+  fill->SetColor(0xFF00FF00);
+  screen->Create(m_host, 0);
+  screen->SetRectValues(10, 10, 50, 50);
+  screen->SetBackground(fill);
+  fill->Release();
+  const sim::pixmill::SurfaceCounts settled = sim::pixmill::Surfaces();
+  sim::pixmill::ResetSurfaceCounts();
+
+  ASSERT_EQ(Set({u"C:\\wall\\blue.png"}), 1);
+  ASSERT_NE(Paper().FadeFrame(), nullptr);
+  for (int tick = 1; tick <= 12; ++tick) {
+    SCOPED_TRACE(tick);
+    AdvanceAndRun(10);
+    ASSERT_TRUE(Paper().IsFading());
+    LONG alpha = 0;
+    ASSERT_EQ(Paper().FadeFrame()->GetAlpha(&alpha), S_OK);
+    EXPECT_EQ(alpha, 20 * tick);
+    EXPECT_EQ(sim::pixmill::Surfaces().liveBytes, settled.liveBytes + kPicture);
+  }
+  const sim::pixmill::SurfaceCounts fading = sim::pixmill::Surfaces();
+  EXPECT_EQ(Shown(20, 20), kGreen) << "the fading picture stays under the screens";
+  sim::pixmill::ResetSurfaceCounts();
+  AdvanceAndRun(10);
+  ASSERT_FALSE(Paper().IsFading());
+  EXPECT_EQ(Paper().FadeFrame(), nullptr);
+  LONG children = -1;
+  m_host->GetChildCount(&children);
+  EXPECT_EQ(children, 1) << "the fade's frame is gone, the screen stays";
+  screen->Destroy();
+  screen->Release();
+  const sim::pixmill::SurfaceCounts after = sim::pixmill::Surfaces();
+  EXPECT_EQ(fading.created, 1u) << "the old picture is the host's";
+  EXPECT_EQ(after.created, 0u) << "the new one is shown as it was decoded";
+  EXPECT_EQ(after.liveBytes, settled.liveBytes);
+  EXPECT_EQ(fading.peakBytes, settled.liveBytes + kPicture);
+  EXPECT_EQ(Shown(160, 100), kBlue);
+}
+
+// The background's element is made anew when the shell restarts: a fade
+// that runs meanwhile goes on in the new host, over the same old picture.
+TEST_F(WallPaperTest, AFadeGoesOnInAHostThatComesMeanwhile) {
+  WritePicture(u"C:\\wall\\red.png", kWidth, kHeight, {kRed});
+  WritePicture(u"C:\\wall\\blue.png", kWidth, kHeight, {kBlue});
+  Set({u"C:\\wall\\red.png"});
+  Set({u"C:\\wall\\blue.png"});
+  AdvanceAndRun(30);
+  ILXFrame* old = m_host;
+  ASSERT_TRUE(SUCCEEDED(
+      Util::LX::CreateObject(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&m_host))));
+  m_host->SetRectValues(0, 0, kWidth, kHeight);
+  Paper().SetHostElement(m_host);
+  LONG children = -1;
+  old->GetChildCount(&children);
+  EXPECT_EQ(children, 0) << "the fade's frame left the old host";
+  AdvanceAndRun(10);
+  ASSERT_TRUE(Paper().IsFading());
+  const Rgb shown = Shown(160, 100);
+  EXPECT_NEAR(shown.r, 255 - 80, 2);
+  EXPECT_NEAR(shown.b, 80, 2);
+  AdvanceAndRun(100);
+  EXPECT_EQ(Shown(160, 100), kBlue);
+  old->Release();
 }
 
 TEST_F(WallPaperTest, StretchAndCoverFitThePictureToTheHost) {

@@ -15,6 +15,9 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS CXIMAGE_MAX_SIDE
+#define STBI_MALLOC(size) imgmill::AllocBlock(size)
+#define STBI_REALLOC(block, size) imgmill::ReallocBlock(block, size)
+#define STBI_FREE(block) imgmill::FreeBlock(block)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -105,9 +108,9 @@ bool DecodeStb(const uint8_t* data, size_t size, Decoded* out, std::string* erro
   }
   out->width = w;
   out->height = h;
-  out->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+  // stb's block is one of AllocBlock's (STBI_MALLOC above).
+  out->rgba.reset(pixels);
   out->frames = 1;
-  stbi_image_free(pixels);
   return true;
 }
 

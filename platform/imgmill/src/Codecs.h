@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Blocks.h"
 
 namespace imgmill {
 
@@ -18,8 +21,10 @@ const char* FormatName(Format format);
 struct Decoded {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;  // straight alpha, top row first
-  int frames = 1;             // images in the file (icons)
+  // Straight alpha, top row first: width * height * 4 bytes in a block of
+  // Blocks.h, the decoder's own, handed over without a copy.
+  std::unique_ptr<uint8_t[], BlockFree> rgba;
+  int frames = 1;  // images in the file (icons)
 };
 
 // Refuses truncated or malformed JPEG, GIF and BMP files that stb would

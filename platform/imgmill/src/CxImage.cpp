@@ -152,21 +152,26 @@ bool CxImage::Destroy() {
 bool CxImage::Load(LPCWSTR path, DWORD imagetype) { return LoadResource(path, kDefaultResourceFolder, imagetype); }
 
 bool CxImage::LoadResource(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype) {
-  if (!reference || !*reference) {
-    Destroy();
-    return Fail("Load", "no path");
-  }
+  Destroy();
+  Decoded decoded;
+  DWORD type = CXIMAGE_FORMAT_UNKNOWN;
+  return DecodeFile(reference, resourceFolder, imagetype, &decoded, &type) && TakeDecoded(decoded, type);
+}
+
+bool CxImage::DecodeFile(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype, Decoded* out, DWORD* type) {
+  if (!reference || !*reference) return Fail("Load", "no path");
   std::u16string path(reference);
   std::u16string resolved;
   if (ResolveReference(path, resourceFolder ? resourceFolder : kDefaultResourceFolder, &resolved)) {
     path = std::move(resolved);
   }
   CxIOFile file;
-  if (!file.Open(path.c_str(), "rb")) {
-    Destroy();
-    return Fail("Load", "cannot open " + winapi::internal::ToUtf8(path));
-  }
-  bool ok = Decode(&file, imagetype);
+  if (!file.Open(path.c_str(), "rb")) return Fail("Load", "cannot open " + winapi::internal::ToUtf8(path));
+  std::vector<BYTE> bytes;
+  std::string error;
+  const bool ok = ReadAll(&file, &bytes, &error)
+                      ? DecodeBytes(bytes.data(), static_cast<DWORD>(bytes.size()), imagetype, out, type)
+                      : Fail("Decode", error);
   if (!ok) m_lastError += " (" + winapi::internal::ToUtf8(path) + ")";
   return ok;
 }
@@ -187,6 +192,12 @@ bool CxImage::Decode(CxFile* file, DWORD imagetype) {
 
 bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
   Destroy();
+  Decoded decoded;
+  DWORD type = CXIMAGE_FORMAT_UNKNOWN;
+  return DecodeBytes(buffer, size, imagetype, &decoded, &type) && TakeDecoded(decoded, type);
+}
+
+bool CxImage::DecodeBytes(const BYTE* buffer, DWORD size, DWORD imagetype, Decoded* out, DWORD* type) {
   if (!buffer || size == 0) return Fail("Decode", "no bytes");
   const Format format = Sniff(buffer, size);
   if (format == Format::Unknown) return Fail("Decode", "not a picture of a known format");
@@ -194,22 +205,51 @@ bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
     return Fail("Decode",
                 std::string("asked for format ") + std::to_string(imagetype) + ", found " + FormatName(format));
   }
-  Decoded decoded;
   std::string error;
-  const bool ok = format == Format::Ico ? DecodeIco(buffer, size, m_frame, &decoded, &error)
-                                        : DecodeStb(buffer, size, &decoded, &error);
+  const bool ok = format == Format::Ico ? DecodeIco(buffer, size, m_frame, out, &error)
+                                        : DecodeStb(buffer, size, out, &error);
   if (!ok) return Fail("Decode", std::string(FormatName(format)) + ": " + error);
-  if (!FromRgba(decoded.rgba, decoded.width, decoded.height, TypeOf(format))) return false;
+  *type = TypeOf(format);
+  return true;
+}
+
+bool CxImage::TakeDecoded(const Decoded& decoded, DWORD type) {
+  if (!FromRgba(decoded.rgba.get(), decoded.width, decoded.height, type)) return false;
   m_numFrames = decoded.frames;
   m_lastError.clear();
   return true;
 }
 
-bool CxImage::FromRgba(const std::vector<BYTE>& rgba, int width, int height, DWORD type) {
+HTEXTURE CxImage::LoadTexture(LPCWSTR path) {
+  CxImage reader;
+  Decoded decoded;
+  DWORD type = CXIMAGE_FORMAT_UNKNOWN;
+  if (!reader.DecodeFile(path, kDefaultResourceFolder, CXIMAGE_FORMAT_UNKNOWN, &decoded, &type)) return nullptr;
+  // Straight RGBA becomes premultiplied BGRA where it lies.
+  uint8_t* p = decoded.rgba.get();
+  bool translucent = false;
+  for (size_t i = 0, n = static_cast<size_t>(decoded.width) * decoded.height; i < n; ++i, p += 4) {
+    const unsigned a = p[3];
+    const uint8_t r = p[0];
+    if (a == 255) {
+      p[0] = p[2];
+      p[2] = r;
+      continue;
+    }
+    translucent = true;
+    p[0] = static_cast<uint8_t>((p[2] * a + 127u) / 255u);
+    p[1] = static_cast<uint8_t>((p[1] * a + 127u) / 255u);
+    p[2] = static_cast<uint8_t>((r * a + 127u) / 255u);
+  }
+  return pixmill::internal::AdoptTexturePixels(decoded.width, decoded.height, decoded.rgba.release(), &FreeBlock,
+                                                translucent ? PMF_ALPHA : 0);
+}
+
+bool CxImage::FromRgba(const BYTE* rgba, int width, int height, DWORD type) {
   if (!Create(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, type)) return false;
   bool translucent = false;
   for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
-    const BYTE* p = rgba.data() + i * 4;
+    const BYTE* p = rgba + i * 4;
     m_colors[i] = Quad(p[0], p[1], p[2]);
     translucent = translucent || p[3] != 255;
   }
@@ -220,30 +260,42 @@ bool CxImage::FromRgba(const std::vector<BYTE>& rgba, int width, int height, DWO
   return true;
 }
 
-std::vector<BYTE> CxImage::ToBgra(bool* hasAlpha) const {
-  const size_t pixels = static_cast<size_t>(m_width) * m_height;
-  std::vector<BYTE> out(pixels * 4);
+bool CxImage::WriteBgra(BYTE* out, size_t stride, bool premultiply) const {
   const bool alphaPalette = AlphaPaletteIsValid();
   bool any = false;
-  for (size_t i = 0; i < pixels; ++i) {
-    RGBQUAD c;
-    BYTE a = 255;
-    if (IsIndexed()) {
-      const BYTE index = m_indices[i];
-      c = index < m_palette.size() ? m_palette[index] : Quad(index, index, index);
-      if (alphaPalette) a = c.rgbReserved;
-      if (m_transIndex >= 0 && index == m_transIndex) a = 0;
-    } else {
-      c = m_colors[i];
-      if (m_hasTransColor && SameColor(c, m_transColor)) a = 0;
+  for (size_t y = 0; y < m_height; ++y) {
+    BYTE* row = out + y * stride;
+    for (size_t x = 0; x < m_width; ++x) {
+      const size_t i = y * m_width + x;
+      RGBQUAD c;
+      BYTE a = 255;
+      if (IsIndexed()) {
+        const BYTE index = m_indices[i];
+        c = index < m_palette.size() ? m_palette[index] : Quad(index, index, index);
+        if (alphaPalette) a = c.rgbReserved;
+        if (m_transIndex >= 0 && index == m_transIndex) a = 0;
+      } else {
+        c = m_colors[i];
+        if (m_hasTransColor && SameColor(c, m_transColor)) a = 0;
+      }
+      if (!m_alpha.empty()) a = static_cast<BYTE>(a * m_alpha[i] / 255);
+      any = any || a != 255;
+      auto channel = [premultiply, a](BYTE value) {
+        return premultiply ? static_cast<BYTE>((value * a + 127u) / 255u) : value;
+      };
+      BYTE* p = row + x * 4;
+      p[0] = channel(c.rgbBlue);
+      p[1] = channel(c.rgbGreen);
+      p[2] = channel(c.rgbRed);
+      p[3] = a;
     }
-    if (!m_alpha.empty()) a = static_cast<BYTE>(a * m_alpha[i] / 255);
-    any = any || a != 255;
-    out[i * 4] = c.rgbBlue;
-    out[i * 4 + 1] = c.rgbGreen;
-    out[i * 4 + 2] = c.rgbRed;
-    out[i * 4 + 3] = a;
   }
+  return any;
+}
+
+std::vector<BYTE> CxImage::ToBgra(bool* hasAlpha) const {
+  std::vector<BYTE> out(static_cast<size_t>(m_width) * m_height * 4);
+  const bool any = WriteBgra(out.data(), static_cast<size_t>(m_width) * 4, false);
   if (hasAlpha) *hasAlpha = any;
   return out;
 }
@@ -352,7 +404,7 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst) {
       rgba[i + 2] = scaled[i];
       rgba[i + 3] = scaled[i + 3];
     }
-    if (!result.FromRgba(rgba, static_cast<int>(newx), static_cast<int>(newy), m_type)) return false;
+    if (!result.FromRgba(rgba.data(), static_cast<int>(newx), static_cast<int>(newy), m_type)) return false;
     if (hasAlpha && result.m_alpha.empty()) result.AlphaCreate();
     result.m_numFrames = m_numFrames;
     result.m_frame = m_frame;
@@ -550,10 +602,18 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, RECT* pClipRect, b
 
 HTEXTURE CxImage::MakeTexture() const {
   if (!IsValid()) return nullptr;
-  bool hasAlpha = false;
-  std::vector<BYTE> bgra = ToBgra(&hasAlpha);
-  return pixmill::internal::CreateTextureFromPixels(static_cast<int>(m_width), static_cast<int>(m_height), bgra.data(),
-                                                    static_cast<int>(m_width) * 4, false, hasAlpha);
+  // Straight into the texture's pixels: no picture-sized copy on the way.
+  HTEXTURE texture = CreateTexture(static_cast<int>(m_width), static_cast<int>(m_height));
+  if (!texture) return nullptr;
+  TEXTUREBITS bits{};
+  if (!LockTextureBits(texture, &bits)) {
+    DeleteTexture(texture);
+    return nullptr;
+  }
+  const bool hasAlpha = WriteBgra(bits.bits, static_cast<size_t>(bits.pitch), true);
+  UnlockTextureBits(texture);
+  SetTextureFilter(texture, hasAlpha ? PMF_ALPHA : 0);
+  return texture;
 }
 
 bool CxImage::CreateFromTexture(HTEXTURE texture) {
@@ -579,5 +639,5 @@ bool CxImage::CreateFromTexture(HTEXTURE texture) {
     }
   }
   UnlockTextureBits(texture);
-  return FromRgba(rgba, bits.width, bits.height, CXIMAGE_FORMAT_UNKNOWN);
+  return FromRgba(rgba.data(), bits.width, bits.height, CXIMAGE_FORMAT_UNKNOWN);
 }

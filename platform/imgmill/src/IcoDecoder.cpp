@@ -73,13 +73,16 @@ bool DecodeDib(const uint8_t* data, size_t size, Decoded* out, std::string* erro
 
   out->width = width;
   out->height = height;
-  out->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  const size_t bytes = static_cast<size_t>(width) * height * 4;
+  out->rgba.reset(static_cast<uint8_t*>(AllocBlock(bytes)));
+  if (!out->rgba) return Fail(error, "no memory for the icon image");
+  std::memset(out->rgba.get(), 0, bytes);
   const uint8_t* palette = data + paletteOffset;
   bool anyAlpha = false;
   for (int row = 0; row < height; ++row) {
     // DIB rows run bottom up.
     const uint8_t* src = data + colorOffset + colorStride * static_cast<size_t>(height - 1 - row);
-    uint8_t* dst = out->rgba.data() + static_cast<size_t>(row) * width * 4;
+    uint8_t* dst = out->rgba.get() + static_cast<size_t>(row) * width * 4;
     for (int x = 0; x < width; ++x, dst += 4) {
       uint8_t b = 0, g = 0, r = 0, a = 255;
       if (bpp == 32) {
@@ -113,7 +116,7 @@ bool DecodeDib(const uint8_t* data, size_t size, Decoded* out, std::string* erro
   const bool useMask = hasMask && (bpp != 32 || !anyAlpha);
   for (int row = 0; row < height; ++row) {
     const uint8_t* mask = hasMask ? data + maskOffset + maskStride * static_cast<size_t>(height - 1 - row) : nullptr;
-    uint8_t* dst = out->rgba.data() + static_cast<size_t>(row) * width * 4;
+    uint8_t* dst = out->rgba.get() + static_cast<size_t>(row) * width * 4;
     for (int x = 0; x < width; ++x, dst += 4) {
       if (useMask) {
         const bool transparent = (mask[x / 8] >> (7 - x % 8)) & 1;

@@ -89,7 +89,15 @@ using ::pixmill::Kind;
 void Reset() {
   ::pixmill::RemoveAllButStock();
   ResetTextStats();
+  ResetSurfaceCounts();
 }
+
+SurfaceCounts Surfaces() {
+  const ::pixmill::SurfaceStatistics stats = ::pixmill::SurfaceStats();
+  return SurfaceCounts{stats.created, stats.live, stats.liveBytes, stats.peakBytes};
+}
+
+void ResetSurfaceCounts() { ::pixmill::ResetSurfaceStats(); }
 
 ObjectCounts LiveObjects() {
   ObjectCounts counts;

@@ -1,5 +1,9 @@
 #include "Surface.h"
 
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -8,17 +12,128 @@
 
 namespace pixmill {
 
-std::shared_ptr<Surface> Surface::Create(int width, int height, bool bottomUp) {
+namespace {
+
+// Pixels of this size and more get pages of their own: they go back to the
+// system as soon as the surface goes (the allocator would keep freed
+// screen-sized blocks and hand them out again dirty), and pages that are
+// never drawn on are never made resident.
+constexpr size_t kOwnPagesFrom = 64 * 1024;
+
+std::atomic<uint64_t> g_created{0};
+std::atomic<uint64_t> g_live{0};
+std::atomic<uint64_t> g_liveBytes{0};
+std::atomic<uint64_t> g_peakBytes{0};
+
+struct Pixels {
+  void* data = nullptr;
+  size_t bytes = 0;
+  bool ownPages = false;
+  void (*release)(void*) = nullptr;  // pixels handed over by their maker
+};
+
+const cairo_user_data_key_t kPixelsKey{};
+
+void Counted(size_t bytes) {
+  ++g_created;
+  ++g_live;
+  const uint64_t live = g_liveBytes += bytes;
+  uint64_t peak = g_peakBytes.load();
+  while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live)) {
+  }
+}
+
+Pixels* AllocatePixels(size_t bytes) {
+  auto* pixels = new (std::nothrow) Pixels;
+  if (!pixels) return nullptr;
+  pixels->bytes = bytes;
+  pixels->ownPages = bytes >= kOwnPagesFrom;
+  if (pixels->ownPages) {
+    // Anonymous pages read as 0 until written.
+    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    pixels->data = data == MAP_FAILED ? nullptr : data;
+  } else {
+    pixels->data = std::calloc(1, bytes);
+  }
+  if (!pixels->data) {
+    delete pixels;
+    return nullptr;
+  }
+  Counted(bytes);
+  return pixels;
+}
+
+// Called by cairo when the last reference to the image surface goes, which
+// may be after the Surface that made it.
+void ReleasePixels(void* closure) {
+  auto* pixels = static_cast<Pixels*>(closure);
+  if (pixels->release) {
+    pixels->release(pixels->data);
+  } else if (pixels->ownPages) {
+    munmap(pixels->data, pixels->bytes);
+  } else {
+    std::free(pixels->data);
+  }
+  --g_live;
+  g_liveBytes -= pixels->bytes;
+  delete pixels;
+}
+
+}  // namespace
+
+SurfaceStatistics SurfaceStats() {
+  return SurfaceStatistics{g_created.load(), g_live.load(), g_liveBytes.load(), g_peakBytes.load()};
+}
+
+void ResetSurfaceStats() {
+  g_created = 0;
+  g_peakBytes = g_liveBytes.load();
+}
+
+bool Surface::SizeIsSane(int width, int height) {
   if (width < 1 || height < 1 || width > PM_MAX_SIDE || height > PM_MAX_SIDE ||
       static_cast<int64_t>(width) * height > PM_MAX_PIXELS) {
     LogLine(1, "surface: refused size %d x %d", width, height);
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Surface> Surface::Create(int width, int height, bool bottomUp) {
+  if (!SizeIsSane(width, height)) return nullptr;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  Pixels* pixels = stride > 0 ? AllocatePixels(static_cast<size_t>(stride) * static_cast<size_t>(height)) : nullptr;
+  if (!pixels) {
+    LogLine(1, "surface: no memory for %d x %d", width, height);
     return nullptr;
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+  // New pixels are 0; the caller may rely on it.
+  return Wrap(pixels, width, height, stride, bottomUp);
+}
+
+std::shared_ptr<Surface> Surface::Adopt(int width, int height, uint8_t* data, void (*release)(void*)) {
+  auto* pixels = SizeIsSane(width, height) && data ? new (std::nothrow) Pixels : nullptr;
+  if (!pixels) {
+    if (data) release(data);
+    return nullptr;
+  }
+  pixels->data = data;
+  pixels->bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
+  pixels->release = release;
+  Counted(pixels->bytes);
+  return Wrap(pixels, width, height, width * 4, false);
+}
+
+std::shared_ptr<Surface> Surface::Wrap(void* closure, int width, int height, int stride, bool bottomUp) {
+  auto* pixels = static_cast<Pixels*>(closure);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels->data),
+                                                                 CAIRO_FORMAT_ARGB32, width, height, stride);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kPixelsKey, pixels, &ReleasePixels) != CAIRO_STATUS_SUCCESS) {
     LogLine(1, "surface: no memory for %d x %d (%s)", width, height,
             cairo_status_to_string(cairo_surface_status(surface)));
     cairo_surface_destroy(surface);
+    ReleasePixels(pixels);
     return nullptr;
   }
   std::shared_ptr<Surface> result(new (std::nothrow) Surface);
@@ -32,7 +147,6 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, bool bottomUp) {
   result->m_height = height;
   result->m_stride = cairo_image_surface_get_stride(surface);
   result->m_bottomUp = bottomUp;
-  // cairo clears new image surfaces; the caller may rely on it.
   return result;
 }
 

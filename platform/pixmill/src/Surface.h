@@ -1,5 +1,6 @@
 // The pixels shared by canvases, textures, bitmaps and device contexts: one
-// cairo image surface (ARGB32, premultiplied) and its row order. A bottom-up
+// cairo image surface (ARGB32, premultiplied) over memory of our own, and
+// its row order. A bottom-up
 // surface keeps the bottom image row first in memory, as a Windows DIB with a
 // positive height does; it is drawn on through an upright copy and read
 // through a flip, so image coordinates are top-down everywhere else.
@@ -17,6 +18,10 @@ class Surface {
   // Null (and a log line) for a size outside 1..PM_MAX_SIDE or above
   // PM_MAX_PIXELS, or when the memory cannot be had. Cleared to 0.
   static std::shared_ptr<Surface> Create(int width, int height, bool bottomUp = false);
+  // Over pixels handed over by their maker: premultiplied, rows of width * 4
+  // bytes, top row first; release(data) when the last use of them goes.
+  // Null (and data released) for a bad size.
+  static std::shared_ptr<Surface> Adopt(int width, int height, uint8_t* data, void (*release)(void*));
   ~Surface();
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -45,6 +50,9 @@ class Surface {
 
  private:
   Surface() = default;
+  static bool SizeIsSane(int width, int height);
+  // closure: the pixels' record of Surface.cpp, released on failure.
+  static std::shared_ptr<Surface> Wrap(void* closure, int width, int height, int stride, bool bottomUp);
 
   cairo_surface_t* m_surface = nullptr;
   uint8_t* m_data = nullptr;
@@ -53,6 +61,18 @@ class Surface {
   int m_stride = 0;
   bool m_bottomUp = false;
 };
+
+// Every surface's pixels, counted where they are allocated and freed (the
+// pixels go with the last cairo reference to them).
+struct SurfaceStatistics {
+  uint64_t created = 0;    // since the last reset
+  uint64_t live = 0;
+  uint64_t liveBytes = 0;
+  uint64_t peakBytes = 0;  // the most live at once since the last reset
+};
+SurfaceStatistics SurfaceStats();
+// Zeroes the created count; the peak starts again from what is live.
+void ResetSurfaceStats();
 
 // Packs an ARGB colour (0xAARRGGBB, straight alpha) into a premultiplied
 // pixel value as cairo stores it.

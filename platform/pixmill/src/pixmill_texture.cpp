@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "Model.h"
 #include "Raster.h"
+#include "pixmill/pixmill_internal.h"
 
 namespace pixmill {
 
@@ -46,6 +47,15 @@ bool Refuse(const TextureObject& texture, const char* what) {
 RECT WholeOf(const Surface& surface) { return RECT{0, 0, surface.Width(), surface.Height()}; }
 
 }  // namespace
+
+namespace internal {
+
+HTEXTURE AdoptTexturePixels(int width, int height, uint8_t* pixels, void (*release)(void*), DWORD filter) {
+  auto surface = Surface::Adopt(width, height, pixels, release);
+  return surface ? NewTexture(std::move(surface), filter) : nullptr;
+}
+
+}  // namespace internal
 
 }  // namespace pixmill
 

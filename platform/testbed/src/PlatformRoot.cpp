@@ -38,12 +38,22 @@ fs::path MakeTemporaryRoot() {
   return pattern;
 }
 
-void LinkFilesOf(const fs::path& source, const fs::path& target) {
+bool IsSystemLibrary(const fs::path& name) {
+  for (std::string_view library : PlatformLayout::kSystemLibraries) {
+    if (name == library) return true;
+  }
+  return false;
+}
+
+// The Windows system libraries go to the system folder, everything else to
+// the bin folder.
+void LinkFilesOf(const fs::path& source, const fs::path& target, const fs::path& systemFolder) {
   fs::create_directories(target);
   if (source.empty() || !fs::is_directory(source)) return;
   for (const auto& entry : fs::directory_iterator(source)) {
     if (!entry.is_regular_file()) continue;
-    fs::create_symlink(entry.path(), target / entry.path().filename());
+    const fs::path name = entry.path().filename();
+    fs::create_symlink(entry.path(), (IsSystemLibrary(name) ? systemFolder : target) / name);
   }
 }
 
@@ -92,7 +102,7 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
 
   // A user profile exists on every machine: Desktop, Documents, AppData.
   sim::winapi::CreateStandardFolders();
-  LinkFilesOf(options.binSource, HostPath(PlatformLayout::kBinPath));
+  LinkFilesOf(options.binSource, HostPath(PlatformLayout::kBinPath), HostPath(PlatformLayout::kSystemPath));
   fs::path res = HostPath(PlatformLayout::kResPath);
   fs::create_directories(res);
   // A copy, not a link: what the desktop or a test writes under its

@@ -4,6 +4,7 @@
 #include "Menu.h"
 #include "Objects.h"
 #include "ScrollView.h"
+#include "TextObject.h"
 
 namespace uikit {
 
@@ -22,6 +23,7 @@ ElementCore* Make(const CLSID&) {
 ElementCore* MakeFrame(const CLSID& clsid) { return new FrameElement(clsid); }
 // A bar made on its own belongs to no view and scrolls nothing.
 ElementCore* MakeLooseScrollBar(const CLSID&) { return new ScrollBarElement(nullptr); }
+ElementCore* MakeProgress(const CLSID& clsid) { return new ProgressElement(clsid); }
 
 const ClassEntry kClasses[] = {
     {u"element", clsid::Element, MakeFrame},
@@ -32,7 +34,8 @@ const ClassEntry kClasses[] = {
     {u"image", clsid::ImageElement, Make<ImageElement>},
     {u"text", clsid::TextElement, Make<TextElement>},
     {u"richtext", clsid::RichText, Make<RichTextElement>},
-    {u"progress", clsid::Progress, Make<ProgressElement>},
+    {u"progress", clsid::Progress, MakeProgress},
+    {u"progress", clsid::ProgressBar, MakeProgress},
     {u"flash", clsid::Flash, Make<FlashElement>},
     {u"gif", clsid::Gif, Make<GifElement>},
     {u"windowhost", clsid::WindowHost, Make<WindowHostElement>},
@@ -47,6 +50,7 @@ const ClassEntry kClasses[] = {
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},
     {nullptr, clsid::ColorFill, Make<ColorFillObject>},
     {nullptr, clsid::Font, Make<FontObject>},
+    {nullptr, clsid::TextObject, Make<TextObject>},
     {nullptr, clsid::AlphaEffect, Make<AlphaEffectObject>},
     {nullptr, clsid::RectEffect, Make<RectEffectObject>},
     {nullptr, clsid::MoveEffect, Make<MoveEffectObject>},

@@ -1,8 +1,9 @@
-// The renderer. Each framework window is painted into a canvas of its size:
-// the tree in child order (last on top), hidden subtrees passed over, each
-// element clipped to its rectangle. An element whose alpha is below 255 is
-// painted with its subtree into a canvas of its own first and drawn with
-// that alpha, so that the alpha multiplies everything below it once.
+// The renderer. Each framework window is painted into a canvas of its size
+// (or of the part asked for): the tree in child order (last on top), hidden
+// subtrees passed over, each element clipped to its rectangle. An element
+// whose alpha is below 255 is painted with its subtree into a canvas of its
+// own first (as large as its visible part) and drawn with that alpha, so
+// that the alpha multiplies everything below it once.
 #include "Render.h"
 
 #include <algorithm>
@@ -67,22 +68,21 @@ ImageTexture TextureOf(ILXImage* image) {
   if (image == nullptr) return {};
   auto* object = dynamic_cast<ImageObject*>(ElementCore::FromElement(image));
   if (object == nullptr) return {};
-  ComPtr<IUnknown> carried;
-  if (SUCCEEDED(image->GetTexture(&carried)) && carried) {
+  if (IUnknown* carried = object->CarriedTexture()) {
     if (auto content = ObjectAs<ITextureContent>(carried)) {
       if (HTEXTURE texture = content->Texture()) return {texture, false};
     }
   }
-  CxImage picture;
-  bool ok = false;
+  HTEXTURE texture = nullptr;
   if (!object->Bytes().empty()) {
-    ok = picture.Decode(object->Bytes().data(), static_cast<DWORD>(object->Bytes().size()),
-                        CXIMAGE_FORMAT_UNKNOWN);
+    CxImage picture;
+    if (picture.Decode(object->Bytes().data(), static_cast<DWORD>(object->Bytes().size()), CXIMAGE_FORMAT_UNKNOWN)) {
+      texture = picture.MakeTexture();
+    }
   } else if (!object->ResolvedPath().empty()) {
-    ok = picture.Load(object->ResolvedPath().c_str());
+    texture = CxImage::LoadTexture(object->ResolvedPath().c_str());
   }
-  if (!ok) return {};
-  HTEXTURE texture = picture.MakeTexture();
+  if (texture == nullptr) return {};
   BOOL gray = FALSE;
   if (texture != nullptr && SUCCEEDED(image->GetGray(&gray)) && gray) (void)GrayTexture(texture);
   return {texture, true};
@@ -114,6 +114,10 @@ void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
     LONG mode = 0;
     (void)imageFill->GetDrawMode(&mode);
     if (SUCCEEDED(imageFill->GetImage(&image)) && image) DrawImage(canvas, rect, image, mode);
+  } else if (auto image = ObjectAs<ILXImage>(fill)) {
+    LONG mode = 0;
+    (void)image->GetDrawMode(&mode);
+    DrawImage(canvas, rect, image, mode);
   }
 }
 
@@ -135,13 +139,6 @@ HFONT CreateFontOf(ILXFont* font) {
   }
   const int height = -static_cast<int>(points * 96.0 / 72.0 + 0.5);
   return CreateFontW(height, 0, 0, 0, weight, italic, underline, FALSE, kDefaultCharset, 0, 0, 0, 0, face.c_str());
-}
-
-// The GDI font of a text element; the caller deletes it.
-HFONT CreateElementFont(ILXTextElement* text) {
-  ComPtr<ILXFont> font;
-  if (FAILED(text->GetFont(&font))) font.Release();
-  return CreateFontOf(font);
 }
 
 // Text in one colour and font within rect: draw (dc, origin) writes it with
@@ -173,19 +170,13 @@ void DrawTextInColour(HCANVAS canvas, const RECT& rect, DWORD argb, HFONT font, 
 }
 
 void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
-  const std::u16string& value = core->Text();
-  if (value.empty()) return;
   DWORD argb = 0xFF000000;
   DWORD format = 0;
   (void)text->GetTextColor(&argb);
   (void)text->GetTextFormat(&format);
-  HFONT font = CreateElementFont(text);
-  DrawTextInColour(canvas, rect, argb, font, [&](HDC dc, POINT origin) {
-    RECT where = rect;
-    OffsetRect(&where, -origin.x, -origin.y);
-    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
-  });
-  if (font != nullptr) DeleteObject(font);
+  ComPtr<ILXFont> font;
+  if (FAILED(text->GetFont(&font))) font.Release();
+  DrawTextInto(canvas, rect, core->Text(), argb, format, font);
 }
 
 // A line of runs as measured: each run's width, and the line's ascent and
@@ -397,10 +388,16 @@ void PaintElement(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRo
     PaintLayer(core, canvas, rect, isRoot);
     return;
   }
-  HCANVAS layer = NewAlphaCanvas(rect.right - rect.left, rect.bottom - rect.top);
+  // The layer covers only what the clip leaves of the element.
+  RECT clip{};
+  RECT visible{};
+  if (!GetCanvasClip(canvas, &clip) || !IntersectRect(&visible, &rect, &clip)) return;
+  HCANVAS layer = NewAlphaCanvas(visible.right - visible.left, visible.bottom - visible.top);
   if (layer == nullptr) return;
-  PaintLayer(core, layer, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top}, isRoot);
-  (void)DrawCanvas(canvas, &rect, layer, nullptr, PMDT_BLEND, static_cast<BYTE>(alpha));
+  RECT placed = rect;
+  OffsetRect(&placed, -visible.left, -visible.top);
+  PaintLayer(core, layer, placed, isRoot);
+  (void)DrawCanvas(canvas, &visible, layer, nullptr, PMDT_BLEND, static_cast<BYTE>(alpha));
   (void)DeleteCanvas(layer);
 }
 
@@ -420,44 +417,72 @@ SIZE MeasureRuns(const std::vector<TextRun>& runs) {
 }
 
 SIZE MeasureText(ILXTextElement* text, const std::u16string& value) {
+  if (text == nullptr) return SIZE{0, 0};
+  ComPtr<ILXFont> font;
+  if (FAILED(text->GetFont(&font))) font.Release();
+  DWORD format = 0;
+  (void)text->GetTextFormat(&format);
+  // One line unless the element breaks words; then as wide as one line.
+  return MeasureTextIn(font, format, value, 0);
+}
+
+SIZE MeasureTextIn(ILXFont* font, DWORD format, std::u16string_view value, LONG wrapWidth) {
   SIZE size{0, 0};
-  if (text == nullptr || value.empty()) return size;
+  if (value.empty()) return size;
   HCANVAS canvas = CreateCanvas(8, 8, nullptr);
   if (canvas == nullptr) return size;
   if (HDC dc = GetCanvasHandle(canvas)) {
-    HFONT font = CreateElementFont(text);
-    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-    DWORD format = 0;
-    (void)text->GetTextFormat(&format);
-    RECT rect{0, 0, 0, 0};
-    // One line unless the element breaks words; then as wide as one line.
-    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &rect,
-                    (format & ~static_cast<DWORD>(DT_WORDBREAK)) | DT_CALCRECT);
+    HFONT hfont = CreateFontOf(font);
+    HGDIOBJ old = hfont != nullptr ? SelectObject(dc, hfont) : nullptr;
+    const bool wrap = wrapWidth > 0 && (format & DT_WORDBREAK) != 0;
+    RECT rect{0, 0, wrap ? wrapWidth : 0, 0};
+    (void)DrawTextW(dc, value.data(), static_cast<int>(value.size()), &rect,
+                    (wrap ? format : format & ~static_cast<DWORD>(DT_WORDBREAK)) | DT_CALCRECT);
     size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
     if (old != nullptr) SelectObject(dc, old);
-    if (font != nullptr) DeleteObject(font);
+    if (hfont != nullptr) DeleteObject(hfont);
   }
   (void)DeleteCanvas(canvas);
   return size;
 }
 
+void DrawTextInto(HCANVAS canvas, const RECT& rect, std::u16string_view value, DWORD argb, DWORD format,
+                  ILXFont* font) {
+  if (value.empty()) return;
+  HFONT hfont = CreateFontOf(font);
+  DrawTextInColour(canvas, rect, argb, hfont, [&](HDC dc, POINT origin) {
+    RECT where = rect;
+    OffsetRect(&where, -origin.x, -origin.y);
+    (void)DrawTextW(dc, value.data(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
+  });
+  if (hfont != nullptr) DeleteObject(hfont);
+}
+
+void DrawImageInto(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode) {
+  DrawImage(canvas, rect, image, drawMode);
+}
+
 void SetDesktopColor(DWORD argb) { g_desktopColor = argb; }
 DWORD DesktopColor() { return g_desktopColor; }
 
-HCANVAS RenderWindowTree(ElementCore* root) {
+HCANVAS RenderWindowTree(ElementCore* root, const RECT* part) {
   if (root == nullptr) return nullptr;
   SIZE size = root->Size();
   if (root->Window() != nullptr && root->Window()->Handle() != nullptr) {
     RECT wr{};
     if (GetWindowRect(root->Window()->Handle(), &wr)) size = SIZE{wr.right - wr.left, wr.bottom - wr.top};
   }
-  HCANVAS canvas = NewAlphaCanvas(size.cx, size.cy);
+  const RECT whole{0, 0, size.cx, size.cy};
+  RECT area = whole;
+  if (part != nullptr && !IntersectRect(&area, &whole, part)) area = RECT{0, 0, 0, 0};
+  HCANVAS canvas = NewAlphaCanvas(area.right - area.left, area.bottom - area.top);
   if (canvas == nullptr) {
     UIKIT_LOG(3, u"nothing to render: window of %dx%d", static_cast<int>(size.cx), static_cast<int>(size.cy));
     return nullptr;
   }
+  (void)SetViewportOrg(canvas, -area.left, -area.top, nullptr);
   ComPtr<ILXElement> keep(root->PublicFace());
-  PaintElement(root, canvas, RECT{0, 0, size.cx, size.cy}, true);
+  PaintElement(root, canvas, whole, true);
   if (!root->IsDestroyed()) root->ClearDirtyTree();
   return canvas;
 }
@@ -488,11 +513,16 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
   (void)IntersectRect(&clip, &clip, &wr);
   if (IsRectEmpty(&clip)) return;
   if (ElementCore* root = WindowState::RootForHandle(hwnd)) {
-    HCANVAS window = RenderWindowTree(root);
+    // Only the part of the window within the clip is painted.
+    RECT part = clip;
+    OffsetRect(&part, -wr.left, -wr.top);
+    HCANVAS window = RenderWindowTree(root, &part);
     if (window == nullptr) return;
+    RECT dest = part;
+    OffsetRect(&dest, wr.left, wr.top);
     if (SaveCanvasState(screen) != 0) {
       (void)IntersectCanvasClip(screen, &clip);
-      (void)DrawCanvas(screen, &wr, window, nullptr, PMDT_BLEND, 255);
+      (void)DrawCanvas(screen, &dest, window, nullptr, PMDT_BLEND, 255);
       (void)RestoreCanvasState(screen);
     }
     (void)DeleteCanvas(window);
@@ -503,16 +533,23 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
 
 }  // namespace
 
-HCANVAS ComposeScreenCanvas() {
+HCANVAS ComposeScreenRows(int top, int rows) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  HCANVAS screen = CreateCanvas(width, height, nullptr);
+  if (top < 0 || rows < 1 || top >= height) return nullptr;
+  rows = std::min(rows, height - top);
+  HCANVAS screen = CreateCanvas(width, rows, nullptr);
   if (screen == nullptr) return nullptr;
   (void)ClearCanvas(screen, g_desktopColor | 0xFF000000u);
-  const RECT all{0, 0, width, height};
-  for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, all);
+  // Screen coordinates on the canvas: the band's top row is row 0.
+  (void)SetViewportOrg(screen, 0, -top, nullptr);
+  const RECT band{0, top, width, top + rows};
+  for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, band);
+  (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
 }
+
+HCANVAS ComposeScreenCanvas() { return ComposeScreenRows(0, GetSystemMetrics(SM_CYSCREEN)); }
 
 HRESULT RendererObject::QueryFace(REFIID iid, void** out) {
   if (Answer<ILXRender>(this, iid, out)) return S_OK;

@@ -4,6 +4,7 @@
 #include "Window.h"
 #include "pixmill/pixmill_sim.h"
 #include "uikit/uikit_render_sim.h"
+#include "winapi/sysmetrics.h"
 
 namespace sim::uikit {
 
@@ -33,7 +34,21 @@ bool WriteWindowPng(HWND hwnd, const std::filesystem::path& path) {
 
 HCANVAS ComposeScreen() { return ::uikit::ComposeScreenCanvas(); }
 
-bool WriteScreenPng(const std::filesystem::path& path) { return WriteAndDelete(ComposeScreen(), path); }
+bool WriteScreenPng(const std::filesystem::path& path) {
+  // A band of rows at a time: a screen picture never holds the whole
+  // screen's pixels at once.
+  constexpr int kBandRows = 64;
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  sim::pixmill::PngBandWriter png(path, width, height);
+  for (int top = 0; top < height && png.Ok(); top += kBandRows) {
+    HCANVAS band = ::uikit::ComposeScreenRows(top, kBandRows);
+    if (band == nullptr) return false;
+    (void)png.WriteBand(band);
+    (void)DeleteCanvas(band);
+  }
+  return png.Finish();
+}
 
 void SetDesktopColor(DWORD argb) { ::uikit::SetDesktopColor(argb); }
 DWORD DesktopColor() { return ::uikit::DesktopColor(); }

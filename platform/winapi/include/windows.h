@@ -41,10 +41,19 @@
 #if __has_include("winapi/shellnotify.h")
 #include "winapi/shellnotify.h"
 #endif
+#if __has_include("winapi/shellinfo.h")
+#include "winapi/shellinfo.h"
+#endif
+#if __has_include("winapi/imagelist.h")
+#include "winapi/imagelist.h"
+#endif
 // GDI lives with the canvases in pixmill; it is part of <windows.h> wherever
 // pixmill's headers are on the include path.
 #if __has_include("winapi_gdi/gdi.h")
 #include "winapi_gdi/gdi.h"
+#endif
+#if __has_include("winapi_gdi/icon.h")
+#include "winapi_gdi/icon.h"
 #endif
 #if __has_include("winapi/input.h")
 #include "winapi/input.h"

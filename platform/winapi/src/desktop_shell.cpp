@@ -254,6 +254,11 @@ void DesktopShell::RefuseVersionRecords(bool extended, bool plain) {
   m_settings.refusePlainVersion = plain;
 }
 
+void DesktopShell::SetProcessorArchitecture(WORD architecture) {
+  std::lock_guard lock(m_mutex);
+  m_settings.processorArchitecture = architecture;
+}
+
 void DesktopShell::SetIconTitleFont(const LOGFONTW& font) {
   std::lock_guard lock(m_mutex);
   m_settings.iconTitleFont = font;
@@ -384,6 +389,8 @@ void SetWindowsVersion(const WindowsVersion& version) { DesktopShell::Instance()
 void RefuseVersionRecords(bool extended, bool plain) {
   DesktopShell::Instance().RefuseVersionRecords(extended, plain);
 }
+
+void SetProcessorArchitecture(WORD architecture) { DesktopShell::Instance().SetProcessorArchitecture(architecture); }
 
 void SetIconTitleFont(const LOGFONTW& font) { DesktopShell::Instance().SetIconTitleFont(font); }
 

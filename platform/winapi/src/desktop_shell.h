@@ -27,6 +27,7 @@ struct ShellSettings {
   sim::desktop::WindowsVersion version;
   bool refuseExtendedVersion = false;
   bool refusePlainVersion = false;
+  WORD processorArchitecture = 9;  // PROCESSOR_ARCHITECTURE_AMD64
   LOGFONTW iconTitleFont{};
   std::map<int, int> metricOverrides;
 };
@@ -39,6 +40,7 @@ class DesktopShell {
   void SetTaskbarSettings(const sim::desktop::Taskbar& taskbar);
   void SetVersion(const sim::desktop::WindowsVersion& version);
   void RefuseVersionRecords(bool extended, bool plain);
+  void SetProcessorArchitecture(WORD architecture);
   void SetIconTitleFont(const LOGFONTW& font);
   void SetMetric(int index, int value);
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "file_attrs.h"
 #include "file_object.h"
@@ -14,7 +16,9 @@
 #include "path_map.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
+#include "winapi/file_sim.h"
 #include "winapi/text.h"
+#include "winapi/wcrt.h"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +33,46 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
+// Full paths in lower case, without a trailing '\\', that sim::winapi
+// denies; forgotten when the root is set again.
+struct DeniedPaths {
+  std::mutex mutex;
+  uint64_t generation = 0;
+  std::set<std::u16string> paths;
+
+  void Refresh() {
+    const uint64_t now = RootGeneration();
+    if (now == generation) return;
+    generation = now;
+    paths.clear();
+  }
+};
+
+DeniedPaths& Denied() {
+  static DeniedPaths* denied = new DeniedPaths;
+  return *denied;
+}
+
+std::u16string DenialKey(std::u16string text) {
+  if (text.size() > 3 && text.back() == u'\\') text.pop_back();
+  _wcslwr(text.data());
+  return text;
+}
+
+bool IsDenied(const FullPath& full) {
+  auto& denied = Denied();
+  std::lock_guard lock(denied.mutex);
+  denied.Refresh();
+  return !denied.paths.empty() && denied.paths.count(DenialKey(full.text)) != 0;
+}
+
 // Maps and stats a path; ERROR_SUCCESS, or the error Windows reports for a
 // missing or unreachable name. `followLinks` false looks at a link itself.
 DWORD StatPath(LPCWSTR name, MappedPath* mapped, struct stat* st, bool followLinks = true) {
   if (!name) return ERROR_INVALID_PARAMETER;
   *mapped = MapPath(WideView(name));
   if (!mapped->ok()) return mapped->error;
+  if (IsDenied(mapped->full)) return ERROR_ACCESS_DENIED;
   const int rc = followLinks ? ::stat(mapped->host.c_str(), st) : ::lstat(mapped->host.c_str(), st);
   if (rc != 0) {
     if (errno == ENOENT) return NotFoundError(mapped->host);
@@ -312,3 +350,16 @@ BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD
 BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
   return MoveFileExW(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED);
 }
+
+namespace sim::winapi {
+
+void DenyAccess(std::u16string_view windowsPath) {
+  const std::optional<::winapi::detail::FullPath> full = ::winapi::detail::MakeFullPath(windowsPath);
+  if (!full) return;
+  auto& denied = ::winapi::detail::Denied();
+  std::lock_guard lock(denied.mutex);
+  denied.Refresh();
+  denied.paths.insert(::winapi::detail::DenialKey(full->text));
+}
+
+}  // namespace sim::winapi

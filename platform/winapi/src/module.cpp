@@ -6,12 +6,16 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "error_log.h"
+#include "winapi/dispatch.h"
 #include "winapi/error.h"
 #include "winapi/module_sim.h"
+#include "winapi/sysmetrics.h"
 #include "winapi/text.h"
 #include "winapi/wcrt.h"
 
@@ -30,11 +34,61 @@ struct ModuleTable {
   std::mutex mutex;
   std::unordered_map<void*, Module> modules;  // by dlopen handle
   std::u16string mainPath;                    // set through sim::module
+  // (file name in lower case, export) pairs that GetProcAddress refuses.
+  std::set<std::pair<std::u16string, std::string>> hidden;
 };
 
 ModuleTable& TheTable() {
   static ModuleTable* table = new ModuleTable;
   return *table;
+}
+
+[[maybe_unused]] const bool g_resetHandlerAdded = [] {
+  winapi::internal::AddResetHandler([] {
+    ModuleTable& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    table.hidden.clear();
+  });
+  return true;
+}();
+
+// kernel32.dll is part of every process: GetModuleHandleW finds it without a
+// file, and GetProcAddress gives the calls that programs look up by name.
+constexpr const char16_t* kKernel32 = u"kernel32.dll";
+char g_kernel32Anchor;
+
+void* Kernel32Handle() { return &g_kernel32Anchor; }
+
+FARPROC Kernel32Export(const char* name) {
+  struct Entry {
+    const char* name;
+    FARPROC address;
+  };
+  static const Entry kEntries[] = {
+      {"GetNativeSystemInfo", reinterpret_cast<FARPROC>(&GetNativeSystemInfo)},
+      {"GetSystemInfo", reinterpret_cast<FARPROC>(&GetSystemInfo)},
+      {"GetVersionExW", reinterpret_cast<FARPROC>(&GetVersionExW)},
+  };
+  for (const Entry& entry : kEntries) {
+    if (strcmp(entry.name, name) == 0) return entry.address;
+  }
+  return nullptr;
+}
+
+std::u16string Kernel32Path() {
+  WCHAR folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  std::u16string path = length > 0 && length < MAX_PATH ? std::u16string(folder, length) : u"C:\\Windows\\System32";
+  return path + u"\\" + kKernel32;
+}
+
+std::u16string Lower(std::u16string text) {
+  _wcslwr(text.data());
+  return text;
+}
+
+bool IsHiddenLocked(ModuleTable& table, const std::u16string& fileName, const char* procName) {
+  return table.hidden.count({Lower(fileName), procName}) != 0;
 }
 
 void* MainProgram() {
@@ -104,7 +158,7 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
   void* handle = module;
-  if (handle != nullptr && handle == MainProgram()) return TRUE;
+  if (handle != nullptr && (handle == MainProgram() || handle == Kernel32Handle())) return TRUE;
   ModuleTable& table = TheTable();
   {
     std::lock_guard lock(table.mutex);
@@ -122,16 +176,32 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
   void* handle = module != nullptr ? static_cast<void*>(module) : MainProgram();
   bool isMain = handle == MainProgram();
+  // Ordinals (values below 0x10000) are not exported here.
+  const bool byOrdinal = reinterpret_cast<uintptr_t>(procName) < 0x10000;
+  if (handle == Kernel32Handle()) {
+    FARPROC entry = byOrdinal ? nullptr : Kernel32Export(procName);
+    if (entry != nullptr) {
+      ModuleTable& table = TheTable();
+      std::lock_guard lock(table.mutex);
+      if (IsHiddenLocked(table, kKernel32, procName)) entry = nullptr;
+    }
+    if (entry == nullptr) SetLastError(ERROR_PROC_NOT_FOUND);
+    return entry;
+  }
   if (!isMain) {
     ModuleTable& table = TheTable();
     std::lock_guard lock(table.mutex);
-    if (table.modules.count(handle) == 0) {
+    auto it = table.modules.find(handle);
+    if (it == table.modules.end()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return nullptr;
     }
+    if (!byOrdinal && IsHiddenLocked(table, FileNamePart(it->second.windowsPath), procName)) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
   }
-  // Ordinals (values below 0x10000) are not exported here.
-  if (reinterpret_cast<uintptr_t>(procName) < 0x10000) {
+  if (byOrdinal) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
@@ -161,6 +231,8 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
   // As on Windows, a name without an extension means a ".dll".
   if (FileNamePart(wanted).find(u'.') == std::u16string::npos) wanted += u".dll";
   bool byName = wanted.find(u'\\') == std::u16string::npos;
+  const std::u16string kernel32 = byName ? std::u16string(kKernel32) : Kernel32Path();
+  if (_wcsicmp(wanted.c_str(), kernel32.c_str()) == 0) return reinterpret_cast<HMODULE>(Kernel32Handle());
   ModuleTable& table = TheTable();
   std::lock_guard lock(table.mutex);
   for (const auto& [handle, module] : table.modules) {
@@ -183,6 +255,8 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     void* handle = module;
     if (handle == nullptr || handle == MainProgram()) {
       path = MainProgramPathLocked(table);
+    } else if (handle == Kernel32Handle()) {
+      path = Kernel32Path();
     } else {
       auto it = table.modules.find(handle);
       if (it == table.modules.end()) {
@@ -212,6 +286,17 @@ void SetMainModulePath(std::u16string_view windowsPath) {
   ModuleTable& table = TheTable();
   std::lock_guard lock(table.mutex);
   table.mainPath = std::u16string(windowsPath);
+}
+
+void HideExport(std::u16string_view moduleFileName, std::string_view procName, bool hidden) {
+  ModuleTable& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  const std::pair<std::u16string, std::string> key{Lower(std::u16string(moduleFileName)), std::string(procName)};
+  if (hidden) {
+    table.hidden.insert(key);
+  } else {
+    table.hidden.erase(key);
+  }
 }
 
 }  // namespace sim::module

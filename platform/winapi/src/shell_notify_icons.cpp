@@ -1,16 +1,19 @@
-// Icon handles: LoadImageW for icon files, CopyIcon, DestroyIcon. An icon is
-// the file it came from and the size asked for; the pixels are decoded by
-// whoever paints them.
+// Icon handles: LoadImageW for icon files, icons over pixels (the shell's,
+// CreateIconIndirect), CopyIcon, DestroyIcon. An icon from a file is the file
+// and the size asked for, decoded by whoever paints it; the others hold their
+// pixels.
 #include "shell_notify_icons.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "error_log.h"
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
+#include "winapi/icons.h"
 #include "winapi/shellnotify.h"
 #include "winapi/thread.h"
 #include "winapi/tray_sim.h"
@@ -21,6 +24,8 @@ struct IconRecord {
   std::u16string path;
   int cx = 32;
   int cy = 32;
+  // Shared by the copies of the icon; never changed once made.
+  std::shared_ptr<const winapi::internal::IconPixels> pixels;
 };
 
 struct IconTable {
@@ -83,6 +88,35 @@ std::optional<std::u16string> IconFile(HICON icon) {
 }
 
 }  // namespace winapi::detail
+
+namespace winapi::internal {
+
+HICON CreatePixelIcon(IconPixels pixels) {
+  if (pixels.width < 1 || pixels.width > 256 || pixels.height < 1 || pixels.height > 256 ||
+      pixels.argb.size() != static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  IconRecord record;
+  record.cx = pixels.width;
+  record.cy = pixels.height;
+  record.pixels = std::make_shared<const IconPixels>(std::move(pixels));
+  return Insert(std::move(record));
+}
+
+std::optional<IconPixels> PixelsOfIcon(HICON icon) {
+  std::shared_ptr<const IconPixels> pixels;
+  {
+    IconTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto it = table.icons.find(reinterpret_cast<uintptr_t>(icon));
+    if (it == table.icons.end() || !it->second.pixels) return std::nullopt;
+    pixels = it->second.pixels;
+  }
+  return *pixels;
+}
+
+}  // namespace winapi::internal
 
 HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) {
   if (type != IMAGE_ICON || (fuLoad & LR_LOADFROMFILE) == 0 || hInst != nullptr || name == nullptr ||

@@ -3,8 +3,10 @@
 // file of unknown size, and formats that cannot be written.
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "ImageFixtures.h"
+#include "pixmill/pixmill_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/PlatformFixture.h"
 
@@ -120,6 +122,93 @@ TEST_F(FilesTest, ResourceReferencesResolveBelowTheSkinFolder) {
   EXPECT_TRUE(fromFolder.LoadResource(u"platformres:\\b.png", u"C:\\other\\"));
   CxImage plain;
   EXPECT_TRUE(plain.LoadResource(u"C:\\other\\skin\\b.png", u"C:\\unused\\")) << "a plain path stays";
+}
+
+// A texture straight from the file holds the pixels that Load and
+// MakeTexture give, in one surface and nothing more.
+TEST_F(FilesTest, LoadTextureGivesThePixelsOfLoadAndMakeTextureInOneSurface) {
+  CxImage translucent = Sample(9, 6, true);
+  translucent.AlphaSet(3, 2, 128);
+  CxImage blocks = Sample(32, 16, false);
+  const std::vector<uint32_t> icon = {0xFFFF0000, 0x00000000, 0xFF00FF00, 0x800000FF};
+  const struct {
+    const char* name;
+    LPCWSTR path;
+    Bytes bytes;
+  } rows[] = {
+      {"PNG with alpha", u"C:\\pics\\a.png", Encoded(translucent, CXIMAGE_FORMAT_PNG)},
+      {"BMP", u"C:\\pics\\b.bmp", Encoded(blocks, CXIMAGE_FORMAT_BMP)},
+      {"JPEG", u"C:\\pics\\c.jpg", Encoded(blocks, CXIMAGE_FORMAT_JPG)},
+      {"GIF", u"C:\\pics\\d.gif", MakeGif(3, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {0, 1, 2, 2, 1, 0}, 1)},
+      {"icon", u"C:\\pics\\e.ico", MakeIco({{2, 2, 32, MakeDib(2, 2, 32, icon)}})},
+      {"a resource reference", u"platformres:Icons\\f.png", Encoded(translucent, CXIMAGE_FORMAT_PNG)},
+  };
+  std::filesystem::create_directories(HostPath(u"C:\\pics"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::u16string file = std::u16string(row.path).rfind(u"platformres:", 0) == 0
+                                    ? u"C:\\Orvix\\1.0.0\\res\\skin\\Icons\\f.png"
+                                    : std::u16string(row.path);
+    std::ofstream(HostPath(file.c_str()), std::ios::binary)
+        .write(reinterpret_cast<const char*>(row.bytes.data()), static_cast<std::streamsize>(row.bytes.size()));
+    CxImage image;
+    ASSERT_TRUE(image.Load(row.path)) << image.GetLastError();
+    HTEXTURE expected = image.MakeTexture();
+    ASSERT_NE(expected, nullptr);
+    sim::pixmill::ResetSurfaceCounts();
+    HTEXTURE texture = CxImage::LoadTexture(row.path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(sim::pixmill::Surfaces().created, 1u);
+    SIZE size{};
+    ASSERT_TRUE(GetTextureSize(texture, &size));
+    EXPECT_EQ(static_cast<DWORD>(size.cx), image.GetWidth());
+    EXPECT_EQ(static_cast<DWORD>(size.cy), image.GetHeight());
+    EXPECT_EQ(GetTextureFilter(texture), GetTextureFilter(expected));
+    int different = 0;
+    for (int y = 0; y < size.cy; ++y) {
+      for (int x = 0; x < size.cx; ++x) {
+        different += sim::pixmill::TexturePixel(texture, x, y) != sim::pixmill::TexturePixel(expected, x, y);
+      }
+    }
+    EXPECT_EQ(different, 0);
+    DeleteTexture(texture);
+    DeleteTexture(expected);
+  }
+
+  // A picture whose decoding grows its buffers far beyond their first size:
+  // every pixel as it was written.
+  CxImage noise;
+  ASSERT_TRUE(noise.Create(300, 200, 24));
+  std::mt19937 random(7);
+  for (long y = 0; y < 200; ++y) {
+    for (long x = 0; x < 300; ++x) {
+      const uint32_t v = random();
+      noise.SetPixelColor(x, y, RGBQUAD{static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), 0});
+    }
+  }
+  ASSERT_TRUE(noise.Save(u"C:\\pics\\noise.png", CXIMAGE_FORMAT_PNG));
+  ASSERT_GT(std::filesystem::file_size(HostPath(u"C:\\pics\\noise.png")), 150000u);
+  HTEXTURE texture = CxImage::LoadTexture(u"C:\\pics\\noise.png");
+  ASSERT_NE(texture, nullptr);
+  int different = 0;
+  for (long y = 0; y < 200; ++y) {
+    for (long x = 0; x < 300; ++x) {
+      const RGBQUAD c = noise.GetPixelColor(x, 199 - y);
+      const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(c.rgbRed) << 16 | c.rgbGreen << 8 | c.rgbBlue;
+      different += sim::pixmill::TexturePixel(texture, x, y) != expected;
+    }
+  }
+  EXPECT_EQ(different, 0);
+  DeleteTexture(texture);
+
+  sim::sharedkit::ClearLog();
+  std::ofstream(HostPath(u"C:\\pics\\bad.png")) << "not a picture";
+  for (LPCWSTR bad : {u"C:\\pics\\bad.png", u"C:\\pics\\none.png", u""}) {
+    SCOPED_TRACE(std::string(bad, bad + std::char_traits<char16_t>::length(bad)));
+    EXPECT_EQ(CxImage::LoadTexture(bad), nullptr);
+  }
+  EXPECT_EQ(CxImage::LoadTexture(nullptr), nullptr);
+  EXPECT_FALSE(sim::sharedkit::LoggedRecords().empty());
 }
 
 // A file whose size is unknown is read to its end.

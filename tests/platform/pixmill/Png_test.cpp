@@ -1,5 +1,6 @@
 // PNG files of canvases and textures at Windows paths: a round trip keeps
 // the pixels, opaque pixels are written without alpha, failures are clean.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -83,6 +84,89 @@ TEST_F(PngTest, FailuresAreCleanAndLogged) {
   EXPECT_FALSE(SaveCanvasAsPng(canvas, u"C:\\dead.png")) << "a dead canvas";
   EXPECT_FALSE(std::filesystem::exists(HostPath(u"C:\\dead.png")));
   EXPECT_EQ(sim::pixmill::ReadPngTexture(HostPath(u"C:\\missing.png")), nullptr);
+}
+
+// A picture written a band of rows at a time reads back as the whole
+// would, for any band height; the file has no alpha channel.
+TEST_F(PngTest, APictureWrittenInBandsReadsBackWhole) {
+  constexpr int kW = 23;
+  constexpr int kH = 37;
+  auto colour = [](int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x * 11) << 16 | static_cast<uint32_t>(y * 6) << 8 | 0x40u;
+  };
+  for (int rows : {1, 5, 16, kH}) {
+    SCOPED_TRACE(rows);
+    const auto path = HostPath(u"C:\\bands.png");
+    sim::pixmill::PngBandWriter png(path, kW, kH);
+    ASSERT_TRUE(png.Ok());
+    for (int top = 0; top < kH; top += rows) {
+      const int height = std::min(rows, kH - top);
+      HCANVAS band = CreateCanvas(kW, height, nullptr);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          RECT pixel{x, y, x + 1, y + 1};
+          FillSolidRect(band, &pixel, colour(x, top + y));
+        }
+      }
+      EXPECT_TRUE(png.WriteBand(band));
+      DeleteCanvas(band);
+    }
+    ASSERT_TRUE(png.Finish());
+    const auto bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[25], 2) << "colour type RGB";
+    HTEXTURE read = sim::pixmill::ReadPngTexture(path);
+    ASSERT_NE(read, nullptr);
+    SIZE size{};
+    ASSERT_TRUE(GetTextureSize(read, &size));
+    EXPECT_EQ(size.cx, kW);
+    EXPECT_EQ(size.cy, kH);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) wrong += sim::pixmill::TexturePixel(read, x, y) != colour(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+    DeleteTexture(read);
+  }
+}
+
+TEST_F(PngTest, ABandedPictureThatIsNotCompleteLeavesNoFile) {
+  const auto path = HostPath(u"C:\\cut.png");
+  HCANVAS band = CreateCanvas(10, 4, nullptr);
+  HCANVAS narrow = CreateCanvas(9, 4, nullptr);
+  {
+    SCOPED_TRACE("rows missing");
+    sim::pixmill::PngBandWriter png(path, 10, 10);
+    ASSERT_TRUE(png.WriteBand(band));
+    EXPECT_FALSE(png.Finish());
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  {
+    SCOPED_TRACE("a band of another width, then more rows than the picture has");
+    sim::pixmill::PngBandWriter png(path, 10, 6);
+    EXPECT_FALSE(png.WriteBand(narrow));
+    EXPECT_FALSE(png.Ok());
+    sim::pixmill::PngBandWriter again(path, 10, 6);
+    EXPECT_TRUE(again.WriteBand(band));
+    EXPECT_FALSE(again.WriteBand(band)) << "8 rows into 6";
+    EXPECT_FALSE(again.Finish());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  {
+    SCOPED_TRACE("given up before the end");
+    sim::pixmill::PngBandWriter png(path, 10, 8);
+    ASSERT_TRUE(png.WriteBand(band));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  {
+    SCOPED_TRACE("a folder that does not exist");
+    sim::pixmill::PngBandWriter png(HostPath(u"C:\\no\\such\\folder\\x.png"), 10, 4);
+    EXPECT_FALSE(png.Ok());
+    EXPECT_FALSE(png.WriteBand(band));
+    EXPECT_FALSE(png.Finish());
+  }
+  DeleteCanvas(band);
+  DeleteCanvas(narrow);
 }
 
 }  // namespace

@@ -61,23 +61,6 @@ class RenderTest : public UikitTest {
     return count;
   }
 
-  // The bounding box of the pixels that differ from the colour.
-  static RECT InkBox(HCANVAS canvas, uint32_t colour) {
-    SIZE size{};
-    EXPECT_TRUE(GetCanvasSize(canvas, &size));
-    RECT box{size.cx, size.cy, -1, -1};
-    for (int y = 0; y < size.cy; ++y) {
-      for (int x = 0; x < size.cx; ++x) {
-        if (Pixel(canvas, x, y) == colour) continue;
-        box.left = std::min<LONG>(box.left, x);
-        box.top = std::min<LONG>(box.top, y);
-        box.right = std::max<LONG>(box.right, x + 1);
-        box.bottom = std::max<LONG>(box.bottom, y + 1);
-      }
-    }
-    return box;
-  }
-
   std::vector<HCANVAS> m_canvases;
   DWORD m_desktop = sim::uikit::DesktopColor();
 };
@@ -193,43 +176,6 @@ TEST_F(RenderTest, FillsPicturesHiddenElementsAndAlpha) {
   // A hidden parent hides its children.
   As<ILXFrame>(Child(window, u"half"))->SetHidden(TRUE);
   EXPECT_EQ(0xFF000000u, Pixel(Render(window), 30, 80));
-}
-
-// A texture holder as the system's own: owns the texture, counts deletes.
-class HeldTexture final : public ITextureContent {
- public:
-  explicit HeldTexture(HTEXTURE texture) : m_texture(texture) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid != __uuidof(ITextureContent) && iid != __uuidof(IUnknown)) return E_NOINTERFACE;
-    *out = static_cast<ITextureContent*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) {
-      (void)DeleteTexture(m_texture);
-      delete this;
-    }
-    return left;
-  }
-  STDMETHODIMP_(HTEXTURE) Texture() override { return m_texture; }
-
- private:
-  ~HeldTexture() = default;
-  HTEXTURE m_texture;
-  ULONG m_refs = 0;
-};
-
-// A 4 x 4 texture of one colour.
-HTEXTURE SolidTexture(uint32_t argb) {
-  HCANVAS canvas = CreateCanvas(4, 4, nullptr);
-  const RECT all{0, 0, 4, 4};
-  (void)FillSolidRect(canvas, &all, argb);
-  HTEXTURE texture = CanvasToTexture(canvas);
-  (void)DeleteCanvas(canvas);
-  return texture;
 }
 
 TEST_F(RenderTest, FrameContentShowsACarriedTextureAndTheRendererPaintsOneElement) {
@@ -474,6 +420,41 @@ TEST_F(RenderTest, ScreenComposesWindowsInZOrderOverTheDesktop) {
   HTEXTURE read = sim::pixmill::ReadPngTexture(png);
   ASSERT_NE(nullptr, read);
   EXPECT_EQ(kWhite, sim::pixmill::TexturePixel(read, 150, 110));
+  (void)DeleteTexture(read);
+}
+
+// The screen's picture is composed a band of rows at a time: the file holds
+// what one whole composition shows, also where texts, pictures and
+// translucent elements cross from one band into the next, and the picture
+// never needs the whole screen's pixels at once.
+TEST_F(RenderTest, TheScreenPictureMatchesTheComposedScreenWithoutAWholeScreenOfPixels) {
+  CComPtr<ILXElement> below = Load(u"render.xml|paintwnd");  // 0,0 - 200,120; its alpha frame at 60..100
+  CComPtr<ILXElement> above = Load(u"render.xml|textwnd");   // 100,100 - 400,200; its text at 130..160
+  ASSERT_TRUE(below && above);
+  sim::uikit::SetDesktopColor(0xFF336699);
+  ASSERT_TRUE(SetWindowPos(HandleOf(above), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  HCANVAS whole = Screen();
+  ASSERT_TRUE(whole);
+
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const sim::pixmill::SurfaceCounts before = sim::pixmill::Surfaces();
+  sim::pixmill::ResetSurfaceCounts();
+  const auto png = Root() / "bands.png";
+  ASSERT_TRUE(sim::uikit::WriteScreenPng(png));
+  const uint64_t mostAtOnce = sim::pixmill::Surfaces().peakBytes - before.liveBytes;
+  EXPECT_LT(mostAtOnce, static_cast<uint64_t>(width) * height) << "a quarter of the screen's pixels at most";
+  EXPECT_EQ(sim::pixmill::Surfaces().live, before.live);
+
+  HTEXTURE read = sim::pixmill::ReadPngTexture(png);
+  ASSERT_NE(nullptr, read);
+  int wrong = 0;
+  for (int y = 0; y < 260; ++y) {
+    for (int x = 0; x < 460; ++x) wrong += Pixel(whole, x, y) != sim::pixmill::TexturePixel(read, x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(CountDiffering(whole, RECT{120, 130, 320, 160}, kWhite), 30) << "the text is there";
+  EXPECT_EQ(sim::pixmill::TexturePixel(read, width - 1, height - 1), 0xFF336699u);
   (void)DeleteTexture(read);
 }
 

@@ -50,6 +50,25 @@ TEST_F(FileOpsTest, AttributesAndTheirErrors) {
   }
 }
 
+TEST_F(FileOpsTest, DeniedPathsAreRefusedWhetherTheyExistOrNot) {
+  WriteHost(C("secret/file.txt"), "x");
+  sim::winapi::DenyAccess(u"c:\\SECRET\\");
+  sim::winapi::DenyAccess(u"C:\\secret\\absent.txt");
+  for (const char16_t* path : {u"C:\\secret", u"C:\\Secret\\", u"C:\\secret\\absent.txt"}) {
+    SCOPED_TRACE(Utf8(path));
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(RemoveDirectoryW(path));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(GetFileAttributesW(u"C:\\secret\\file.txt"), FILE_ATTRIBUTE_ARCHIVE) << "only the names given";
+  EXPECT_TRUE(fs::exists(C("secret")));
+
+  sim::winapi::SetRoot(m_root);
+  EXPECT_EQ(GetFileAttributesW(u"C:\\secret"), FILE_ATTRIBUTE_DIRECTORY) << "forgotten with the root";
+}
+
 TEST_F(FileOpsTest, HiddenAndReadOnlyRoundTripAndPersist) {
   WriteHost(C("a.txt"), "x");
   fs::create_directories(C("folder"));

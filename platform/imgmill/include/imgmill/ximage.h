@@ -35,6 +35,10 @@
 #include "winapi/types.h"
 #include "winapi_gdi/gdi.h"
 
+namespace imgmill {
+struct Decoded;
+}
+
 enum ENUM_CXIMAGE_FORMATS {
   CXIMAGE_FORMAT_UNKNOWN = 0,
   CXIMAGE_FORMAT_BMP = 1,
@@ -151,6 +155,12 @@ class CxImage {
   // A new texture of the picture (PMF_ALPHA when it has any transparency);
   // the caller deletes it. Null for an empty picture.
   HTEXTURE MakeTexture() const;
+  // The texture of a picture file (a path or a reference, as Load takes)
+  // with the pixels Load and MakeTexture would give, straight from the
+  // decoder: its pixels become the texture's, with no CxImage and no copy on
+  // the way. The caller deletes it; null (and a log line) when the file
+  // cannot be read.
+  static HTEXTURE LoadTexture(LPCWSTR path);
   // Takes the texture's pixels (24 bits, with alpha when its filter keeps it).
   bool CreateFromTexture(HTEXTURE texture);
 
@@ -165,7 +175,17 @@ class CxImage {
   }
   // The picture as rows of straight blue, green, red, alpha, top down.
   std::vector<BYTE> ToBgra(bool* hasAlpha) const;
-  bool FromRgba(const std::vector<BYTE>& rgba, int width, int height, DWORD type);
+  // The same rows into out, stride bytes apart, premultiplied when asked;
+  // true when any pixel is not opaque.
+  bool WriteBgra(BYTE* out, size_t stride, bool premultiply) const;
+  // width * height straight RGBA pixels, top row first.
+  bool FromRgba(const BYTE* rgba, int width, int height, DWORD type);
+  // A picture file or bytes decoded into straight RGBA, and the format it
+  // came in; false with the reason in m_lastError. The picture is left as
+  // it is.
+  bool DecodeFile(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype, imgmill::Decoded* out, DWORD* type);
+  bool DecodeBytes(const BYTE* buffer, DWORD size, DWORD imagetype, imgmill::Decoded* out, DWORD* type);
+  bool TakeDecoded(const imgmill::Decoded& decoded, DWORD type);
 
   DWORD m_width = 0;
   DWORD m_height = 0;

@@ -26,6 +26,12 @@ bool PaintOnDc(HDC hdc, const std::function<void(cairo_t*)>& paint);
 HTEXTURE CreateTextureFromPixels(int width, int height, const uint8_t* bgra, int stride, bool premultiplied,
                                  bool hasAlpha);
 
+// A texture over pixels the caller hands over, without a copy: width *
+// height premultiplied blue, green, red, alpha, rows of width * 4 bytes, top
+// row first, with the filter given; release(pixels) is called when nothing
+// uses them any more. Null for a bad size (the pixels are released then).
+HTEXTURE AdoptTexturePixels(int width, int height, uint8_t* pixels, void (*release)(void*), DWORD filter);
+
 // A premultiplied pixel (0xAARRGGBB) in image coordinates; 0 outside or for a
 // bad handle.
 uint32_t CanvasPixel(HCANVAS canvas, int x, int y);

@@ -19,6 +19,9 @@ struct PlatformLayout {
   static constexpr std::u16string_view kResPath = u"C:\\Orvix\\1.0.0\\res\\";
   static constexpr std::u16string_view kAppsPath = u"C:\\Orvix\\Apps";
   static constexpr std::u16string_view kSysAppsPath = u"C:\\Orvix\\SysApps";
+  // The Windows system folder and the libraries of the build that belong there.
+  static constexpr std::u16string_view kSystemPath = u"C:\\Windows\\System32";
+  static constexpr std::string_view kSystemLibraries[] = {"shell32.dll"};
 };
 
 enum class ClockKind { Real, Virtual };
@@ -26,8 +29,10 @@ enum class ClockKind { Real, Virtual };
 struct PlatformRootOptions {
   // The root folder; empty makes a fresh temporary one that is removed at the end.
   std::filesystem::path root;
-  // Folder whose files are linked one by one into the bin folder (each link
-  // can be removed to make that library missing). Empty: nothing linked.
+  // Folder whose files are linked one by one into the bin folder, the
+  // Windows system libraries among them (shell32.dll) into the system folder
+  // (each link can be removed to make that library missing). Empty: nothing
+  // linked.
   std::filesystem::path binSource;
   // Folder copied as the resource folder. Empty: an empty folder.
   std::filesystem::path resSource;

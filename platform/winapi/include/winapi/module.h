@@ -27,6 +27,9 @@ BOOL WINAPI FreeLibrary(HMODULE module);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 // Null: the main program. Otherwise a loaded library by its full Windows
 // path or its file name, without regard to case; no reference is added.
+// "kernel32.dll" (or its path in the system folder) is always there, without
+// a file: GetProcAddress on it gives GetNativeSystemInfo, GetSystemInfo and
+// GetVersionExW, and FreeLibrary on it does nothing.
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 // The Windows path of a library loaded through LoadLibraryW; for null, the
 // main program's (see sim/winapi/module_sim.h). Cut to the buffer and

@@ -1,5 +1,5 @@
-// The system's metrics and parameters, the display monitors and the version
-// of Windows, with the Win32 names, values and record layouts.
+// The system's metrics and parameters, the display monitors, the version of
+// Windows and the processor, with the Win32 names, values and record layouts.
 //
 // One primary monitor: the screen is the desktop window's rectangle (1920 x
 // 1080 unless a test or the host changes it), the work area is the screen
@@ -161,6 +161,35 @@ typedef struct _OSVERSIONINFOEXW {
 static_assert(sizeof(OSVERSIONINFOW) == 276, "OSVERSIONINFOW has its Windows size");
 static_assert(sizeof(OSVERSIONINFOEXW) == 284, "OSVERSIONINFOEXW has its Windows size");
 
+// Processor architectures (SYSTEM_INFO::wProcessorArchitecture).
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_ARM 5
+#define PROCESSOR_ARCHITECTURE_IA64 6
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_ARM64 12
+#define PROCESSOR_ARCHITECTURE_UNKNOWN 0xFFFF
+#define PROCESSOR_INTEL_PENTIUM 586
+#define PROCESSOR_AMD_X8664 8664
+
+typedef struct _SYSTEM_INFO {
+  union {
+    DWORD dwOemId;
+    struct {
+      WORD wProcessorArchitecture;
+      WORD wReserved;
+    };
+  };
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+
 extern "C++" {
 
 // The metric, or 0 for an index Windows does not know. The screen, virtual
@@ -176,6 +205,20 @@ BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT
 // Fills a plain or an extended record (told apart by dwOSVersionInfoSize);
 // any other size fails with ERROR_INSUFFICIENT_BUFFER.
 BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW versionInfo);
+
+// The machine as the program sees it: a 32-bit program, so x86 on a 64-bit
+// (x64 or IA64) machine, as under WOW64; the machine's own processor
+// otherwise. Four processors, 4 KiB pages, 64 KiB allocation granularity.
+void WINAPI GetSystemInfo(LPSYSTEM_INFO systemInfo);
+// The same with the machine's own processor. Programs that must also run on
+// systems without it look it up by name in "kernel32.dll" (GetModuleHandleW,
+// GetProcAddress); see winapi/module.h.
+void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO systemInfo);
+// The Windows system folder (C:\Windows\System32, or where the special
+// folder CSIDL_SYSTEM has been moved): its length without the terminator;
+// when the buffer is too small, the size needed with the terminator and
+// nothing written.
+UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size);
 
 // The primary monitor, for a window, a point or a rectangle on the screen;
 // off the screen, MONITOR_DEFAULTTONULL gives null and the other flags the

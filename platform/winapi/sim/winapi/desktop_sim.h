@@ -84,6 +84,13 @@ void SetWindowsVersion(const WindowsVersion& version);
 // (ERROR_INVALID_PARAMETER), as some systems do.
 void RefuseVersionRecords(bool extended, bool plain);
 
+// The machine's processor (PROCESSOR_ARCHITECTURE_*) that GetNativeSystemInfo
+// reports: x64 by default. The system runs as a 32-bit program, so on a 64-bit
+// machine GetSystemInfo reports x86, as a program under WOW64 sees it.
+// (sim::module::HideExport(u"kernel32.dll", "GetNativeSystemInfo") makes the
+// system one that lacks the call.)
+void SetProcessorArchitecture(WORD architecture);
+
 // The icon-title font of SPI_GETICONTITLELOGFONT: "Microsoft YaHei", height
 // -12, normal weight, GB2312_CHARSET by default.
 void SetIconTitleFont(const LOGFONTW& font);

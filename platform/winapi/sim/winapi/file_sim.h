@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace sim::winapi {
 
@@ -20,5 +21,12 @@ void SetVolumeInformation(char16_t driveLetter, std::u16string fileSystemName, s
 // The name of the temporary file the platform writes a host file through, as
 // process `pid` names it: what a writer killed mid-write leaves beside it.
 std::filesystem::path TemporaryFileOf(const std::filesystem::path& target, long pid, unsigned serial);
+
+// The calls that look the path up first (GetFileAttributesW and ...ExW,
+// SetFileAttributesW, DeleteFileW, RemoveDirectoryW, and copying or moving
+// from it) fail with ERROR_ACCESS_DENIED, whether it exists or not: a name
+// the account may not look at. Without regard to case or a trailing
+// backslash; forgotten when the root is set again.
+void DenyAccess(std::u16string_view windowsPath);
 
 }  // namespace sim::winapi

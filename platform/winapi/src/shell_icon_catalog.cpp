@@ -1,0 +1,172 @@
+#include "shell_icon_catalog.h"
+
+#include <algorithm>
+
+#include "shell_folders.h"
+#include "winapi/dispatch.h"
+#include "winapi/shell.h"
+#include "winapi/wcrt.h"
+
+namespace winapi::detail {
+
+namespace {
+
+std::u16string Lower(std::u16string_view text) {
+  std::u16string out(text);
+  _wcslwr(out.data());
+  return out;
+}
+
+// ".txt" of "C:\a\b.TXT"; "" when the file name has no dot.
+std::u16string ExtensionOf(std::u16string_view name) {
+  const size_t slash = name.find_last_of(u"\\/");
+  const std::u16string_view file = slash == std::u16string_view::npos ? name : name.substr(slash + 1);
+  const size_t dot = file.find_last_of(u'.');
+  return dot == std::u16string_view::npos ? std::u16string() : Lower(file.substr(dot));
+}
+
+std::u16string WithoutTrailingSlash(std::u16string_view path) {
+  std::u16string out(path);
+  while (out.size() > 3 && (out.back() == u'\\' || out.back() == u'/')) out.pop_back();
+  return out;
+}
+
+[[maybe_unused]] const bool g_resetHandlerAdded = [] {
+  winapi::internal::AddResetHandler([] { ShellIconCatalog::Instance().Reset(); });
+  return true;
+}();
+
+}  // namespace
+
+ShellIconCatalog& ShellIconCatalog::Instance() {
+  static ShellIconCatalog* catalog = new ShellIconCatalog;
+  return *catalog;
+}
+
+ShellIconCatalog::ShellIconCatalog() { SeedLocked(); }
+
+void ShellIconCatalog::SeedLocked() {
+  m_entries.clear();
+  // The plain file first and folders second, as the shell's own lists begin.
+  SetLocked(Kind::File, u"", -1, 0xFF8A9BA8);
+  SetLocked(Kind::Folder, u"", -1, 0xFFF2C14E);
+  SetLocked(Kind::File, u".txt", -1, 0xFF5B8DEF);
+  SetLocked(Kind::File, u".exe", -1, 0xFF3FA34D);
+  SetLocked(Kind::File, u".png", -1, 0xFFB455C9);
+  SetLocked(Kind::File, u".doc", -1, 0xFF2F5FB3);
+  SetLocked(Kind::SpecialFolder, u"", CSIDL_DESKTOP, 0xFF4A78C2);
+  SetLocked(Kind::SpecialFolder, u"", CSIDL_CONTROLS, 0xFF2E7D9A);
+  SetLocked(Kind::SpecialFolder, u"", CSIDL_PERSONAL, 0xFFD98B3A);
+  SetLocked(Kind::SpecialFolder, u"", CSIDL_BITBUCKET, 0xFF7F8C8D);
+  SetLocked(Kind::SpecialFolder, u"", CSIDL_DRIVES, 0xFF3A6EA5);
+  SetLocked(Kind::SpecialFolder, u"", CSIDL_NETWORK, 0xFF4CA3A8);
+  SetLocked(Kind::SpecialFolder, u"", CSIDL_PROFILE, 0xFFC0605B);
+}
+
+int ShellIconCatalog::FindLocked(Kind kind, std::u16string_view extension, int csidl) const {
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    const Entry& entry = m_entries[i];
+    if (entry.kind != kind) continue;
+    if (kind == Kind::File && entry.extension != extension) continue;
+    if (kind == Kind::SpecialFolder && entry.csidl != csidl) continue;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ShellIconCatalog::SetLocked(Kind kind, std::u16string_view extension, int csidl, uint32_t argb) {
+  const int found = FindLocked(kind, extension, csidl);
+  if (found >= 0) {
+    m_entries[static_cast<size_t>(found)].argb = argb;
+    return;
+  }
+  m_entries.push_back(Entry{kind, std::u16string(extension), csidl, argb});
+}
+
+int ShellIconCatalog::FileIndex(std::u16string_view name) {
+  const std::u16string extension = ExtensionOf(name);
+  std::lock_guard lock(m_mutex);
+  const int index = FindLocked(Kind::File, extension, -1);
+  return index >= 0 ? index : FindLocked(Kind::File, u"", -1);
+}
+
+int ShellIconCatalog::FolderIndex() {
+  std::lock_guard lock(m_mutex);
+  return FindLocked(Kind::Folder, u"", -1);
+}
+
+std::optional<int> ShellIconCatalog::SpecialFolderIndex(int csidl) {
+  std::lock_guard lock(m_mutex);
+  const int index = FindLocked(Kind::SpecialFolder, u"", csidl & ~CSIDL_FLAG_MASK);
+  if (index < 0) return std::nullopt;
+  return index;
+}
+
+std::optional<int> ShellIconCatalog::SpecialFolderOfPath(std::u16string_view folderPath) {
+  std::vector<int> folders;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const Entry& entry : m_entries) {
+      if (entry.kind == Kind::SpecialFolder) folders.push_back(entry.csidl);
+    }
+  }
+  // The paths are looked up without the lock: the special folders keep
+  // their own.
+  const std::u16string wanted = WithoutTrailingSlash(folderPath);
+  for (int csidl : folders) {
+    const std::optional<std::u16string> path = SpecialFolderPath(csidl);
+    if (path && _wcsicmp(WithoutTrailingSlash(*path).c_str(), wanted.c_str()) == 0) return csidl;
+  }
+  return std::nullopt;
+}
+
+int ShellIconCatalog::Count() {
+  std::lock_guard lock(m_mutex);
+  return static_cast<int>(m_entries.size());
+}
+
+std::optional<uint32_t> ShellIconCatalog::ColorAt(int index) {
+  std::lock_guard lock(m_mutex);
+  if (index < 0 || static_cast<size_t>(index) >= m_entries.size()) return std::nullopt;
+  return m_entries[static_cast<size_t>(index)].argb;
+}
+
+void ShellIconCatalog::SetFileType(std::u16string_view extension, uint32_t argb) {
+  std::u16string key = Lower(extension);
+  if (!key.empty() && key.front() != u'.') key.insert(key.begin(), u'.');
+  std::lock_guard lock(m_mutex);
+  SetLocked(Kind::File, key, -1, argb);
+}
+
+void ShellIconCatalog::SetFolder(uint32_t argb) {
+  std::lock_guard lock(m_mutex);
+  SetLocked(Kind::Folder, u"", -1, argb);
+}
+
+void ShellIconCatalog::SetSpecialFolder(int csidl, uint32_t argb) {
+  std::lock_guard lock(m_mutex);
+  SetLocked(Kind::SpecialFolder, u"", csidl & ~CSIDL_FLAG_MASK, argb);
+}
+
+void ShellIconCatalog::Reset() {
+  std::lock_guard lock(m_mutex);
+  SeedLocked();
+}
+
+winapi::internal::IconPixels DrawShellIconPicture(uint32_t argb, int size) {
+  winapi::internal::IconPixels picture;
+  picture.width = size;
+  picture.height = size;
+  picture.argb.resize(static_cast<size_t>(size) * static_cast<size_t>(size));
+  const uint32_t alpha = argb >> 24;
+  const uint32_t soft = ((alpha + 1) / 2) << 24 | (argb & 0x00FFFFFFu);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int edge = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
+      picture.argb[static_cast<size_t>(y) * size + x] = edge == 0 ? 0u : edge == 1 ? soft : argb;
+    }
+  }
+  return picture;
+}
+
+}  // namespace winapi::detail
