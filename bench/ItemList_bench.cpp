@@ -15,17 +15,13 @@
 #include "BenchRoot.h"
 #include "atl/atlcom.h"
 #include "core/ComModule.h"
-#include "core/EventBus.h"
-#include "core/SingletonRegistry.h"
 #include "imgmill/ximage.h"
 #include "itemgrid/ItemListCtrl.h"
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
-#include "testbed/PlatformRoot.h"
 #include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/com_sim.h"
-#include "winapi/desktop_sim.h"
 #include "winapi/dispatch_sim.h"
 #include "winapi/window.h"
 
@@ -61,11 +57,10 @@ class BenchLogic : public ItemListCtrlLogic {
 class ItemListBench {
  public:
   ItemListBench() {
-    sim::PlatformRootOptions options = pandrel::bench::RealClockRoot(true);
-    options.clock = sim::ClockKind::Virtual;
-    m_root = std::make_unique<sim::PlatformRoot>(options);
-    sim::desktop::SetScreenSize(1920, 1080);
-    MakeIcons();
+    for (int i = 0; i < kIcons; ++i) {
+      m_root.WriteGradient(IconPath(kFirstId + static_cast<UINT32>(i)).c_str(), 48, 48,
+                           static_cast<BYTE>(40 + 25 * i), CXIMAGE_FORMAT_PNG);
+    }
     ATL::CComPtr<IClassFactory> factory;
     if (SUCCEEDED(DllGetClassObject(CLSID_OrvixItem, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
       m_cellClass = sim::com::RegisterClassObject(CLSID_OrvixItem, factory);
@@ -115,8 +110,6 @@ class ItemListBench {
     m_logic.reset();
     m_mgr.reset();  // the cells go with their manager
     if (m_cellClass != 0) sim::com::RevokeClassObject(m_cellClass);
-    SingletonRegistry::Shutdown();
-    EventBus::Clear();
   }
 
   bool Ready() const { return m_list && m_list->GetItemCount() == kItems; }
@@ -125,6 +118,14 @@ class ItemListBench {
   void ChangeWidth() {
     m_narrow = !m_narrow;
     (void)m_scroll->SetRect(RECT{0, 0, m_narrow ? kNarrower : kWindow.right, kWindow.bottom});
+  }
+  // Where the last cell stands (a relayout moves it).
+  POINT LastCellPosition() {
+    ATL::CComPtr<IOrvixItem> cell;
+    m_list->GetItemAt(kItems - 1, &cell);
+    RECT r{};
+    if (cell) (void)cell->GetRect(&r);
+    return POINT{r.left, r.top};
   }
 
   // One row further down, from the top again at the end.
@@ -139,22 +140,9 @@ class ItemListBench {
   }
 
  private:
-  void MakeIcons() {
-    std::filesystem::create_directories(m_root->HostPath(u"C:\\bench\\icons"));
-    for (int i = 0; i < kIcons; ++i) {
-      CxImage image;
-      image.Create(48, 48, 24);
-      for (long y = 0; y < 48; ++y) {
-        for (long x = 0; x < 48; ++x) {
-          RGBQUAD c{static_cast<BYTE>(40 + i * 25), static_cast<BYTE>(x * 5), static_cast<BYTE>(y * 5), 0};
-          image.SetPixelColor(x, y, c);
-        }
-      }
-      image.Save(IconPath(kFirstId + static_cast<UINT32>(i)).c_str(), CXIMAGE_FORMAT_PNG);
-    }
-  }
-
-  std::unique_ptr<sim::PlatformRoot> m_root;
+  // The icons are painted on the virtual clock's timers; the benchmark's
+  // own timing is the real one.
+  bench::BenchRoot m_root{sim::ClockKind::Virtual, 1920, 1080};
   DWORD m_cellClass = 0;
   std::unique_ptr<BenchItemMgr> m_mgr = std::make_unique<BenchItemMgr>();
   std::unique_ptr<BenchLogic> m_logic = std::make_unique<BenchLogic>();
@@ -176,6 +164,14 @@ void BM_RelayoutAfterWidthChange(benchmark::State& state) {
   ItemListBench& bench = TheBench();
   if (!bench.Ready()) {
     state.SkipWithError("the list could not make its 5,000 cells");
+    return;
+  }
+  // Each change moves the cells: the last one stands elsewhere after one.
+  const POINT before = bench.LastCellPosition();
+  bench.ChangeWidth();
+  const POINT after = bench.LastCellPosition();
+  if (before.x == after.x && before.y == after.y) {
+    state.SkipWithError("the width change moved no cell");
     return;
   }
   for (auto _ : state) bench.ChangeWidth();

@@ -15,6 +15,7 @@
 
 #include "FakeOrvixItem.h"
 #include "atl/atlcom.h"
+#include "core/ComModule.h"
 #include "itemgrid/ItemListCtrl.h"
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
@@ -117,7 +118,15 @@ class ListFixture : public PlatformFixture {
     sim::sharedkit::ClearLog();
     sim::sharedkit::SetLogLevel(9);
     ItemListCtrl::ResetMilestones();
-    m_cellClass = std::make_unique<FakeOrvixItemClass>();
+    if (m_realCells) {
+      // The system's own cell, made in this process.
+      ATL::CComPtr<IClassFactory> factory;
+      ASSERT_EQ(S_OK, DllGetClassObject(CLSID_OrvixItem, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+      m_realCellCookie = sim::com::RegisterClassObject(CLSID_OrvixItem, factory);
+      ASSERT_NE(0u, m_realCellCookie);
+    } else {
+      m_cellClass = std::make_unique<FakeOrvixItemClass>();
+    }
     ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::PopupWin, __uuidof(ILXPopupWin),
                                            reinterpret_cast<void**>(&window)));
     ASSERT_EQ(S_OK, window->Create(nullptr, 0));
@@ -147,6 +156,7 @@ class ListFixture : public PlatformFixture {
     scroll.Release();
     window.Release();
     m_cellClass.reset();
+    if (m_realCellCookie != 0) sim::com::RevokeClassObject(m_realCellCookie);
     PlatformFixture::TearDown();
   }
 
@@ -212,9 +222,13 @@ class ListFixture : public PlatformFixture {
   ItemListCtrl* ctrl = nullptr;
   std::unique_ptr<TestItemMgr> mgr;
   std::unique_ptr<TestLogic> logic;
+  // The system's cells in place of the fakes (set by a derived fixture's
+  // constructor); Cell() is the fakes' reader only.
+  bool m_realCells = false;
 
  private:
   std::unique_ptr<FakeOrvixItemClass> m_cellClass;
+  DWORD m_realCellCookie = 0;
 };
 
 }  // namespace pandrel::test

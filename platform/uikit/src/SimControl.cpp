@@ -6,6 +6,7 @@
 #include "Input.h"
 #include "Layout.h"
 #include "Menu.h"
+#include "PictureCache.h"
 #include "PlatformCore.h"
 #include "Window.h"
 #include "uikit/uikit_sim.h"
@@ -17,6 +18,7 @@ namespace core = ::uikit;
 using ::uikit::ElementCore;
 
 void Reset() {
+  core::PictureCache::Instance().Clear();
   core::menu::Reset();
   core::Animator::Instance().Reset();
   core::input::Reset();
