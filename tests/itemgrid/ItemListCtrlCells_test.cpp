@@ -5,7 +5,6 @@
 
 #include "ListTestSupport.h"
 #include "itemgrid/OrvixItem.h"
-#include "uikit/uikit_render_sim.h"
 
 namespace pandrel::test {
 namespace {
@@ -28,13 +27,6 @@ class ItemListCtrlCellsTest : public ListFixture {
     RECT r{};
     EXPECT_EQ(S_OK, At(index)->GetScreenRect(&r));
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  }
-  void Paint() {
-    HWND hwnd = nullptr;
-    ASSERT_EQ(S_OK, window->GetWindowHandle(&hwnd));
-    HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
-    ASSERT_NE(nullptr, canvas);
-    (void)DeleteCanvas(canvas);
   }
 };
 

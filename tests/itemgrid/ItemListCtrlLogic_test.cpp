@@ -6,7 +6,6 @@
 
 #include "ListTestSupport.h"
 #include "iconplace/iconplace_sim.h"
-#include "uikit/uikit_render_sim.h"
 
 namespace pandrel::test {
 namespace {
@@ -15,13 +14,6 @@ class ItemListCtrlLogicTest : public ListFixture {
  protected:
   // The list makes no cells of its own while it is disabled.
   void HoldLazyCreation() { ASSERT_EQ(S_OK, list->SetEnabled(FALSE)); }
-  void Paint() {
-    HWND hwnd = nullptr;
-    ASSERT_EQ(S_OK, window->GetWindowHandle(&hwnd));
-    HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
-    ASSERT_NE(nullptr, canvas);
-    (void)DeleteCanvas(canvas);
-  }
   ItemIdVector ListedIds() {
     ItemIdVector ids{12345};
     logic->GetItemIds(&ids);  // inserted at the front

@@ -6,7 +6,6 @@
 #include "ListTestSupport.h"
 #include "core/ComModule.h"
 #include "core/RegistryDump.h"
-#include "uikit/uikit_render_sim.h"
 #include "winapi/clock_sim.h"
 
 namespace pandrel::test {
@@ -25,15 +24,6 @@ class ItemListCtrlTest : public ListFixture {
     ATL::CComPtr<ILXElement> parent;
     (void)cell->GetParentElement(&parent);
     return parent;
-  }
-  // What the host does now and then: the window is painted, which paints
-  // the list.
-  void Paint() {
-    HWND hwnd = nullptr;
-    ASSERT_EQ(S_OK, window->GetWindowHandle(&hwnd));
-    HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
-    ASSERT_NE(nullptr, canvas);
-    (void)DeleteCanvas(canvas);
   }
   static POINT Slot(int index) {
     return POINT{(index % kColumns) * kColumnPitch, (index / kColumns) * kRowPitch};

@@ -23,6 +23,7 @@
 #include "itemgrid/SelectSet.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/PlatformFixture.h"
+#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/text.h"
 #include "winapi/window.h"
@@ -199,6 +200,15 @@ class ListFixture : public PlatformFixture {
     SelectSet* set = list->GetSelectSet();
     set->Clear();
     for (int i : indices) set->Select(ctrl->Items()[i]);
+  }
+  // What the host does now and then: the window is painted, which paints
+  // the list (and makes the cells that came into view).
+  void Paint() {
+    HWND hwnd = nullptr;
+    ASSERT_EQ(S_OK, window->GetWindowHandle(&hwnd));
+    HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
+    ASSERT_NE(nullptr, canvas);
+    (void)DeleteCanvas(canvas);
   }
   LONG Offset() {
     POINT offset{};
