@@ -15,6 +15,7 @@
 #include "DemoAddins.h"
 #include "DemoFixtures.h"
 #include "DemoWebServer.h"
+#include "ItemGridPicture.h"
 #include "core/FloatingCardMgr.h"
 #include "frame/DesktopFacade.h"
 #include "frame/RankServer.h"
@@ -72,6 +73,17 @@ class Pictures {
       const sim::ResidentMemory memory = sim::ReadResidentMemory();
       std::printf("pandrel-tour: wrote %s (resident %.1f MB, peak %.1f MB)\n", file, Mb(memory.currentKb),
                   Mb(memory.peakKb));
+    } else {
+      std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
+    }
+  }
+
+  // One framework window alone, numbered with the screen pictures.
+  void TakeWindow(const char* name, HWND hwnd) {
+    char file[96];
+    std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
+    if (sim::uikit::WriteWindowPng(hwnd, m_out / file)) {
+      std::printf("pandrel-tour: wrote %s\n", file);
     } else {
       std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
     }
@@ -332,6 +344,11 @@ int Run(const Options& options) {
       NextInput();
       pictures.Take("windows-desktop-again");
       pictures.StopMidway();
+
+      // An icon grid of the account's applications, with badges and a band.
+      if (!ShowItemGrid(options.fixtures, [&](HWND hwnd) { pictures.TakeWindow("item-grid", hwnd); })) {
+        std::fprintf(stderr, "pandrel-tour: the item grid showed no cell\n");
+      }
 
       std::printf("pandrel-tour: ODExitDesktopMgr returned %d\n", ODExitDesktopMgr());
       sim::winapi::RunUntilIdle();

@@ -8,6 +8,8 @@
 #include "Window.h"
 #include "winapi/clock.h"
 #include "winapi/dispatch.h"
+#include "winapi/input.h"
+#include "winapi/input_state.h"
 #include "winapi/window.h"
 
 namespace uikit::input {
@@ -156,11 +158,34 @@ bool SendKey(UINT id, LXWORD word4, LXWORD word5) {
   return true;
 }
 
+// The presses held in the subtree end without a release; a pressed element
+// that stays (hidden, disabled, taken out of the tree, not destroyed) hears
+// 908 once its press is gone.
+void DropPressesIn(ElementCore* core) {
+  std::vector<ComPtr<ILXElement>> lost;
+  for (auto& p : S().pressed) {
+    ElementCore* e = p.Get();
+    if (!InSubtree(core, e)) continue;
+    e->SetControlStateBit(LXSTATE_PRESSED, false);
+    p.Reset();
+    if (!e->IsDestroyed()) lost.emplace_back(e->PublicFace());
+  }
+  for (const auto& face : lost) {
+    ElementCore* e = ElementCore::FromElement(face);
+    if (e == nullptr || e->IsDestroyed()) continue;
+    LXMessage m = MouseMessage(LXM_CAPTURELOST, S().cursor, 0);
+    e->RaiseMessage(m);
+  }
+}
+
 }  // namespace
 
 bool MouseMove(POINT point, DWORD keys) {
   Track(point);
   State& s = S();
+  // A held button shows in the move's button flags, as on Windows.
+  if (s.pressed[0]) keys |= MK_LBUTTON;
+  if (s.pressed[1]) keys |= MK_RBUTTON;
   if (ElementCore* captured = Captured()) {
     ComPtr<ILXElement> keep(captured->PublicFace());
     s.cursorName = ResolveCursor(captured);
@@ -183,6 +208,7 @@ bool MouseMove(POINT point, DWORD keys) {
 
 bool MouseDown(POINT point, Button button, DWORD keys) {
   Track(point);
+  winapi::internal::SetKeyState(button == Button::Left ? VK_LBUTTON : VK_RBUTTON, true);
   State& s = S();
   ElementCore* root = RootAt(point);
   ComPtr<ILXElement> keepRoot(root ? root->PublicFace() : nullptr);
@@ -213,6 +239,7 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
 
 bool MouseUp(POINT point, Button button, DWORD keys) {
   Track(point);
+  winapi::internal::SetKeyState(button == Button::Left ? VK_LBUTTON : VK_RBUTTON, false);
   State& s = S();
   ElementCore* pressed = s.pressed[Index(button)].Get();
   s.pressed[Index(button)].Reset();
@@ -275,11 +302,17 @@ bool Wheel(POINT point, int delta, DWORD keys) {
 }
 
 bool KeyDown(UINT vk) {
+  // The key stays down for GetKeyState until its KeyUp, so a test can hold
+  // Shift or Ctrl across a click.
+  winapi::internal::SetKeyState(vk, true);
   if (menu::HandleKey(vk)) return true;
   return SendKey(LXM_KEYDOWN, static_cast<LXWORD>(vk), 1);
 }
 
-bool KeyUp(UINT vk) { return SendKey(LXM_KEYUP, static_cast<LXWORD>(vk), 1); }
+bool KeyUp(UINT vk) {
+  winapi::internal::SetKeyState(vk, false);
+  return SendKey(LXM_KEYUP, static_cast<LXWORD>(vk), 1);
+}
 
 bool Char(WCHAR ch) { return SendKey(LXM_CHAR, static_cast<LXWORD>(ch), 1); }
 
@@ -306,12 +339,7 @@ void ForgetSubtree(ElementCore* core) {
   s.hover.erase(std::remove_if(s.hover.begin(), s.hover.end(),
                                [](const WeakElement& w) { return !w; }),
                 s.hover.end());
-  for (auto& p : s.pressed) {
-    if (InSubtree(core, p.Get())) {
-      p.Get()->SetControlStateBit(LXSTATE_PRESSED, false);
-      p.Reset();
-    }
-  }
+  DropPressesIn(core);
   if (InSubtree(core, s.lastClick.Get())) s.lastClick.Reset();
   if (ElementCore* root = core->WindowRoot()) {
     if (root->Window() && InSubtree(core, root->Window()->Focus().Get())) {
@@ -321,14 +349,7 @@ void ForgetSubtree(ElementCore* core) {
   }
 }
 
-void ForgetPress(ElementCore* core) {
-  for (auto& p : S().pressed) {
-    if (InSubtree(core, p.Get())) {
-      p.Get()->SetControlStateBit(LXSTATE_PRESSED, false);
-      p.Reset();
-    }
-  }
-}
+void ForgetPress(ElementCore* core) { DropPressesIn(core); }
 
 void Reset() { S() = State{}; }
 

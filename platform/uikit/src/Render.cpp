@@ -12,6 +12,7 @@
 #include "Elements.h"
 #include "Log.h"
 #include "Objects.h"
+#include "PictureCache.h"
 #include "Window.h"
 #include "atl/atlbase.h"
 #include "imgmill/ximage.h"
@@ -62,6 +63,7 @@ ComPtr<I> ObjectAs(IUnknown* object) {
 struct ImageTexture {
   HTEXTURE texture = nullptr;
   bool owned = false;
+  bool kept = false;  // the picture cache's
 };
 
 ImageTexture TextureOf(ILXImage* image) {
@@ -81,7 +83,12 @@ ImageTexture TextureOf(ILXImage* image) {
       texture = picture.MakeTexture();
     }
   } else if (!object->ResolvedPath().empty()) {
-    texture = CxImage::LoadTexture(object->ResolvedPath().c_str());
+    BOOL gray = FALSE;
+    (void)image->GetGray(&gray);
+    bool kept = false;
+    texture = PictureCache::Instance().Get(object->ResolvedPath(), gray != FALSE, &kept);
+    if (texture == nullptr) return {};
+    return {texture, !kept, kept};
   }
   if (texture == nullptr) return {};
   BOOL gray = FALSE;
@@ -95,7 +102,7 @@ ImageTexture TextureOf(ILXImage* image) {
 void DrawImage(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode) {
   ImageTexture picture = TextureOf(image);
   if (picture.texture == nullptr) return;
-  if (picture.owned) {
+  if (picture.owned || picture.kept) {
     TEXTUREMODE mode{};
     mode.mode = (drawMode >= PMTM_SCALE && drawMode <= PMTM_CENTER) ? drawMode : PMTM_SCALE;
     (void)SetTextureMode(picture.texture, &mode);
@@ -360,10 +367,13 @@ void PaintLayer(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRoot
     (void)core->DeliverHere(paint, &handled);
     if (!handled && !core->IsDestroyed()) {
       PaintContent(core, canvas, rect);
-      core->PaintSelf(canvas);
+      core->PaintSelf(canvas, rect);
     }
-    // Handlers may change the tree: walk a held copy of the child list.
+    // Handlers may change the tree: walk a held copy of the child list. A
+    // child outside the clip is left out (a long list has most of its cells
+    // out of view).
     std::vector<ComPtr<ILXElement>> children;
+    children.reserve(core->ChildCount());
     for (size_t i = 0; i < core->ChildCount(); ++i) children.emplace_back(core->ChildFaceAt(i));
     for (const auto& face : children) {
       ElementCore* child = ElementCore::FromElement(face);
@@ -375,6 +385,8 @@ void PaintLayer(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRoot
       r.right += rect.left;
       r.top += rect.top;
       r.bottom += rect.top;
+      RECT shown{};
+      if (!IntersectRect(&shown, &r, &clip)) continue;
       PaintElement(child, canvas, r, false);
     }
   }

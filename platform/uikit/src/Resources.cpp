@@ -61,6 +61,10 @@ std::u16string ResolvePicturePath(std::u16string_view path, std::u16string_view 
   }
   while (!rest.empty() && (rest.front() == u'\\' || rest.front() == u'/')) rest.remove_prefix(1);
   const std::u16string folder = resFolder.empty() ? ResourceFolder() : WithBackslash(resFolder);
+  // A bare name (no folder, no extension) is a named picture of the skin.
+  if (!rest.empty() && rest.find_first_of(u"\\/.") == std::u16string_view::npos) {
+    return folder + std::u16string(below) + std::u16string(rest) + u".png";
+  }
   return folder + std::u16string(below) + std::u16string(rest);
 }
 

@@ -25,7 +25,9 @@ std::u16string WithBackslash(std::u16string_view folder);
 // A picture path as a Windows path: a resource reference is resolved below
 // resFolder's skin folder (the platform's resource folder when resFolder is
 // empty), a relative path too, a desktop resource below its deskres folder;
-// a path with a drive stays as it is.
+// a path with a drive stays as it is. A bare name without folder or
+// extension ("ItemListCtrl_SelectBox_bg") names the skin's picture
+// "<name>.png".
 std::u16string ResolvePicturePath(std::u16string_view path, std::u16string_view resFolder = {});
 
 std::optional<std::filesystem::path> HostPathOf(std::u16string_view windowsPath);

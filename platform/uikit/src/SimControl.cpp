@@ -6,6 +6,7 @@
 #include "Input.h"
 #include "Layout.h"
 #include "Menu.h"
+#include "PictureCache.h"
 #include "PlatformCore.h"
 #include "Window.h"
 #include "uikit/uikit_sim.h"
@@ -22,6 +23,7 @@ void SetModalHook(std::function<void(ILXElement* window)> hook) {
 
 void Reset() {
   ::uikit::WindowState::SetModalHook(nullptr);
+  core::PictureCache::Instance().Clear();
   core::menu::Reset();
   core::Animator::Instance().Reset();
   core::input::Reset();

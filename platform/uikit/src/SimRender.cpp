@@ -1,5 +1,6 @@
 // sim::uikit pictures: the renderer for tests and the host.
 #include "Log.h"
+#include "PictureCache.h"
 #include "Render.h"
 #include "Window.h"
 #include "pixmill/pixmill_sim.h"
@@ -49,6 +50,8 @@ bool WriteScreenPng(const std::filesystem::path& path) {
   }
   return png.Finish();
 }
+
+size_t KeptPictureCount() { return ::uikit::PictureCache::Instance().Count(); }
 
 void SetDesktopColor(DWORD argb) { ::uikit::SetDesktopColor(argb); }
 DWORD DesktopColor() { return ::uikit::DesktopColor(); }

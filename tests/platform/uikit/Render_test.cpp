@@ -4,6 +4,8 @@
 #include "UikitTestSupport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -565,6 +567,92 @@ TEST_F(RenderTest, CustomElementPaintsFromMessage901WithTheCanvas) {
   Render(window);
   EXPECT_EQ(1, custom->paints);
   ASSERT_EQ(S_OK, window->Destroy());
+}
+
+// A bare picture name (no folder, no extension) is the skin's picture of that
+// name; a name the skin lacks loads nothing.
+TEST_F(RenderTest, ABarePictureNameIsTheSkinsPictureOfThatName) {
+  const auto load = [](const char16_t* path, SIZE* size) {
+    CComPtr<ILXImage> image;
+    EXPECT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Image, __uuidof(ILXImage), reinterpret_cast<void**>(&image)));
+    const HRESULT hr = image->LoadFromFile(path);
+    BOOL loaded = FALSE;
+    EXPECT_EQ(S_OK, image->IsLoaded(&loaded));
+    *size = SIZE{};
+    (void)image->GetImageSize(size);
+    return SUCCEEDED(hr) && loaded;
+  };
+  SIZE named{}, pathed{}, missing{};
+  EXPECT_TRUE(load(u"bandpic", &named));
+  EXPECT_TRUE(load(u"platformres:test\\blue.png", &pathed));
+  EXPECT_EQ(pathed.cx, named.cx);
+  EXPECT_EQ(pathed.cy, named.cy);
+  EXPECT_FALSE(load(u"nosuchpicture", &missing));
+}
+
+// Decoded pictures are kept between renders and decoded again once their
+// file changes, in size or in time.
+TEST_F(RenderTest, APictureIsDecodedOnceAndAgainWhenItsFileChanges) {
+  const std::u16string path = u"C:\\pictures\\kept.png";
+  const std::filesystem::path host = HostPath(path);
+  std::filesystem::create_directories(host.parent_path());
+  const auto write = [&](int side, uint32_t colour) {
+    HCANVAS picture = CreateCanvas(side, side, nullptr);
+    ASSERT_NE(nullptr, picture);
+    (void)ClearCanvas(picture, colour);
+    ASSERT_TRUE(sim::pixmill::WriteCanvasPng(picture, host));
+    (void)DeleteCanvas(picture);
+  };
+  write(20, 0xFFFF0000);
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(window);
+  CComQIPtr<ILXImageElement> pic(Child(window, u"pic"));
+  ASSERT_EQ(S_OK, pic->SetImagePath(path.c_str()));
+  const size_t before = sim::uikit::KeptPictureCount();
+  EXPECT_EQ(0xFFFF0000u, Pixel(Render(window), 70, 15));
+  EXPECT_EQ(before + 1, sim::uikit::KeptPictureCount());
+  EXPECT_EQ(0xFFFF0000u, Pixel(Render(window), 70, 15));
+  EXPECT_EQ(before + 1, sim::uikit::KeptPictureCount());
+  // Another size.
+  write(24, 0xFF0000FF);
+  EXPECT_EQ(0xFF0000FFu, Pixel(Render(window), 70, 15));
+  EXPECT_EQ(before + 1, sim::uikit::KeptPictureCount());
+  // The same size, a later time.
+  write(24, 0xFF00FF00);
+  std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) + std::chrono::seconds(5));
+  EXPECT_EQ(0xFF00FF00u, Pixel(Render(window), 70, 15));
+  // Gone: nothing drawn, nothing kept of it.
+  std::filesystem::remove(host);
+  EXPECT_EQ(0xFF000000u, Pixel(Render(window), 70, 15));
+  EXPECT_EQ(before, sim::uikit::KeptPictureCount());
+}
+
+// What lies outside its parent's rectangle is not painted at all: it hears
+// no paint message.
+TEST_F(RenderTest, ElementsOutsideTheClipAreLeftOut) {
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(window);
+  CComPtr<ILXElement> fill = Child(window, u"fill");
+  const auto child = [&](RECT rect, const char16_t* name) {
+    CComPtr<ILXFrame> frame;
+    EXPECT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&frame)));
+    EXPECT_EQ(S_OK, frame->Create(fill, 0));
+    EXPECT_EQ(S_OK, frame->SetRect(rect));
+    EXPECT_EQ(S_OK, frame->SetName(name));
+    return frame;
+  };
+  CComPtr<ILXFrame> inside = child(RECT{5, 5, 20, 20}, u"inside");
+  CComPtr<ILXFrame> across = child(RECT{30, 30, 60, 60}, u"across");
+  CComPtr<ILXFrame> outside = child(RECT{45, 0, 80, 20}, u"outside");
+  // The paint message is delivered to the painted element alone.
+  auto paints = Make<MessageRecorder>();
+  for (ILXFrame* frame : {inside.p, across.p, outside.p}) {
+    ASSERT_EQ(S_OK, As<ILXMessageSupporter>(frame)->AttachMessageListener(paints));
+  }
+  ASSERT_TRUE(Render(window));
+  EXPECT_EQ(1u, paints->Count(LXM_PAINT, u"inside"));
+  EXPECT_EQ(1u, paints->Count(LXM_PAINT, u"across"));
+  EXPECT_EQ(0u, paints->Count(LXM_PAINT, u"outside"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // visible framework windows in z-order over the desktop colour.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "pixmill/pixmill.h"
@@ -21,6 +22,10 @@ bool WriteWindowPng(HWND hwnd, const std::filesystem::path& path);
 // caller deletes it.
 HCANVAS ComposeScreen();
 bool WriteScreenPng(const std::filesystem::path& path);
+
+// How many decoded pictures the renderer keeps between renders (each is
+// decoded again once its file changes).
+size_t KeptPictureCount();
 
 // The solid colour under every window (ARGB; drawn opaque).
 void SetDesktopColor(DWORD argb);

@@ -1,0 +1,72 @@
+#include "PictureCache.h"
+
+#include <system_error>
+
+#include "Resources.h"
+#include "imgmill/ximage.h"
+
+namespace uikit {
+
+PictureCache& PictureCache::Instance() {
+  static PictureCache cache;
+  return cache;
+}
+
+HTEXTURE PictureCache::Get(const std::u16string& path, bool gray, bool* kept) {
+  *kept = false;
+  std::error_code ec;
+  std::filesystem::file_time_type stamp{};
+  uintmax_t size = 0;
+  bool known = false;
+  if (auto host = HostPathOf(path)) {
+    stamp = std::filesystem::last_write_time(*host, ec);
+    if (!ec) size = std::filesystem::file_size(*host, ec);
+    known = !ec;
+  }
+  const Key key{path, gray};
+  auto it = m_entries.find(key);
+  if (it != m_entries.end()) {
+    if (known && it->second.stamp == stamp && it->second.size == size) {
+      it->second.lastUse = ++m_uses;
+      *kept = true;
+      return it->second.texture;
+    }
+    // The file changed or went: decoded again below.
+    Drop(it);
+  }
+  HTEXTURE texture = CxImage::LoadTexture(path.c_str());
+  if (texture == nullptr) return nullptr;
+  if (gray) (void)GrayTexture(texture);
+  SIZE pixels{};
+  (void)GetTextureSize(texture, &pixels);
+  const size_t bytes = static_cast<size_t>(pixels.cx) * static_cast<size_t>(pixels.cy) * 4;
+  if (!known || bytes > kMaxPictureBytes) return texture;
+  m_entries[key] = Entry{texture, stamp, size, bytes, ++m_uses};
+  m_bytes += bytes;
+  // The newest entry is the last to go.
+  KeepWithinBudget();
+  *kept = true;
+  return texture;
+}
+
+void PictureCache::Clear() {
+  while (!m_entries.empty()) Drop(m_entries.begin());
+}
+
+void PictureCache::Drop(std::map<Key, Entry>::iterator it) {
+  (void)DeleteTexture(it->second.texture);
+  m_bytes -= it->second.bytes;
+  m_entries.erase(it);
+}
+
+void PictureCache::KeepWithinBudget() {
+  while (m_bytes > kBudgetBytes && m_entries.size() > 1) {
+    auto oldest = m_entries.begin();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    Drop(oldest);
+  }
+}
+
+}  // namespace uikit

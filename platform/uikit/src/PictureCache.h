@@ -1,0 +1,51 @@
+// The renderer's decoded pictures: a picture file is decoded once and kept
+// until its file changes (another time stamp or size), so that a render
+// does not decode the same skin pictures again. Large pictures (wallpapers)
+// are not kept, and the kept ones stay within a budget, the least recently
+// drawn going first. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "pixmill/pixmill.h"
+
+namespace uikit {
+
+class PictureCache {
+ public:
+  // A picture above this is decoded for each draw and not kept.
+  static constexpr size_t kMaxPictureBytes = 4u << 20;
+  static constexpr size_t kBudgetBytes = 48u << 20;
+
+  static PictureCache& Instance();
+
+  // The texture of a picture file (a Windows path), grey when asked. Kept:
+  // *kept is true and the cache owns the texture. Not kept: the caller
+  // deletes it. Null when the file cannot be decoded.
+  HTEXTURE Get(const std::u16string& path, bool gray, bool* kept);
+  void Clear();
+  size_t Count() const { return m_entries.size(); }
+
+ private:
+  struct Entry {
+    HTEXTURE texture = nullptr;
+    std::filesystem::file_time_type stamp{};
+    uintmax_t size = 0;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  using Key = std::pair<std::u16string, bool>;
+
+  void Drop(std::map<Key, Entry>::iterator it);
+  void KeepWithinBudget();
+
+  std::map<Key, Entry> m_entries;
+  size_t m_bytes = 0;
+  uint64_t m_uses = 0;
+};
+
+}  // namespace uikit
