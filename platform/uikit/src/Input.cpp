@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "DragEngine.h"
 #include "Menu.h"
 #include "Window.h"
 #include "winapi/clock.h"
 #include "winapi/dispatch.h"
+#include "winapi/input_state.h"
 #include "winapi/window.h"
 
 namespace uikit::input {
@@ -156,11 +158,26 @@ bool SendKey(UINT id, LXWORD word4, LXWORD word5) {
   return true;
 }
 
+// The thread's mouse hooks see each injected message first.
+bool Hooked(UINT message, POINT point) {
+  return winapi::internal::RunMouseHooks(message, point, WindowFromPoint(point));
+}
+
 }  // namespace
+
+ElementCore* RootAtPoint(POINT point) { return RootAt(point); }
+std::vector<ElementCore*> PathToElement(ElementCore* hit) { return PathTo(hit); }
 
 bool MouseMove(POINT point, DWORD keys) {
   Track(point);
+  if (Hooked(WM_MOUSEMOVE, point)) return false;
   State& s = S();
+  if (drag::OnMove(point, keys)) {
+    // The drag took the press over.
+    s.pressed[0].Reset();
+    s.cursorName = drag::Cursor();
+    return true;
+  }
   if (ElementCore* captured = Captured()) {
     ComPtr<ILXElement> keep(captured->PublicFace());
     s.cursorName = ResolveCursor(captured);
@@ -183,6 +200,8 @@ bool MouseMove(POINT point, DWORD keys) {
 
 bool MouseDown(POINT point, Button button, DWORD keys) {
   Track(point);
+  if (Hooked(button == Button::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point)) return false;
+  if (drag::IsDragging()) return true;
   State& s = S();
   ElementCore* root = RootAt(point);
   ComPtr<ILXElement> keepRoot(root ? root->PublicFace() : nullptr);
@@ -203,6 +222,7 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
   if (hit == nullptr || hit->IsDestroyed()) return true;
   s.pressed[Index(button)] = hit->Weak();
   if (button == Button::Left) {
+    drag::OnLeftDown(hit, point);
     hit->SetControlStateBit(LXSTATE_PRESSED, true);
     Send(hit, LXM_LBUTTONDOWN, point, keys | MK_LBUTTON);
   } else {
@@ -213,6 +233,16 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
 
 bool MouseUp(POINT point, Button button, DWORD keys) {
   Track(point);
+  if (Hooked(button == Button::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point)) return false;
+  if (button == Button::Left && drag::OnLeftUp(point, keys)) {
+    S().pressed[0].Reset();
+    ElementCore* root = RootAt(point);
+    ElementCore* hit = root && !root->IsDestroyed() ? root->HitTest(point) : nullptr;
+    ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
+    UpdateHover(hit, point, keys);
+    S().cursorName = hit ? ResolveCursor(hit) : u"arrow";
+    return true;
+  }
   State& s = S();
   ElementCore* pressed = s.pressed[Index(button)].Get();
   s.pressed[Index(button)].Reset();
@@ -264,6 +294,7 @@ bool MouseUp(POINT point, Button button, DWORD keys) {
 
 bool Wheel(POINT point, int delta, DWORD keys) {
   Track(point);
+  if (Hooked(WM_MOUSEWHEEL, point)) return false;
   ElementCore* root = RootAt(point);
   ElementCore* hit = root ? root->HitTest(point) : nullptr;
   if (hit == nullptr) return root != nullptr;
@@ -275,6 +306,7 @@ bool Wheel(POINT point, int delta, DWORD keys) {
 }
 
 bool KeyDown(UINT vk) {
+  if (drag::OnKeyDown(vk)) return true;
   if (menu::HandleKey(vk)) return true;
   return SendKey(LXM_KEYDOWN, static_cast<LXWORD>(vk), 1);
 }
@@ -295,6 +327,7 @@ std::u16string CurrentCursor() { return S().cursorName; }
 POINT CursorPoint() { return S().cursor; }
 
 void ForgetSubtree(ElementCore* core) {
+  drag::OnSubtreeGone(core);
   State& s = S();
   for (auto& w : s.hover) {
     ElementCore* e = w.Get();
@@ -330,6 +363,9 @@ void ForgetPress(ElementCore* core) {
   }
 }
 
-void Reset() { S() = State{}; }
+void Reset() {
+  drag::Reset();
+  S() = State{};
+}
 
 }  // namespace uikit::input
