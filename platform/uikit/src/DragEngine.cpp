@@ -29,6 +29,7 @@ struct State {
   LXWORD data = 0;
   HoverPath path;
   DWORD effect = DROPEFFECT_NONE;
+  bool askedOut = false;  // 604 asked once per drag
 };
 
 State& S() {
@@ -116,6 +117,33 @@ void Cancel(POINT point, DWORD keys) {
   LeavePath(s.path, point, keys, DataWords());
   SendEnd(false);
   Finish();
+}
+
+// The cursor left every framework window: the source may hand over an OLE
+// data object and drop source, and the drag goes on as DoDragDrop.
+bool GoOutside(POINT point, DWORD keys) {
+  State& s = S();
+  if (s.askedOut) return false;
+  s.askedOut = true;
+  ElementCore* source = s.source.Get();
+  if (source == nullptr || source->IsDestroyed()) return false;
+  ComPtr<ILXElement> keep(source->PublicFace());
+  LXMessage out = DragMessage(LXM_DRAGOUT, point, keys);
+  source->RaiseMessage(out);
+  ComPtr<IDataObject> data;
+  ComPtr<IDropSource> dropSource;
+  data.Attach(reinterpret_cast<IDataObject*>(out.words[4]));
+  dropSource.Attach(reinterpret_cast<IDropSource*>(out.words[5]));
+  if (!data || !dropSource || !s.active) return false;
+  LeavePath(s.path, point, keys, DataWords());
+  DWORD effect = DROPEFFECT_NONE;
+  const HRESULT hr =
+      DoDragDrop(data, dropSource, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
+  if (!s.active) return true;  // cancelled meanwhile (the source went)
+  GetCursorPos(&s.lastPoint);
+  SendEnd(hr == DRAGDROP_S_DROP);
+  Finish();
+  return true;
 }
 
 bool Begin(ElementCore* pressed, POINT point, DWORD keys) {
@@ -225,6 +253,7 @@ bool OnMove(POINT point, DWORD keys) {
   MoveDragged(point);
   const LXMessage words = DataWords();
   s.effect = TrackPath(s.path, HitAt(point), point, keys, words);
+  if (input::RootAtPoint(point) == nullptr) (void)GoOutside(point, keys);
   return true;
 }
 

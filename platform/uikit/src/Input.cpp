@@ -10,6 +10,7 @@
 #include "winapi/clock.h"
 #include "winapi/dispatch.h"
 #include "winapi/input_state.h"
+#include "winapi/ole_drag.h"
 #include "winapi/window.h"
 
 namespace uikit::input {
@@ -158,9 +159,11 @@ bool SendKey(UINT id, LXWORD word4, LXWORD word5) {
   return true;
 }
 
-// The thread's mouse hooks see each injected message first.
-bool Hooked(UINT message, POINT point) {
-  return winapi::internal::RunMouseHooks(message, point, WindowFromPoint(point));
+// The thread's mouse hooks see each injected message first; a running OLE
+// drag takes what they let through.
+bool Hooked(UINT message, POINT point, DWORD keys) {
+  if (winapi::internal::RunMouseHooks(message, point, WindowFromPoint(point))) return true;
+  return winapi::internal::TakeDragInput(message, point, keys, 0);
 }
 
 }  // namespace
@@ -170,7 +173,7 @@ std::vector<ElementCore*> PathToElement(ElementCore* hit) { return PathTo(hit); 
 
 bool MouseMove(POINT point, DWORD keys) {
   Track(point);
-  if (Hooked(WM_MOUSEMOVE, point)) return false;
+  if (Hooked(WM_MOUSEMOVE, point, keys)) return false;
   State& s = S();
   if (drag::OnMove(point, keys)) {
     // The drag took the press over.
@@ -200,7 +203,7 @@ bool MouseMove(POINT point, DWORD keys) {
 
 bool MouseDown(POINT point, Button button, DWORD keys) {
   Track(point);
-  if (Hooked(button == Button::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point)) return false;
+  if (Hooked(button == Button::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point, keys)) return false;
   if (drag::IsDragging()) return true;
   State& s = S();
   ElementCore* root = RootAt(point);
@@ -233,7 +236,7 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
 
 bool MouseUp(POINT point, Button button, DWORD keys) {
   Track(point);
-  if (Hooked(button == Button::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point)) return false;
+  if (Hooked(button == Button::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point, keys)) return false;
   if (button == Button::Left && drag::OnLeftUp(point, keys)) {
     S().pressed[0].Reset();
     ElementCore* root = RootAt(point);
@@ -294,7 +297,7 @@ bool MouseUp(POINT point, Button button, DWORD keys) {
 
 bool Wheel(POINT point, int delta, DWORD keys) {
   Track(point);
-  if (Hooked(WM_MOUSEWHEEL, point)) return false;
+  if (Hooked(WM_MOUSEWHEEL, point, keys)) return false;
   ElementCore* root = RootAt(point);
   ElementCore* hit = root ? root->HitTest(point) : nullptr;
   if (hit == nullptr) return root != nullptr;
@@ -306,6 +309,7 @@ bool Wheel(POINT point, int delta, DWORD keys) {
 }
 
 bool KeyDown(UINT vk) {
+  if (winapi::internal::TakeDragInput(WM_KEYDOWN, S().cursor, 0, vk)) return true;
   if (drag::OnKeyDown(vk)) return true;
   if (menu::HandleKey(vk)) return true;
   return SendKey(LXM_KEYDOWN, static_cast<LXWORD>(vk), 1);

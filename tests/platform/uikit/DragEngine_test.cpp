@@ -7,6 +7,8 @@
 #include "winapi/hook.h"
 #include "winapi/input.h"
 #include "winapi/ole.h"
+#include "winapi/memory.h"
+#include "winapi/ole_sim.h"
 #include "winapi/thread.h"
 
 namespace uikit_test {
@@ -35,6 +37,74 @@ struct DragWords {
   LXWORD data;
   LXWORD origin;
   POINT cursor;
+};
+
+using sim::winapi::ForeignDropLog;
+
+// Reference counting for the plain COM objects of the tests.
+template <class I>
+class UnknownBase : public I {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == __uuidof(I)) {
+      *out = static_cast<I*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~UnknownBase() = default;
+  ULONG m_refs = 0;
+};
+
+class RecordingDropSource final : public UnknownBase<IDropSource> {
+ public:
+  STDMETHODIMP QueryContinueDrag(BOOL escape, DWORD keys) override {
+    ++queries;
+    if (escape) return DRAGDROP_S_CANCEL;
+    return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+  }
+  STDMETHODIMP GiveFeedback(DWORD) override {
+    ++feedbacks;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
+  size_t queries = 0;
+  size_t feedbacks = 0;
+};
+
+class FileDataObject final : public UnknownBase<IDataObject> {
+ public:
+  explicit FileDataObject(HGLOBAL files) : m_files(files) {}
+  ~FileDataObject() override { GlobalFree(m_files); }
+  STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = OleDuplicateData(m_files, CF_HDROP, 0);
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  STDMETHODIMP QueryGetData(FORMATETC* format) override {
+    return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
+  }
+  STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  STDMETHODIMP DUnadvise(DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+ private:
+  HGLOBAL m_files;
 };
 
 constexpr POINT kItem{155, 165};
@@ -68,6 +138,8 @@ class DragEngineTest : public UikitTest {
       } else if (m.Id() == LXM_DRAGBEGIN) {
         m.words[5] = sizeof(payload);
         m.words[6] = reinterpret_cast<LXWORD>(&payload);
+      } else if (m.Id() == LXM_DRAGOUT && outside) {
+        outside(m);
       }
     };
     ASSERT_EQ(S_OK, As<ILXMessageSupporter>(Child(window, u"source"))->AttachMessageListener(source));
@@ -99,46 +171,66 @@ class DragEngineTest : public UikitTest {
   std::vector<std::string> heard;
   std::vector<DragWords> words;
   std::vector<LXWORD> endWords;
+  std::function<void(LXMessage&)> outside;
+
+  static inline std::vector<std::function<void()>> script;
+  static void CALLBACK PlayScript(HWND, UINT, UINT_PTR id, DWORD) {
+    if (script.empty()) {
+      KillTimer(nullptr, id);
+      return;
+    }
+    auto step = script.front();
+    script.erase(script.begin());
+    step();
+  }
 };
 
-TEST_F(DragEngineTest, MessageOrderOfADropACancelAndALostSource) {
+TEST_F(DragEngineTest, MessageOrderOfADropACancelALostSourceAndAnOutsideDrop) {
   struct Case {
     const char* name;
+    bool inside;  // a drag of the framework's own, from item
     std::function<void(DragEngineTest&)> finish;
-    std::vector<std::string> tail;  // after the common start
+    std::vector<std::string> tail;  // after the entry over cell A
     LXWORD dropped;
   };
-  const std::vector<std::string> start{"603 item",    "601 item",    "701 dragwnd", "701 panel",
-                                       "701 targetA", "701 cellA",   "703 cellA"};
+  const std::vector<std::string> begin{"603 item", "601 item"};
+  const std::vector<std::string> entry{"701 dragwnd", "701 panel", "701 targetA", "701 cellA", "703 cellA"};
   const std::vector<Case> cases{
-      {"dropped on target B",
+      {"dropped on target B", true,
        [](DragEngineTest&) {
          ASSERT_TRUE(sim::uikit::MouseMove(kTargetB));
          ASSERT_TRUE(sim::uikit::LeftUp(kTargetB));
        },
        {"702 cellA", "702 targetA", "701 targetB", "703 targetB", "704 targetB", "602 item"},
        1},
-      {"cancelled by Escape",
+      {"cancelled by Escape", true,
        [](DragEngineTest&) {
          ASSERT_TRUE(sim::uikit::KeyDown(VK_ESCAPE));
          (void)sim::uikit::LeftUp(kCellA);
        },
        {"702 cellA", "702 targetA", "702 panel", "702 dragwnd", "602 item"},
        0},
-      {"source hidden",
+      {"source hidden", true,
        [](DragEngineTest& t) {
          ASSERT_EQ(S_OK, As<ILXFrame>(Child(t.window, u"item"))->SetHidden(TRUE));
          (void)sim::uikit::LeftUp(kCellA);
        },
        {"702 cellA", "702 targetA", "702 panel", "702 dragwnd", "602 item"},
        0},
-      {"released outside every window",
+      {"released outside every window", true,
        [](DragEngineTest&) {
          (void)sim::uikit::MouseMove(kNowhere);
          (void)sim::uikit::LeftUp(kNowhere);
        },
-       {"702 cellA", "702 targetA", "702 panel", "702 dragwnd", "602 item"},
+       {"702 cellA", "702 targetA", "702 panel", "702 dragwnd", "604 item", "602 item"},
        1},
+      {"files dropped by another application", false,
+       [](DragEngineTest&) {
+         EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE),
+                   sim::winapi::ForeignDragFiles({u"C:\\Users\\a.txt"}, kCellA, kTargetB));
+       },
+       {"702 cellA", "702 targetA", "701 targetB", "703 targetB", "704 targetB"},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,21 +239,35 @@ TEST_F(DragEngineTest, MessageOrderOfADropACancelAndALostSource) {
     endWords.clear();
     ASSERT_EQ(S_OK, As<ILXFrame>(Child(window, u"item"))->SetHidden(FALSE));
     ASSERT_EQ(S_OK, As<ILXFrame>(stand)->SetRect(RECT{140, 0, 380, 260}));
-    StartDrag();
+    // Only a drag of the framework's own passes over its stand-in.
+    ASSERT_EQ(S_OK, As<ILXFrame>(stand)->SetHidden(c.inside ? FALSE : TRUE));
+    if (c.inside) StartDrag();
     c.finish(*this);
-    std::vector<std::string> expected = start;
+    std::vector<std::string> expected = c.inside ? begin : std::vector<std::string>{};
+    expected.insert(expected.end(), entry.begin(), entry.end());
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(expected, heard);
-    ASSERT_EQ(3u, endWords.size());
-    EXPECT_EQ(static_cast<LXWORD>(sizeof(payload)), endWords[0]);
-    EXPECT_EQ(reinterpret_cast<LXWORD>(&payload), endWords[1]);
-    EXPECT_EQ(c.dropped, endWords[2]);
-    // Every target message carried the source's data, never read by the engine.
+    if (c.inside) {
+      ASSERT_EQ(3u, endWords.size());
+      EXPECT_EQ(static_cast<LXWORD>(sizeof(payload)), endWords[0]);
+      EXPECT_EQ(reinterpret_cast<LXWORD>(&payload), endWords[1]);
+      EXPECT_EQ(c.dropped, endWords[2]);
+    } else {
+      EXPECT_TRUE(endWords.empty());
+    }
+    // Every target message carried the source's data, never read by the
+    // engine, or the outside-drop form.
     for (const DragWords& w : words) {
       if (w.id < 701) continue;
-      EXPECT_EQ(static_cast<LXWORD>(sizeof(payload)), w.size);
-      EXPECT_EQ(reinterpret_cast<LXWORD>(&payload), w.data);
-      EXPECT_EQ(LXDRAG_ORIGIN_FRAMEWORK, w.origin);
+      if (c.inside) {
+        EXPECT_EQ(static_cast<LXWORD>(sizeof(payload)), w.size);
+        EXPECT_EQ(reinterpret_cast<LXWORD>(&payload), w.data);
+        EXPECT_EQ(LXDRAG_ORIGIN_FRAMEWORK, w.origin);
+      } else {
+        EXPECT_EQ(LXDRAG_KIND_OUTSIDE, w.size);
+        EXPECT_EQ(LXDRAG_ORIGIN_OUTSIDE, w.origin);
+        EXPECT_NE(0, w.data);
+      }
     }
     EXPECT_EQ(1, payload[0]);
     // The stand-in is hit again after the drag.
@@ -169,6 +275,65 @@ TEST_F(DragEngineTest, MessageOrderOfADropACancelAndALostSource) {
     ASSERT_EQ(S_OK, As<ILXFrame>(stand)->GetMouseTransparent(&transparent));
     EXPECT_FALSE(transparent);
   }
+}
+
+// The outside drop's block names the data object, whose CF_HDROP holds the
+// dropped files.
+TEST_F(DragEngineTest, AnOutsideDropCarriesTheDataObjectOfTheFiles) {
+  std::vector<std::u16string> files;
+  CComPtr<Answerer> reader = Make<Answerer>();
+  reader->answer = [&files](ILXElement*, LXMessage& m, BOOL*) {
+    if (m.Id() != LXM_DROP || m.words[LXDRAG_WORD_ORIGIN] != LXDRAG_ORIGIN_OUTSIDE) return;
+    const auto* block = reinterpret_cast<const LXOutsideDropData*>(m.words[LXDRAG_WORD_DATA]);
+    ASSERT_EQ(LXDROP_DATAOBJECT, block->kind);
+    auto* data = reinterpret_cast<IDataObject*>(block->dataObjectOrCount);
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    ASSERT_EQ(S_OK, data->GetData(&format, &medium));
+    auto drop = static_cast<HDROP>(medium.hGlobal);
+    WCHAR name[260];
+    for (UINT i = 0; i < DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0); ++i) {
+      DragQueryFileW(drop, i, name, 260);
+      files.emplace_back(name);
+    }
+    DragFinish(drop);
+  };
+  ASSERT_EQ(S_OK, As<ILXMessageSupporter>(Child(window, u"targetB"))->AttachMessageListener(reader));
+  ASSERT_EQ(S_OK, As<ILXFrame>(stand)->SetHidden(TRUE));
+  (void)sim::winapi::ForeignDragFiles({u"C:\\a.txt", u"D:\\b c.doc"}, kTargetB, kTargetB);
+  EXPECT_EQ((std::vector<std::u16string>{u"C:\\a.txt", u"D:\\b c.doc"}), files);
+}
+
+// A drag that leaves every framework window goes on as an OLE drag with the
+// source's data object and drop source; the foreign window gets the files.
+TEST_F(DragEngineTest, ADragLeavingEveryWindowGoesOnAsAnOleDrag) {
+  HWND foreign = sim::winapi::CreateForeignDropWindow(RECT{520, 450, 700, 600});
+  ASSERT_NE(nullptr, foreign);
+  CComPtr<RecordingDropSource> dropSource = Make<RecordingDropSource>();
+  HGLOBAL files = sim::winapi::MakeFileList({u"C:\\Users\\me\\Desktop\\x.txt"});
+  CComPtr<FileDataObject> data = Make<FileDataObject>(files);
+  outside = [&](LXMessage& m) {
+    data.p->AddRef();
+    dropSource.p->AddRef();
+    m.words[4] = reinterpret_cast<LXWORD>(data.p);
+    m.words[5] = reinterpret_cast<LXWORD>(dropSource.p);
+  };
+  // The input the user gives while the OLE drag runs, on the virtual clock.
+  script = {[] { (void)sim::uikit::MouseMove(POINT{600, 520}); },
+            [] { (void)sim::uikit::LeftUp(POINT{600, 520}, 0); }};
+  ASSERT_NE(0u, SetTimer(nullptr, 0, 10, &DragEngineTest::PlayScript));
+  StartDrag();
+  ASSERT_TRUE(sim::uikit::MouseMove(kNowhere) || true);
+  const ForeignDropLog* log = sim::winapi::ForeignDrops(foreign);
+  ASSERT_NE(nullptr, log);
+  EXPECT_EQ(1u, log->drops);
+  EXPECT_EQ((std::vector<std::u16string>{u"C:\\Users\\me\\Desktop\\x.txt"}), log->files);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ("602 item", heard.back());
+  ASSERT_EQ(3u, endWords.size());
+  EXPECT_EQ(1, endWords[2]) << "dropped";
+  EXPECT_LE(2u, dropSource->queries) << "QueryContinueDrag before each input";
+  EXPECT_LE(1u, dropSource->feedbacks);
 }
 
 TEST_F(DragEngineTest, TheAnsweredEffectPicksTheCursorAndTheStandInFollows) {

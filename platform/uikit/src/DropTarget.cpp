@@ -1,0 +1,105 @@
+#include "DropTarget.h"
+
+#include <atomic>
+
+#include "DragEngine.h"
+#include "Input.h"
+#include "Log.h"
+
+namespace uikit {
+
+namespace {
+
+class FrameworkDropTarget final : public IDropTarget {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == __uuidof(IDropTarget)) {
+      *out = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
+    if (effect == nullptr) return E_INVALIDARG;
+    m_data = data;
+    return Over(keys, pt, effect);
+  }
+  STDMETHODIMP DragOver(DWORD keys, POINTL pt, DWORD* effect) override {
+    if (effect == nullptr) return E_INVALIDARG;
+    return Over(keys, pt, effect);
+  }
+  STDMETHODIMP DragLeave() override {
+    drag::LeavePath(m_path, m_last, 0, Words());
+    m_data.Release();
+    return S_OK;
+  }
+  STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
+    if (effect == nullptr) return E_INVALIDARG;
+    if (data != nullptr) m_data = data;
+    const POINT point{pt.x, pt.y};
+    ElementCore* hit = HitAt(point);
+    ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
+    if (point.x != m_last.x || point.y != m_last.y) (void)drag::TrackPath(m_path, hit, point, keys, Words());
+    *effect &= drag::DropOn(m_path, hit, point, keys, Words());
+    m_data.Release();
+    return S_OK;
+  }
+
+ private:
+  ~FrameworkDropTarget() = default;
+
+  static ElementCore* HitAt(POINT point) {
+    ElementCore* root = input::RootAtPoint(point);
+    if (root == nullptr || root->IsDestroyed()) return nullptr;
+    return root->HitTest(point);
+  }
+
+  LXMessage Words() {
+    m_block.kind = LXDROP_DATAOBJECT;
+    m_block.dataObjectOrCount = reinterpret_cast<LXWORD>(m_data.p);
+    m_block.paths = nullptr;
+    LXMessage words{};
+    words.words[LXDRAG_WORD_SIZE] = LXDRAG_KIND_OUTSIDE;
+    words.words[LXDRAG_WORD_DATA] = reinterpret_cast<LXWORD>(&m_block);
+    words.words[LXDRAG_WORD_ORIGIN] = LXDRAG_ORIGIN_OUTSIDE;
+    return words;
+  }
+
+  HRESULT Over(DWORD keys, POINTL pt, DWORD* effect) {
+    const POINT point{pt.x, pt.y};
+    m_last = point;
+    ElementCore* hit = HitAt(point);
+    ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
+    *effect &= drag::TrackPath(m_path, hit, point, keys, Words());
+    return S_OK;
+  }
+
+  std::atomic<ULONG> m_refs{1};
+  ComPtr<IDataObject> m_data;
+  drag::HoverPath m_path;
+  LXOutsideDropData m_block{};
+  POINT m_last{};
+};
+
+}  // namespace
+
+void RegisterFrameworkDropTarget(HWND hwnd) {
+  IDropTarget* target = new FrameworkDropTarget();
+  const HRESULT hr = RegisterDragDrop(hwnd, target);
+  if (FAILED(hr)) UIKIT_LOG(1, u"RegisterDragDrop failed (0x%08lx)", static_cast<unsigned long>(hr));
+  target->Release();
+}
+
+void RevokeFrameworkDropTarget(HWND hwnd) { (void)RevokeDragDrop(hwnd); }
+
+}  // namespace uikit
