@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "atl/atlbase.h"
+#include "pixmill/pixmill.h"
+#include "pixmill/pixmill_sim.h"
 #include "sharedkit/ZRData.h"
 #include "support/PlatformFixture.h"
 #include "uikit/uikit.h"
@@ -278,6 +281,61 @@ inline HWND MakePlainWindow(LPCWSTR className, int width, int height) {
   (void)RegisterClassExW(&wc);
   return CreateWindowExW(0, className, u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
                          nullptr);
+}
+
+// A texture holder as the system's own: owns the texture, counts deletes.
+class HeldTexture final : public ITextureContent {
+ public:
+  explicit HeldTexture(HTEXTURE texture) : m_texture(texture) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid != __uuidof(ITextureContent) && iid != __uuidof(IUnknown)) return E_NOINTERFACE;
+    *out = static_cast<ITextureContent*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+      (void)DeleteTexture(m_texture);
+      delete this;
+    }
+    return left;
+  }
+  STDMETHODIMP_(HTEXTURE) Texture() override { return m_texture; }
+
+ private:
+  ~HeldTexture() = default;
+  HTEXTURE m_texture;
+  ULONG m_refs = 0;
+};
+
+// A 4 x 4 texture of one colour.
+inline HTEXTURE SolidTexture(uint32_t argb) {
+  HCANVAS canvas = CreateCanvas(4, 4, nullptr);
+  const RECT all{0, 0, 4, 4};
+  (void)FillSolidRect(canvas, &all, argb);
+  HTEXTURE texture = CanvasToTexture(canvas);
+  (void)DeleteCanvas(canvas);
+  return texture;
+}
+
+// The bounding box of the pixels of the canvas that differ from the colour
+// ({width, height, -1, -1} when none does).
+inline RECT InkBox(HCANVAS canvas, uint32_t colour) {
+  SIZE size{};
+  EXPECT_TRUE(GetCanvasSize(canvas, &size));
+  RECT box{size.cx, size.cy, -1, -1};
+  for (int y = 0; y < size.cy; ++y) {
+    for (int x = 0; x < size.cx; ++x) {
+      if (sim::pixmill::CanvasPixel(canvas, x, y) == colour) continue;
+      box.left = std::min<LONG>(box.left, x);
+      box.top = std::min<LONG>(box.top, y);
+      box.right = std::max<LONG>(box.right, x + 1);
+      box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  }
+  return box;
 }
 
 }  // namespace uikit_test
