@@ -59,7 +59,22 @@ bool QueryPlatformService(REFGUID service, REFIID iid, void** out) {
   return core->QueryPlatformService(service, iid, out) >= 0;
 }
 
+bool NewLXPopupMenu(ILXPopupMenu** out) {
+  if (out == nullptr) return false;
+  ILXPopupMenu* menu = nullptr;
+  if (!QueryPlatformService(uikit::clsid::PopupMenu, __uuidof(ILXPopupMenu), reinterpret_cast<void**>(&menu)) ||
+      menu == nullptr) {
+    return false;
+  }
+  *out = menu;
+  return true;
+}
+
 }  // namespace Util
+
+bool GetChildScrollView(ILXElement* element, LPCWSTR name, ILXScrollView** out) {
+  return GetChildElementAs<ILXScrollView>(element, name, out);
+}
 
 bool CreateLXImageFill(ILXImageFill** out) {
   if (out == nullptr) return false;

@@ -98,6 +98,10 @@ bool GetChildElementAs(ILXElement* parent, LPCWSTR name, I** out) {
   return true;
 }
 
+// The named child as the framework's scroll view ({CB4897C9-...}); false,
+// *out untouched, for a null argument, a missing child or another kind.
+bool GetChildScrollView(ILXElement* element, LPCWSTR name, ILXScrollView** out);
+
 namespace Util {
 
 inline bool GetChildFrame(ILXElement* parent, LPCWSTR name, ILXFrame** out) {
@@ -108,6 +112,11 @@ inline bool GetChildFrame(ILXElement* parent, LPCWSTR name, ILXFrame** out) {
 
 // A new image object; false (and *out null) when the framework has none.
 bool CreateLXImageObject(ILXImage** out);
+
+// A new popup menu object of the platform core (class and interface
+// {99191728-...}), not yet created as an element; the caller fills it.
+// False, *out untouched, when the core has none.
+bool NewLXPopupMenu(ILXPopupMenu** out);
 
 // A platform service of the process's platform core, asked for iid. False
 // without a core or when the core refuses; *out is the core's to write.

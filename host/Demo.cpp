@@ -48,6 +48,13 @@ int SetWallpapers(const DesktopLibrary& library, const std::vector<std::u16strin
   return result;
 }
 
+// The wallpaper is drawn only on the platform's screens, not on the Windows
+// desktop (page 0).
+bool WallpaperShows(const DesktopLibrary& library) {
+  auto getPage = library.FindAs<DesktopLibrary::GetDesktopPageFn>("ODGetDesktopPage");
+  return getPage && getPage() != 0;
+}
+
 // Writes the screen as it is now as out/NN-name.png and says so.
 void Picture(const fs::path& out, int& counter, const char* name) {
   char file[64];
@@ -151,10 +158,10 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
     int single = SetWallpapers(library, {wallpapers.front()}, 0);
     std::printf("pandrel-host demo: SetWallPaper(one picture) returned %d\n", single);
     app.RunMessageLoop(kStateMs);
-    if (single == 1) {
+    if (single == 1 && WallpaperShows(library)) {
       Picture(out, pictures, "wallpaper");
     } else {
-      NoPicture("wallpaper", "no wallpaper was set (the library has no wallpaper tool yet)");
+      NoPicture("wallpaper", single == 1 ? "the Windows desktop shows no wallpaper" : "no wallpaper was set");
     }
     // The slide show without the picture just set, so that its first
     // picture is a new one.
@@ -162,10 +169,10 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
     int slideShow = SetWallpapers(library, slides, 10000);
     std::printf("pandrel-host demo: SetWallPaper(slide show of %zu) returned %d\n", slides.size(), slideShow);
     app.RunMessageLoop(kStateMs);
-    if (slideShow == 1) {
+    if (slideShow == 1 && WallpaperShows(library)) {
       Picture(out, pictures, "slide-show");
     } else {
-      NoPicture("slide-show", "no slide show was started (the library has no wallpaper tool yet)");
+      NoPicture("slide-show", slideShow == 1 ? "the Windows desktop shows no wallpaper" : "no slide show was started");
     }
   }
   auto getPage = library.FindAs<DesktopLibrary::GetDesktopPageFn>("ODGetDesktopPage");

@@ -20,14 +20,18 @@ namespace {
 struct Route {
   const char* path;
   const char* file;
+  const char* contentType;
 };
 constexpr Route kRoutes[] = {
-    {"/orvixgrade", "rank.json"},
-    {"/upapp", "upapp.json"},
+    {"/orvixgrade", "rank.json", "application/json"},
+    {"/upapp", "upapp.json", "application/json"},
+    {"/pc/wallpaperreddot/red_dot.js", "red_dot.json", "application/javascript"},
+    {"/pc/wallpaperreddot/thumb.jpg", "reddot_thumb.jpg", "image/jpeg"},
 };
 
 constexpr const char* kRankKey = "OD_ORVIXGRADE";
 constexpr const char* kUpAppKey = "OD_UPAPP_URL";
+constexpr const char* kRemindHostKey = "OD_BKGREMIND_HOST";
 
 bool ReadFile(const fs::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
@@ -53,7 +57,8 @@ bool DemoWebServer::Start() {
   m_server->set_keep_alive_timeout(1);
   for (const Route& route : kRoutes) {
     const fs::path file = m_folder / route.file;
-    m_server->Get(route.path, [this, file](const httplib::Request&, httplib::Response& response) {
+    const std::string contentType = route.contentType;
+    m_server->Get(route.path, [this, file, contentType](const httplib::Request&, httplib::Response& response) {
       ++m_requests;
       std::string body;
       if (!ReadFile(file, body)) {
@@ -61,7 +66,7 @@ bool DemoWebServer::Start() {
         response.set_content("no fixture", "text/plain");
         return;
       }
-      response.set_content(body, "application/json");
+      response.set_content(body, contentType);
     });
   }
   const int port = m_server->bind_to_any_port("127.0.0.1");
@@ -128,8 +133,10 @@ bool DemoWebServer::PointBundleAt(const fs::path& resFolder) const {
   }
   const std::string rank = RankUrlTemplate();
   const std::string upapp = UpAppUrlTemplate();
+  const std::string remindHost = Url("");
   json_object_object_add(root, kRankKey, json_object_new_string(rank.c_str()));
   json_object_object_add(root, kUpAppKey, json_object_new_string(upapp.c_str()));
+  json_object_object_add(root, kRemindHostKey, json_object_new_string(remindHost.c_str()));
   const std::string written =
       json_object_to_json_string_ext(root, JSON_C_TO_STRING_PRETTY | JSON_C_TO_STRING_SPACED | JSON_C_TO_STRING_NOSLASHESCAPE);
   json_object_put(root);
@@ -148,6 +155,7 @@ bool DemoWebServer::PointBundleAt(const fs::path& resFolder) const {
   // A bundle read before the rewrite keeps its old texts; these answer at once.
   sim::sharedkit::SetString(Widen(std::string("platform:") + kRankKey), Widen(rank));
   sim::sharedkit::SetString(Widen(std::string("platform:") + kUpAppKey), Widen(upapp));
+  sim::sharedkit::SetString(Widen(std::string("platform:") + kRemindHostKey), Widen(remindHost));
   return true;
 }
 

@@ -8,9 +8,11 @@
 //   ... the demo runs; web.Stop() (or the destructor) ends it.
 //
 // Paths served (GET; the query is ignored, every reply is the file as it is
-// on disk at the time of the request, "application/json"):
+// on disk at the time of the request, "application/json" unless said):
 //   /orvixgrade   rank.json    (the account's rank data)
 //   /upapp        upapp.json   (the new-apps count and its time stamp)
+//   /pc/wallpaperreddot/red_dot.js   red_dot.json       (a new recommendation: the red dot)
+//   /pc/wallpaperreddot/thumb.jpg    reddot_thumb.jpg   (its thumbnail, image/jpeg)
 // Anything else, or a fixture file that cannot be read, is a 404.
 //
 // The server runs on its own thread; it never calls into the system.
@@ -51,10 +53,11 @@ class DemoWebServer {
   // The bundle texts that make the system call this server:
   //   OD_ORVIXGRADE  Url("/orvixgrade?uin=$UIN$&key=$KEY$")
   //   OD_UPAPP_URL   Url("/upapp?updatetime=$updatetime$")
+  //   OD_BKGREMIND_HOST  Url("") (the image host of the wallpaper reminder)
   std::string RankUrlTemplate() const;
   std::string UpAppUrlTemplate() const;
 
-  // Writes the two texts into <resFolder>/strings/platform.json of a
+  // Writes the texts into <resFolder>/strings/platform.json of a
   // platform root (a host path) and into the running bundle (so a bundle the
   // system has read already answers them too). A platform root's resource
   // folder is usually a link to the shipped resources: the link is replaced

@@ -44,7 +44,8 @@ struct IItemListCtrl : ILXControl {
   virtual void EnableFixedSpacing(int ignored) = 0;
   virtual void GetSpacing(SIZE* out) = 0;
   virtual void SetMargins(RECT* margins) = 0;
-  virtual void GetMargins(RECT* out) = 0;
+  // The grid's margins (the frame's own GetMargins is the framework's).
+  virtual void GetGridMargins(RECT* out) = 0;
   virtual void SetMinHeight(int height) = 0;
   // The height of the visible range.
   virtual int GetVisibleSpan() = 0;

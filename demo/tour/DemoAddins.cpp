@@ -113,25 +113,10 @@ class DemoScreenAddin final : public IOrvixAddin {
   CComPtr<ILXFrame> m_element;
 };
 
-// The exported wallpaper calls reach the frame's wallpaper display, as the
-// wallpaper tool passes them; it keeps no history.
-class DemoWallpaperAddin final : public IOrvixAddin, public IWallpaperAddin {
- public:
-  bool Create() override { return true; }
-  bool Init() override { return true; }
-  bool Uninit() override { return true; }
-  int SetWallPaper(int count, BSTR* paths, int interval, int mode, bool, int) override {
-    return Desk_SetWallPaper(static_cast<UINT>(count), reinterpret_cast<LPCWSTR const*>(paths), interval,
-                             static_cast<UINT>(mode), 0);
-  }
-  int RevertWallPaper() override { return 0; }
-};
-
 template <size_t N>
 IOrvixAddin* MakeScreen() {
   return new DemoScreenAddin(N);
 }
-IOrvixAddin* MakeWallpaper() { return new DemoWallpaperAddin(); }
 
 constexpr AddinFactory kScreenFactories[] = {&MakeScreen<0>, &MakeScreen<1>, &MakeScreen<2>, &MakeScreen<3>};
 
@@ -147,7 +132,6 @@ DemoAddinScope::DemoAddinScope() {
     m_filled[i] = true;
   };
   for (size_t n = 0; n < std::size(kScreens); ++n) fill(kScreens[n].slot, kScreenFactories[n]);
-  fill(AddinSlot::Bgk, &MakeWallpaper);
 }
 
 DemoAddinScope::~DemoAddinScope() {

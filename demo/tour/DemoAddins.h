@@ -1,9 +1,7 @@
-// Stand-ins for the addins of the subsystems that have not landed yet, so
-// that the tour can show the desktop frame with screens and a wallpaper:
-// each screen addin registers its screen as the real one will (screen id,
-// group, order, button name) and answers with a card that names it; the
-// wallpaper stand-in passes the exported wallpaper calls to the frame's
-// wallpaper display, as the wallpaper tool does. They fill only the addin
+// Stand-ins for the screen addins of the subsystems that have not landed
+// yet, so that the tour can show the desktop frame with screens: each
+// registers its screen as the real one will (screen id, group, order, button
+// name) and answers with a card that names it. They fill only the addin
 // slots that are still empty and put them back when the tour ends.
 #pragma once
 

@@ -15,12 +15,14 @@
 #include "DemoAddins.h"
 #include "DemoFixtures.h"
 #include "DemoWebServer.h"
+#include "ItemGridPicture.h"
 #include "core/FloatingCardMgr.h"
 #include "frame/DesktopFacade.h"
 #include "frame/RankServer.h"
 #include "frame/TrayPart.h"
 #include "core/EventBus.h"
 #include "core/ExportedApi.h"
+#include "core/PathUtil.h"
 #include "core/SingletonRegistry.h"
 #include "frame/SwitchAnimation.h"
 #include "pixmill/pixmill.h"
@@ -28,6 +30,8 @@
 #include "testbed/PlatformRoot.h"
 #include "testbed/ResidentMemory.h"
 #include "uikit/uikit_render_sim.h"
+#include "wallpaper/BgkAddin.h"
+#include "wallpaper/WallpaperHistory.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/dispatch_sim.h"
@@ -69,6 +73,17 @@ class Pictures {
       const sim::ResidentMemory memory = sim::ReadResidentMemory();
       std::printf("pandrel-tour: wrote %s (resident %.1f MB, peak %.1f MB)\n", file, Mb(memory.currentKb),
                   Mb(memory.peakKb));
+    } else {
+      std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
+    }
+  }
+
+  // One framework window alone, numbered with the screen pictures.
+  void TakeWindow(const char* name, HWND hwnd) {
+    char file[96];
+    std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
+    if (sim::uikit::WriteWindowPng(hwnd, m_out / file)) {
+      std::printf("pandrel-tour: wrote %s\n", file);
     } else {
       std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
     }
@@ -151,6 +166,31 @@ void AddTourResources(const sim::PlatformRoot& platform, const fs::path& fixture
   MakeNavigationButtons(res / "skin" / "NewDesktopFrame" / "Addins" / "DemoScreens");
 }
 
+// The demo account's wallpaper history holds one entry, the lake, which its
+// login brings back.
+void SeedDemoWallpaperHistory(const sim::PlatformRoot& platform, const fs::path& fixtures) {
+  const std::u16string picture = u"C:\\Orvix\\History\\lake.jpg";
+  std::error_code ec;
+  fs::create_directories(platform.HostPath(u"C:\\Orvix\\History"), ec);
+  fs::copy_file(fixtures / "history" / "lake.jpg", platform.HostPath(picture), fs::copy_options::overwrite_existing, ec);
+  WallpaperHistory history;
+  history.LoadHistoryRecord(PathUtil::GetAccountDataDir(host::kDemoAccount) + u"HistoryPics");
+  history.AddPicture({picture}, 0, 1, u"", 1, 900);
+  if (history.CountEntries() != 1) std::fprintf(stderr, "pandrel-tour: the demo history has no entry\n");
+}
+
+// The reminder's answer (a new recommendation) puts the red dot on the
+// wallpaper button; its reply comes in real time.
+bool WaitForWallpaperRedDot() {
+  return sim::winapi::RunUntil(
+      [] {
+        CBgkAddin* addin = CBgkAddin::Current();
+        BOOL hidden = TRUE;
+        return addin && addin->RedDot().Dot() && SUCCEEDED(addin->RedDot().Dot()->GetHidden(&hidden)) && !hidden;
+      },
+      kWebWaitMs);
+}
+
 // The centre of the toolbar element of the key, in screen coordinates.
 POINT ToolbarElementCentre(int key) {
   RECT rect{};
@@ -205,6 +245,7 @@ int Run(const Options& options) {
       std::fprintf(stderr, "pandrel-tour: no web services; the rank card and the badge stay empty\n");
     }
     const std::vector<std::u16string> wallpapers = host::InstallDemoWallpapers(platform, options.fixtures);
+    SeedDemoWallpaperHistory(platform, options.fixtures);
     Pictures pictures(options.out);
     {
       DemoAddinScope addins;
@@ -236,6 +277,10 @@ int Run(const Options& options) {
       // the loopback service; resting on the head opens the rank card.
       host::LogInDemoAccount();
       (void)sim::winapi::RunUntil([&] { return web.RequestCount() >= 1; }, kWebWaitMs);
+      if (!WaitForWallpaperRedDot()) {
+        std::fprintf(stderr, "pandrel-tour: no red dot on the wallpaper button within %u ms\n", kWebWaitMs);
+        ++failures;
+      }
       NextInput();
       pictures.Take("logged-in");
       (void)sim::uikit::MouseMove(ToolbarElementCentre(0));
@@ -299,6 +344,11 @@ int Run(const Options& options) {
       NextInput();
       pictures.Take("windows-desktop-again");
       pictures.StopMidway();
+
+      // An icon grid of the account's applications, with badges and a band.
+      if (!ShowItemGrid(options.fixtures, [&](HWND hwnd) { pictures.TakeWindow("item-grid", hwnd); })) {
+        std::fprintf(stderr, "pandrel-tour: the item grid showed no cell\n");
+      }
 
       std::printf("pandrel-tour: ODExitDesktopMgr returned %d\n", ODExitDesktopMgr());
       sim::winapi::RunUntilIdle();

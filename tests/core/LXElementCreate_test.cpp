@@ -173,6 +173,19 @@ TEST_F(LXElementCreateTest, GetChildElementAsFindsByNameAndKindAndTouchesNothing
   EXPECT_EQ(u"body", NameOf(body));
   ATL::CComPtr<ILXImageElement> icon;  // a grandchild
   EXPECT_TRUE(GetChildElementAs(p, u"icon", &icon));
+
+  // The scroll view by name, only when it is one.
+  ILXScrollView* scrollSentinel = reinterpret_cast<ILXScrollView*>(0x1);
+  ILXScrollView* scroll = scrollSentinel;
+  EXPECT_FALSE(GetChildScrollView(nullptr, u"scroller", &scroll));
+  EXPECT_FALSE(GetChildScrollView(p, nullptr, &scroll));
+  EXPECT_FALSE(GetChildScrollView(p, u"scroller", nullptr));
+  EXPECT_FALSE(GetChildScrollView(p, u"body", &scroll));
+  EXPECT_FALSE(GetChildScrollView(p, u"nosuch", &scroll));
+  EXPECT_EQ(scrollSentinel, scroll);
+  ATL::CComPtr<ILXScrollView> scroller;
+  ASSERT_TRUE(GetChildScrollView(p, u"scroller", &scroller));
+  EXPECT_EQ(u"scroller", NameOf(scroller));
 }
 
 TEST_F(LXElementCreateTest, TheImageObjectsAndFillsComeFromTheFramework) {
@@ -202,6 +215,15 @@ TEST_F(LXElementCreateTest, PlatformServicesComeFromThePlatformCore) {
   ASSERT_TRUE(Util::QueryPlatformService(uikit::clsid::PopupMenu, __uuidof(ILXPopupMenu),
                                          reinterpret_cast<void**>(&menu)));
   EXPECT_TRUE(menu);
+  // The same kind of object for menus of other parts, not yet created.
+  ATL::CComPtr<ILXPopupMenu> other;
+  ASSERT_TRUE(Util::NewLXPopupMenu(&other));
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(other.IsEqualObject(menu));
+  BOOL created = TRUE;
+  EXPECT_EQ(S_OK, other->IsCreated(&created));
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(Util::NewLXPopupMenu(nullptr));
   sim::uikit::RegisterPlatformService(service, nullptr);
 }
 

@@ -42,7 +42,8 @@ BYTE Luminance(const RGBQUAD& c) {
   return static_cast<BYTE>((c.rgbRed * 299u + c.rgbGreen * 587u + c.rgbBlue * 114u + 500u) / 1000u);
 }
 
-// "platformres:rel\path" -> "<folder>skin\rel\path"; false for a plain path.
+// "platformres:rel\path" -> "<folder>skin\rel\path", "platformdeskres:rel\path"
+// -> "<folder>deskres\rel\path"; false for a plain path.
 bool ResolveReference(std::u16string_view reference, std::u16string_view folder, std::u16string* out) {
   const size_t colon = reference.find(u':');
   if (colon == std::u16string_view::npos || colon < 4) return false;
@@ -50,11 +51,12 @@ bool ResolveReference(std::u16string_view reference, std::u16string_view folder,
   std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                  [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
   if (scheme.compare(scheme.size() - 3, 3, u"res") != 0) return false;
+  const bool desktop = scheme.size() >= 7 && scheme.compare(scheme.size() - 7, 7, u"deskres") == 0;
   std::u16string_view rest = reference.substr(colon + 1);
   while (!rest.empty() && (rest.front() == u'\\' || rest.front() == u'/')) rest.remove_prefix(1);
   std::u16string path(folder);
   if (!path.empty() && path.back() != u'\\') path += u'\\';
-  path += u"skin\\";
+  path += desktop ? u"deskres\\" : u"skin\\";
   path += rest;
   *out = std::move(path);
   return true;

@@ -16,6 +16,10 @@ SHELLAID_ENTRY int ODMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption,
   return shellaid::ShowMessageBox(owner, utf8Text, utf8Caption, type);
 }
 
+SHELLAID_ENTRY int ODNetErrorMessageBox(HWND owner, LPCWSTR caption, UINT type) {
+  return shellaid::ShowNetErrorMessageBox(owner, caption, type);
+}
+
 SHELLAID_ENTRY int ODOfflineLogic(int mode, UINT_PTR value, ODOfflineLogicCallback callback, void* context) {
   return shellaid::OfflineLogic(mode, value, callback, context);
 }

@@ -4,6 +4,7 @@
 #include "shellaid/shellaid.h"
 #include "shellaid/shellaid_sim.h"
 #include "Account.h"
+#include "winapi/text.h"
 
 namespace shellaid {
 
@@ -15,7 +16,16 @@ struct State {
   ODSwitchDesktopPageHandler switchDesktopPage = nullptr;
   std::deque<int> scriptedAnswers;
   std::vector<sim::shellaid::MessageBoxRecord> boxes;
+  std::deque<int> netErrorAnswers;
+  std::vector<sim::shellaid::MessageBoxRecord> netErrorBoxes;
 };
+
+int TakeAnswer(std::deque<int>& answers) {
+  if (answers.empty()) return 0;
+  const int answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
 
 State& GetState() {
   static State state;
@@ -37,12 +47,16 @@ void SetSwitchDesktopPageHandler(ODSwitchDesktopPageHandler handler) {
 int ShowMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type) {
   auto& state = GetState();
   std::lock_guard guard(state.mutex);
-  int answer = 0;
-  if (!state.scriptedAnswers.empty()) {
-    answer = state.scriptedAnswers.front();
-    state.scriptedAnswers.pop_front();
-  }
+  const int answer = TakeAnswer(state.scriptedAnswers);
   state.boxes.push_back({owner, utf8Text ? utf8Text : "", utf8Caption ? utf8Caption : "", type, answer});
+  return answer;
+}
+
+int ShowNetErrorMessageBox(HWND owner, LPCWSTR caption, UINT type) {
+  auto& state = GetState();
+  std::lock_guard guard(state.mutex);
+  const int answer = TakeAnswer(state.netErrorAnswers);
+  state.netErrorBoxes.push_back({owner, "", caption ? winapi::internal::ToUtf8(caption) : "", type, answer});
   return answer;
 }
 
@@ -60,6 +74,8 @@ void Reset() {
     state.switchDesktopPage = nullptr;
     state.scriptedAnswers.clear();
     state.boxes.clear();
+    state.netErrorAnswers.clear();
+    state.netErrorBoxes.clear();
   }
   ::shellaid::ResetAccount();
 }
@@ -102,6 +118,16 @@ void ScriptMessageBox(int answer) {
 std::vector<MessageBoxRecord> MessageBoxes() {
   std::lock_guard guard(GetState().mutex);
   return GetState().boxes;
+}
+
+void ScriptNetErrorMessageBox(int answer) {
+  std::lock_guard guard(GetState().mutex);
+  GetState().netErrorAnswers.push_back(answer);
+}
+
+std::vector<MessageBoxRecord> NetErrorMessageBoxes() {
+  std::lock_guard guard(GetState().mutex);
+  return GetState().netErrorBoxes;
 }
 
 }  // namespace sim::shellaid

@@ -4,6 +4,7 @@
 #include "Elements.h"
 #include "Menu.h"
 #include "Objects.h"
+#include "ScrollView.h"
 #include "TextObject.h"
 
 namespace uikit {
@@ -21,6 +22,8 @@ ElementCore* Make(const CLSID&) {
   return new T();
 }
 ElementCore* MakeFrame(const CLSID& clsid) { return new FrameElement(clsid); }
+// A bar made on its own belongs to no view and scrolls nothing.
+ElementCore* MakeLooseScrollBar(const CLSID&) { return new ScrollBarElement(nullptr); }
 ElementCore* MakeProgress(const CLSID& clsid) { return new ProgressElement(clsid); }
 
 const ClassEntry kClasses[] = {
@@ -43,6 +46,8 @@ const ClassEntry kClasses[] = {
     {u"standardwin", clsid::StandardWin, Make<StandardWindowElement>},
     {u"menu", clsid::PopupMenu, Make<PopupMenuElement>},
     {u"menuitem", clsid::MenuItem, Make<MenuItemElement>},
+    {u"scrollview", clsid::ScrollView, Make<ScrollViewElement>},
+    {u"scrollbar", clsid::ScrollBar, MakeLooseScrollBar},
     {nullptr, clsid::Image, Make<ImageObject>},
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},
     {nullptr, clsid::ColorFill, Make<ColorFillObject>},

@@ -300,13 +300,18 @@ HRESULT ElementCore::InsertChild(ILXElement* face, LONG index) {
     // A child moved within a stack moves the ones after its old place too.
     LayoutChildren(moved ? nullptr : child);
   }
+  OnChildInserted(child);
   return S_OK;
 }
 
 HRESULT ElementCore::RemoveChild(ElementCore* child) {
-  const LONG index = IndexOf(child);
-  if (index < 0) return E_INVALIDARG;
+  if (IndexOf(child) < 0) return E_INVALIDARG;
+  // A press dropped here is reported (908), and its handlers may change the
+  // tree: the child's place is looked up afterwards.
+  ComPtr<ILXElement> keepChild(child->PublicFace());
   child->DropInputStateBelow();
+  const LONG index = IndexOf(child);
+  if (index < 0) return S_OK;
   // The face goes last: releasing it may delete the child.
   ComPtr<ILXElement> face = std::move(m_children[index].face);
   m_children.erase(m_children.begin() + index);
@@ -623,6 +628,7 @@ void ElementCore::LayoutChildren(ElementCore* inserted) {
       c->SetRectInternal(PlaceChild(c, size.cx, size.cy), true);
     }
   }
+  OnLayout();
   --m_layoutDepth;
 }
 

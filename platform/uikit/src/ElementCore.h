@@ -237,10 +237,13 @@ class ElementCore {
   const std::u16string& Text() const { return m_text; }
   virtual void SetText(std::u16string_view text);
 
-  // ---- painting hook: the renderer asks each element to paint itself into
-  // its canvas (901 first goes to the element's handlers); nothing is drawn
-  // until the renderer lands.
-  virtual void PaintSelf(void* canvas) { (void)canvas; }
+  // ---- painting hook: after the class's own content the renderer asks the
+  // element to paint itself into its rectangle of the canvas (unless a 901
+  // handler took the paint).
+  virtual void PaintSelf(void* canvas, const RECT& rect) {
+    (void)canvas;
+    (void)rect;
+  }
 
   // Tear-offs of the secondary interfaces.
   MessageSupporterTearOff& MessageSupporter() { return m_messageSupporter; }
@@ -261,6 +264,11 @@ class ElementCore {
   virtual SIZE IntrinsicSize();
   // The element was just hidden or shown.
   virtual void OnHiddenChanged() {}
+  // After the children were laid out (a class that places some children
+  // itself does it here).
+  virtual void OnLayout() {}
+  // A child was just inserted or moved among the children.
+  virtual void OnChildInserted(ElementCore* child) { (void)child; }
 
   std::unique_ptr<WindowState> m_window;  // window elements only
   std::u16string m_text;

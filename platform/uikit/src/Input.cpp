@@ -9,6 +9,7 @@
 #include "Window.h"
 #include "winapi/clock.h"
 #include "winapi/dispatch.h"
+#include "winapi/input.h"
 #include "winapi/input_state.h"
 #include "winapi/ole_drag.h"
 #include "winapi/window.h"
@@ -159,6 +160,26 @@ bool SendKey(UINT id, LXWORD word4, LXWORD word5) {
   return true;
 }
 
+// The presses held in the subtree end without a release; a pressed element
+// that stays (hidden, disabled, taken out of the tree, not destroyed) hears
+// 908 once its press is gone.
+void DropPressesIn(ElementCore* core) {
+  std::vector<ComPtr<ILXElement>> lost;
+  for (auto& p : S().pressed) {
+    ElementCore* e = p.Get();
+    if (!InSubtree(core, e)) continue;
+    e->SetControlStateBit(LXSTATE_PRESSED, false);
+    p.Reset();
+    if (!e->IsDestroyed()) lost.emplace_back(e->PublicFace());
+  }
+  for (const auto& face : lost) {
+    ElementCore* e = ElementCore::FromElement(face);
+    if (e == nullptr || e->IsDestroyed()) continue;
+    LXMessage m = MouseMessage(LXM_CAPTURELOST, S().cursor, 0);
+    e->RaiseMessage(m);
+  }
+}
+
 // The thread's mouse hooks see each injected message first; a running OLE
 // drag takes what they let through.
 bool Hooked(UINT message, POINT point, DWORD keys) {
@@ -175,6 +196,9 @@ bool MouseMove(POINT point, DWORD keys) {
   Track(point);
   if (Hooked(WM_MOUSEMOVE, point, keys)) return false;
   State& s = S();
+  // A held button shows in the move's button flags, as on Windows.
+  if (s.pressed[0]) keys |= MK_LBUTTON;
+  if (s.pressed[1]) keys |= MK_RBUTTON;
   if (drag::OnMove(point, keys)) {
     // The drag took the press over.
     s.pressed[0].Reset();
@@ -203,6 +227,7 @@ bool MouseMove(POINT point, DWORD keys) {
 
 bool MouseDown(POINT point, Button button, DWORD keys) {
   Track(point);
+  winapi::internal::SetKeyState(button == Button::Left ? VK_LBUTTON : VK_RBUTTON, true);
   if (Hooked(button == Button::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point, keys)) return false;
   if (drag::IsDragging()) return true;
   State& s = S();
@@ -236,6 +261,7 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
 
 bool MouseUp(POINT point, Button button, DWORD keys) {
   Track(point);
+  winapi::internal::SetKeyState(button == Button::Left ? VK_LBUTTON : VK_RBUTTON, false);
   if (Hooked(button == Button::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point, keys)) return false;
   if (button == Button::Left && drag::OnLeftUp(point, keys)) {
     S().pressed[0].Reset();
@@ -309,13 +335,19 @@ bool Wheel(POINT point, int delta, DWORD keys) {
 }
 
 bool KeyDown(UINT vk) {
+  // The key stays down for GetKeyState until its KeyUp, so a test can hold
+  // Shift or Ctrl across a click.
+  winapi::internal::SetKeyState(vk, true);
   if (winapi::internal::TakeDragInput(WM_KEYDOWN, S().cursor, 0, vk)) return true;
   if (drag::OnKeyDown(vk)) return true;
   if (menu::HandleKey(vk)) return true;
   return SendKey(LXM_KEYDOWN, static_cast<LXWORD>(vk), 1);
 }
 
-bool KeyUp(UINT vk) { return SendKey(LXM_KEYUP, static_cast<LXWORD>(vk), 1); }
+bool KeyUp(UINT vk) {
+  winapi::internal::SetKeyState(vk, false);
+  return SendKey(LXM_KEYUP, static_cast<LXWORD>(vk), 1);
+}
 
 bool Char(WCHAR ch) { return SendKey(LXM_CHAR, static_cast<LXWORD>(ch), 1); }
 
@@ -343,12 +375,7 @@ void ForgetSubtree(ElementCore* core) {
   s.hover.erase(std::remove_if(s.hover.begin(), s.hover.end(),
                                [](const WeakElement& w) { return !w; }),
                 s.hover.end());
-  for (auto& p : s.pressed) {
-    if (InSubtree(core, p.Get())) {
-      p.Get()->SetControlStateBit(LXSTATE_PRESSED, false);
-      p.Reset();
-    }
-  }
+  DropPressesIn(core);
   if (InSubtree(core, s.lastClick.Get())) s.lastClick.Reset();
   if (ElementCore* root = core->WindowRoot()) {
     if (root->Window() && InSubtree(core, root->Window()->Focus().Get())) {
@@ -358,14 +385,7 @@ void ForgetSubtree(ElementCore* core) {
   }
 }
 
-void ForgetPress(ElementCore* core) {
-  for (auto& p : S().pressed) {
-    if (InSubtree(core, p.Get())) {
-      p.Get()->SetControlStateBit(LXSTATE_PRESSED, false);
-      p.Reset();
-    }
-  }
-}
+void ForgetPress(ElementCore* core) { DropPressesIn(core); }
 
 void Reset() {
   drag::Reset();

@@ -59,6 +59,17 @@ void DeliverAt(ElementCore* e, ILXElement* sender, LXMessage& message, BOOL* han
   }
 }
 
+// Above the element that handled a message only the second hooks hear it
+// (with *handled set), so that a frame's listener still sees the presses its
+// children took.
+void AfterHooksAt(ElementCore* e, ILXElement* sender, LXMessage& message, BOOL* handled, LXWORD* result) {
+  for (const auto& entry : e->MessageListeners().Snapshot()) {
+    if (!entry->alive) continue;
+    ComPtr<ILXMessageListener> listener(entry->listener);
+    listener->OnMessageAfter(sender, &message, handled, result, 0, 0);
+  }
+}
+
 }  // namespace
 
 LXMessage ElementCore::MakeMessage(UINT id) {
@@ -81,8 +92,11 @@ LXWORD ElementCore::RaiseMessage(LXMessage& message) {
   BOOL handled = FALSE;
   LXWORD result = 0;
   for (size_t i = 0; i < chain.size(); ++i) {
-    DeliverAt(chain[i].core, sender, message, &handled, &result);
-    if (handled) break;
+    if (handled) {
+      AfterHooksAt(chain[i].core, sender, message, &handled, &result);
+    } else {
+      DeliverAt(chain[i].core, sender, message, &handled, &result);
+    }
     // An element taken out of its parent meanwhile stops the bubbling there.
     if (i + 1 < chain.size() && chain[i].core->Parent() != chain[i + 1].core) break;
   }

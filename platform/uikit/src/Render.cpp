@@ -359,7 +359,7 @@ void PaintLayer(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRoot
     (void)core->DeliverHere(paint, &handled);
     if (!handled && !core->IsDestroyed()) {
       PaintContent(core, canvas, rect);
-      core->PaintSelf(canvas);
+      core->PaintSelf(canvas, rect);
     }
     // Handlers may change the tree: walk a held copy of the child list.
     std::vector<ComPtr<ILXElement>> children;

@@ -49,14 +49,22 @@ std::u16string WithBackslash(std::u16string_view folder) {
 
 std::u16string ResolvePicturePath(std::u16string_view path, std::u16string_view resFolder) {
   std::u16string_view rest = path;
+  std::u16string_view below = u"skin\\";
   if (StartsWithNoCase(rest, kResPrefix)) {
     rest.remove_prefix(kResPrefix.size());
+  } else if (StartsWithNoCase(rest, kDeskResPrefix)) {
+    rest.remove_prefix(kDeskResPrefix.size());
+    below = u"deskres\\";
   } else if (HasDrive(rest)) {
     return std::u16string(path);
   }
   while (!rest.empty() && (rest.front() == u'\\' || rest.front() == u'/')) rest.remove_prefix(1);
   const std::u16string folder = resFolder.empty() ? ResourceFolder() : WithBackslash(resFolder);
-  return folder + u"skin\\" + std::u16string(rest);
+  // A bare name (no folder, no extension) is a named picture of the skin.
+  if (!rest.empty() && rest.find_first_of(u"\\/.") == std::u16string_view::npos) {
+    return folder + std::u16string(below) + std::u16string(rest) + u".png";
+  }
+  return folder + std::u16string(below) + std::u16string(rest);
 }
 
 std::optional<std::filesystem::path> HostPathOf(std::u16string_view windowsPath) {

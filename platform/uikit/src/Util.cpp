@@ -40,6 +40,10 @@ HRESULT ClientPoint2ScreenPoint(ILXElement* element, POINT* point) {
   return S_OK;
 }
 
+HRESULT FramePoint2WindowPoint(ILXElement* frame, POINT* point) {
+  return ClientPoint2ScreenPoint(frame, point);
+}
+
 HRESULT LightInLightOut(ILXElement* element, LONG fromAlpha, LONG toAlpha, LONG length, LONG delay,
                         LONG repeat, LONG, BOOL applyStart, BOOL keepEnd,
                         ILXAnimationEvent* listener) {

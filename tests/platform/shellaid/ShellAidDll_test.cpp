@@ -13,6 +13,7 @@ namespace {
 using SetAnimationTargetEntry = void (*)(ODGetAnimationTargetHandler);
 using SetSwitchPageEntry = void (*)(ODSwitchDesktopPageHandler);
 using MessageBoxEntry = int (*)(HWND, LPCSTR, LPCSTR, UINT);
+using NetErrorBoxEntry = int (*)(HWND, LPCWSTR, UINT);
 
 int g_switchedTo = -1;
 
@@ -94,6 +95,25 @@ TEST_F(ShellAidDllTest, MessageBoxesAnswerTheScriptInOrderThenZero) {
   EXPECT_EQ(boxes[0].answer, 1);
   EXPECT_EQ(boxes[2].text, "");
   EXPECT_EQ(boxes[2].answer, 0);
+}
+
+TEST_F(ShellAidDllTest, NetErrorBoxesAnswerTheirOwnScriptAndAreRecorded) {
+  auto box = Entry<NetErrorBoxEntry>("ODNetErrorMessageBox");
+  ASSERT_NE(box, nullptr);
+  sim::shellaid::ScriptNetErrorMessageBox(1);
+  sim::shellaid::ScriptMessageBox(7);
+  EXPECT_EQ(box(nullptr, u"提示", 0), 1);
+  EXPECT_EQ(box(nullptr, nullptr, 0x30), 0);
+
+  auto boxes = sim::shellaid::NetErrorMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "提示");
+  EXPECT_EQ(boxes[0].type, 0u);
+  EXPECT_EQ(boxes[0].answer, 1);
+  EXPECT_EQ(boxes[1].caption, "");
+  EXPECT_EQ(boxes[1].type, 0x30u);
+  // The plain message boxes keep their own queue.
+  EXPECT_TRUE(sim::shellaid::MessageBoxes().empty());
 }
 
 }  // namespace

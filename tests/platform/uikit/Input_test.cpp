@@ -3,7 +3,10 @@
 // the click event are raised on the element hit.
 #include "UikitTestSupport.h"
 
+#include <functional>
+
 #include "winapi/clock_sim.h"
+#include "winapi/input.h"
 #include "winapi/window.h"
 
 namespace uikit_test {
@@ -227,6 +230,74 @@ TEST_F(InputTest, TheTopmostOfTwoOverlappingWindowsTakesThePoint) {
   ASSERT_TRUE(sim::uikit::Click(Center(button)));
   EXPECT_EQ(1u, recorder->Count(LXM_CLICK));
   EXPECT_EQ(1u, clicks->events.size());
+}
+
+
+// A press that ends without its release tells the pressed element (908) as
+// long as the element stays: hidden, disabled or taken out of the tree. A
+// destroyed element hears nothing; no release or click follows either way.
+TEST_F(InputTest, APressLostWithoutItsReleaseIsReportedToThePressedElement) {
+  struct Case {
+    const char* what;
+    std::function<void(ILXFrame* panel, ILXFrame* victim)> lose;
+    size_t lost;
+  };
+  const Case cases[] = {
+      {"hidden", [](ILXFrame*, ILXFrame* v) { v->SetHidden(TRUE); }, 1},
+      {"disabled", [](ILXFrame*, ILXFrame* v) { v->SetEnabled(FALSE); }, 1},
+      {"removed", [](ILXFrame* p, ILXFrame* v) { p->RemoveChild(v); }, 1},
+      {"parent hidden", [](ILXFrame* p, ILXFrame*) { p->SetHidden(TRUE); }, 1},
+      {"destroyed", [](ILXFrame*, ILXFrame* v) { v->Destroy(); }, 0},
+  };
+  CComQIPtr<ILXFrame> panel(Child(window, u"panel"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(S_OK, panel->SetHidden(FALSE));
+    CComPtr<ILXFrame> victim;
+    ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Button, __uuidof(ILXFrame),
+                                           reinterpret_cast<void**>(&victim)));
+    ASSERT_EQ(S_OK, victim->Create(panel, 0));
+    ASSERT_EQ(S_OK, victim->SetName(u"victim"));
+    ASSERT_EQ(S_OK, victim->SetRect(RECT{200, 150, 260, 200}));
+    const POINT at = Center(victim);
+    ASSERT_TRUE(sim::uikit::LeftDown(at));
+    recorder->messages.clear();
+    c.lose(panel, victim);
+    EXPECT_EQ(c.lost, recorder->Count(LXM_CAPTURELOST, u"victim"));
+    ASSERT_TRUE(sim::uikit::LeftUp(at));
+    EXPECT_EQ(0u, recorder->Count(LXM_LBUTTONUP, u"victim"));
+    EXPECT_EQ(0u, recorder->Count(LXM_CLICK, u"victim"));
+    // Nothing is reported twice.
+    EXPECT_EQ(c.lost, recorder->Count(LXM_CAPTURELOST));
+    (void)victim->Destroy();
+  }
+}
+
+// Injected keys stay down for GetKeyState until they come up, so a click
+// made meanwhile sees Shift or Ctrl held.
+TEST_F(InputTest, InjectedKeysStayDownForGetKeyStateUntilTheyComeUp) {
+  for (UINT vk : {static_cast<UINT>(VK_SHIFT), static_cast<UINT>(VK_CONTROL)}) {
+    SCOPED_TRACE("key " + std::to_string(vk));
+    SHORT duringClick = 0;
+    clicks->onEvent = [&](DWORD, ILXElement*) { duringClick = GetKeyState(static_cast<int>(vk)); };
+    EXPECT_GE(GetKeyState(static_cast<int>(vk)), 0);
+    (void)sim::uikit::KeyDown(vk);
+    ASSERT_TRUE(sim::uikit::Click(Center(button)));
+    EXPECT_LT(duringClick, 0);
+    (void)sim::uikit::KeyUp(vk);
+    EXPECT_GE(GetKeyState(static_cast<int>(vk)), 0);
+    AdvanceAndRun(1000);  // a click, not a double click
+    ASSERT_TRUE(sim::uikit::Click(Center(button)));
+    EXPECT_GE(duringClick, 0);
+    AdvanceAndRun(1000);
+    clicks->onEvent = nullptr;
+  }
+  // A held mouse button reads as down too.
+  const POINT at = Center(button);
+  ASSERT_TRUE(sim::uikit::LeftDown(at));
+  EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+  ASSERT_TRUE(sim::uikit::LeftUp(at));
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
 }
 
 }  // namespace

@@ -69,12 +69,18 @@ TEST_F(MessagesTest, FirstHookThatHandlesSkipsTheHandlerAndStopsTheBubbling) {
 
   onButton->handleBefore = LXM_CLICK;
   ASSERT_TRUE(sim::uikit::Click(Center(ok)));
-  // The button's second hook still ran; its handler and the window did not.
+  // The button's second hook still ran; its handler and the window's first
+  // hook did not. Above the button only the second hooks hear a handled
+  // message, so a frame's listener still sees what its children took.
   EXPECT_EQ(1u, onButton->Count(LXM_CLICK));
-  size_t after = 0;
-  for (const auto& m : onButton->messages) after += (!m.before && m.id == LXM_CLICK) ? 1 : 0;
-  EXPECT_EQ(1u, after);
+  const auto secondHooks = [](const MessageRecorder& r) {
+    size_t after = 0;
+    for (const auto& m : r.messages) after += (!m.before && m.id == LXM_CLICK && m.sender == u"okbutton") ? 1 : 0;
+    return after;
+  };
+  EXPECT_EQ(1u, secondHooks(*onButton));
   EXPECT_EQ(0u, onWindow->Count(LXM_CLICK));
+  EXPECT_EQ(1u, secondHooks(*onWindow));
   EXPECT_TRUE(events->events.empty());
   // The other messages bubbled to the window with the button as sender.
   EXPECT_EQ(1u, onWindow->Count(LXM_LBUTTONDOWN, u"okbutton"));

@@ -567,5 +567,26 @@ TEST_F(RenderTest, CustomElementPaintsFromMessage901WithTheCanvas) {
   ASSERT_EQ(S_OK, window->Destroy());
 }
 
+// A bare picture name (no folder, no extension) is the skin's picture of that
+// name; a name the skin lacks loads nothing.
+TEST_F(RenderTest, ABarePictureNameIsTheSkinsPictureOfThatName) {
+  const auto load = [](const char16_t* path, SIZE* size) {
+    CComPtr<ILXImage> image;
+    EXPECT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Image, __uuidof(ILXImage), reinterpret_cast<void**>(&image)));
+    const HRESULT hr = image->LoadFromFile(path);
+    BOOL loaded = FALSE;
+    EXPECT_EQ(S_OK, image->IsLoaded(&loaded));
+    *size = SIZE{};
+    (void)image->GetImageSize(size);
+    return SUCCEEDED(hr) && loaded;
+  };
+  SIZE named{}, pathed{}, missing{};
+  EXPECT_TRUE(load(u"bandpic", &named));
+  EXPECT_TRUE(load(u"platformres:test\\blue.png", &pathed));
+  EXPECT_EQ(pathed.cx, named.cx);
+  EXPECT_EQ(pathed.cy, named.cy);
+  EXPECT_FALSE(load(u"nosuchpicture", &missing));
+}
+
 }  // namespace
 }  // namespace uikit_test

@@ -72,7 +72,8 @@ class CxImage {
 
   // ---- files and bytes
   // A Windows path, or a resource reference ("platformres:" + a path below
-  // the resource folder's skin folder) resolved against C:\Orvix\1.0.0\res\.
+  // the resource folder's skin folder, "platformdeskres:" + a path below its
+  // deskres folder) resolved against C:\Orvix\1.0.0\res\.
   bool Load(LPCWSTR path, DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
   // A reference resolved against resourceFolder (a Windows path ending in
   // "\"); a plain path is loaded as it is.

@@ -15,6 +15,7 @@
 //   "ODSetHander_SwitchDesktopPage"   void (ODSwitchDesktopPageHandler)
 //   "ODMessageBox"                    int (HWND owner, LPCSTR utf8Text,
 //                                          LPCSTR utf8Caption, UINT type)
+//   "ODNetErrorMessageBox"            int (HWND owner, LPCWSTR caption, UINT type)
 //   "ODOfflineLogic"                  int (int mode, UINT_PTR value,
 //                                          ODOfflineLogicCallback callback, void* context)
 //   "ODUnregisterOfflineLogic"        void (UINT_PTR value)
@@ -49,6 +50,10 @@ void SetSwitchDesktopPageHandler(ODSwitchDesktopPageHandler handler);
 // 6 Yes, 7 No), 0 when the box could not be shown. Here the answer is what
 // the host or a test scripted, 0 when nothing was scripted.
 int ShowMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type);
+// The platform's box that tells of a failed network request, with its own
+// text; `caption` and `type` as for a message box. Answers as ShowMessageBox,
+// from a queue of its own.
+int ShowNetErrorMessageBox(HWND owner, LPCWSTR caption, UINT type);
 
 // The offline logic: may an action that needs the platform online go on?
 // Answers nonzero when it may at once. With 0 and mode 1, a callback given is

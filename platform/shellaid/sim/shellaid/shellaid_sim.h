@@ -33,6 +33,11 @@ struct MessageBoxRecord {
 // Every box shown, in order.
 std::vector<MessageBoxRecord> MessageBoxes();
 
+// The network error boxes: answers queued as for the message boxes, and
+// every box shown (its text empty: the library has its own).
+void ScriptNetErrorMessageBox(int answer);
+std::vector<MessageBoxRecord> NetErrorMessageBoxes();
+
 // ---- offline logic and account entries (reset with the rest)
 
 // The answer of the offline logic from now on (1 unless set).

@@ -35,6 +35,8 @@ inline constexpr CLSID AlphaEffect = winapi::MakeGuid("{C1F3F914-6A39-46AF-9CAE-
 inline constexpr CLSID RectEffect = winapi::MakeGuid("{94AEFEFC-8664-47A1-88F2-E3DE03BB3B39}");
 inline constexpr CLSID Render = winapi::MakeGuid("{7900EE1F-EB65-4CAE-97A9-B9065A97A375}");
 inline constexpr CLSID MoveEffect = winapi::MakeGuid("{87257417-7F10-4FDC-A940-F83A8AE00CB5}");
+inline constexpr CLSID ScrollView = winapi::MakeGuid("{CB4897C9-C0C8-415D-8ECC-901BA31B870F}");
+inline constexpr CLSID ScrollBar = winapi::MakeGuid("{5E0B7D4A-2C61-4F3B-9E84-6A1D0C7F3B25}");
 }  // namespace uikit::clsid
 
 namespace Util::LX {
@@ -67,5 +69,8 @@ HRESULT RawInitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* pa
 // Screen point <-> the element's client coordinates.
 HRESULT ScreenPoint2ClientPoint(ILXElement* element, POINT* point);
 HRESULT ClientPoint2ScreenPoint(ILXElement* element, POINT* point);
+// A point in a frame's client coordinates -> the coordinates of the
+// framework's messages (screen coordinates here).
+HRESULT FramePoint2WindowPoint(ILXElement* frame, POINT* point);
 
 }  // namespace Util::LX

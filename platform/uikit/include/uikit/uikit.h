@@ -6,6 +6,7 @@
 #include "uikit/LXElement.h"
 #include "uikit/LXMenu.h"
 #include "uikit/LXObjects.h"
+#include "uikit/LXScrollView.h"
 #include "uikit/LXTypes.h"
 #include "uikit/LXUtil.h"
 #include "uikit/LXWindow.h"

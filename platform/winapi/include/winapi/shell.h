@@ -72,7 +72,45 @@
 #define SHGFP_TYPE_CURRENT 0
 #define SHGFP_TYPE_DEFAULT 1
 
+// SHFileOperationW.
+#define FO_MOVE 0x0001
+#define FO_COPY 0x0002
+#define FO_DELETE 0x0003
+#define FO_RENAME 0x0004
+#define FOF_MULTIDESTFILES 0x0001
+#define FOF_SILENT 0x0004
+#define FOF_RENAMEONCOLLISION 0x0008
+#define FOF_NOCONFIRMATION 0x0010
+#define FOF_ALLOWUNDO 0x0040
+#define FOF_FILESONLY 0x0080
+#define FOF_SIMPLEPROGRESS 0x0100
+#define FOF_NOCONFIRMMKDIR 0x0200
+#define FOF_NOERRORUI 0x0400
+typedef WORD FILEOP_FLAGS;
+
+typedef struct _SHFILEOPSTRUCTW {
+  HWND hwnd;
+  UINT wFunc;
+  LPCWSTR pFrom;  // paths, each ended by a NUL, the list by a second one
+  LPCWSTR pTo;
+  FILEOP_FLAGS fFlags;
+  BOOL fAnyOperationsAborted;
+  LPVOID hNameMappings;
+  LPCWSTR lpszProgressTitle;
+} SHFILEOPSTRUCTW, *LPSHFILEOPSTRUCTW;
+
 extern "C++" {
+// The shell's file operation. Only FO_DELETE is here: every path of pFrom
+// (an absolute path of a file or a folder, a folder with everything below
+// it; read-only files too; a link is removed, never followed) is deleted for
+// good. The stand-in has neither a recycle bin nor dialogs: FOF_ALLOWUNDO
+// fails with ERROR_NOT_SUPPORTED, and without FOF_NOCONFIRMATION the
+// operation is taken as declined (ERROR_CANCELLED, fAnyOperationsAborted).
+// 0 when everything went; otherwise the first Win32 error met (a relative
+// path, a wildcard or a drive's root is ERROR_BAD_PATHNAME and deletes
+// nothing of that path), the others still tried.
+int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW lpFileOp);
+
 // Special folders. fCreate (or CSIDL_FLAG_CREATE) creates a missing folder;
 // otherwise a missing one fails (FALSE, E_FAIL). Virtual folders (CSIDL_DRIVES,
 // CSIDL_BITBUCKET, ...) have no path: FALSE, E_INVALIDARG.

@@ -1,0 +1,72 @@
+// The tour's wallpaper tool: once the demo account logs in, the desktop
+// shows the wallpaper of its seeded history entry and the wallpaper button
+// on the right end of the toolbar carries the reminder's red dot, which it
+// did not before.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "imgmill/ximage.h"
+#include "pixmill/pixmill_sim.h"
+#include "support/DemoOutput.h"
+#include "support/PlatformFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TourWallpaperTest : public pandrel::test::PlatformFixture {};
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb Of(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
+
+// A strongly red pixel at the toolbar's right end, right of the app store's
+// badge.
+bool RedDotAtTheRightEnd(HTEXTURE screen) {
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 1890; x < 1920; ++x) {
+      const Rgb c = Of(sim::pixmill::TexturePixel(screen, x, y));
+      if (c.r > 200 && c.g < 90 && c.b < 90) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(TourWallpaperTest, TheLoginBringsBackTheHistoryWallpaperAndTheRedDot) {
+  const fs::path tour = pandrel::test::BuildBinDir() / "pandrel-tour";
+  ASSERT_TRUE(fs::exists(tour)) << tour;
+  const fs::path source = pandrel::test::SourceDir();
+  const fs::path out = Root() / "tour-out";
+  const pandrel::test::ProgramRun run = pandrel::test::RunProgram(
+      tour.string() + " --res " + (source / "res").string() + " --fixtures " + (source / "demo").string() +
+      " --out " + out.string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+
+  HTEXTURE before = sim::pixmill::ReadPngTexture(out / "tour-05-app-screen.png");
+  HTEXTURE after = sim::pixmill::ReadPngTexture(out / "tour-06-logged-in.png");
+  ASSERT_NE(before, nullptr) << run.output;
+  ASSERT_NE(after, nullptr) << run.output;
+  EXPECT_FALSE(RedDotAtTheRightEnd(before));
+  EXPECT_TRUE(RedDotAtTheRightEnd(after));
+
+  // Below the cards, the screen is the history's picture.
+  fs::copy_file(source / "demo/history/lake.jpg", HostPath(u"C:\\lake.jpg"));
+  CxImage lake;
+  ASSERT_TRUE(lake.Load(u"C:\\lake.jpg")) << lake.GetLastError();
+  for (int x : {60, 960, 1860}) {
+    SCOPED_TRACE(x);
+    const int y = 1000;
+    const RGBQUAD want = lake.GetPixelColor(x, static_cast<long>(lake.GetHeight()) - 1 - y);
+    const Rgb got = Of(sim::pixmill::TexturePixel(after, x, y));
+    EXPECT_NEAR(got.r, want.rgbRed, 24);
+    EXPECT_NEAR(got.g, want.rgbGreen, 24);
+    EXPECT_NEAR(got.b, want.rgbBlue, 24);
+  }
+  (void)DeleteTexture(before);
+  (void)DeleteTexture(after);
+}
+
+}  // namespace
