@@ -1,34 +1,16 @@
 #include "DropTarget.h"
 
-#include <atomic>
-
 #include "DragEngine.h"
 #include "Input.h"
 #include "Log.h"
+#include "winapi/unknown_impl.h"
 
 namespace uikit {
 
 namespace {
 
-class FrameworkDropTarget final : public IDropTarget {
+class FrameworkDropTarget final : public winapi::internal::UnknownImpl<IDropTarget> {
  public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == __uuidof(IDropTarget)) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
   STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
     if (effect == nullptr) return E_INVALIDARG;
     m_data = data;
@@ -56,7 +38,7 @@ class FrameworkDropTarget final : public IDropTarget {
   }
 
  private:
-  ~FrameworkDropTarget() = default;
+  ~FrameworkDropTarget() override = default;
 
   static ElementCore* HitAt(POINT point) {
     ElementCore* root = input::RootAtPoint(point);
@@ -84,7 +66,6 @@ class FrameworkDropTarget final : public IDropTarget {
     return S_OK;
   }
 
-  std::atomic<ULONG> m_refs{1};
   ComPtr<IDataObject> m_data;
   drag::HoverPath m_path;
   LXOutsideDropData m_block{};

@@ -10,41 +10,17 @@
 #include "winapi/ole_drag.h"
 #include "winapi/ole_sim.h"
 #include "winapi/text.h"
+#include "winapi/unknown_impl.h"
 
 namespace sim::winapi {
 
 namespace {
 
-template <class I>
-class Unknown : public I {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == __uuidof(I)) {
-      *out = static_cast<I*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~Unknown() = default;
-  std::atomic<ULONG> m_refs{1};
-};
-
 std::string PointText(const char* what, POINTL pt) {
   return std::string(what) + " " + std::to_string(pt.x) + "," + std::to_string(pt.y);
 }
 
-class RecordingTarget final : public Unknown<IDropTarget> {
+class RecordingTarget final : public ::winapi::internal::UnknownImpl<IDropTarget> {
  public:
   RecordingTarget(DWORD answer, std::shared_ptr<ForeignDropLog> log) : m_answer(answer), m_log(std::move(log)) {}
   STDMETHODIMP DragEnter(IDataObject*, DWORD keys, POINTL pt, DWORD* effect) override {
@@ -89,7 +65,7 @@ class RecordingTarget final : public Unknown<IDropTarget> {
   std::shared_ptr<ForeignDropLog> m_log;
 };
 
-class FileListData final : public Unknown<IDataObject> {
+class FileListData final : public ::winapi::internal::UnknownImpl<IDataObject> {
  public:
   explicit FileListData(HGLOBAL files) : m_files(files) {}
   STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {

@@ -10,6 +10,7 @@
 #include "winapi/memory.h"
 #include "winapi/ole_sim.h"
 #include "winapi/thread.h"
+#include "winapi/unknown_impl.h"
 
 namespace uikit_test {
 namespace {
@@ -41,32 +42,8 @@ struct DragWords {
 
 using sim::winapi::ForeignDropLog;
 
-// Reference counting for the plain COM objects of the tests.
-template <class I>
-class UnknownBase : public I {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == __uuidof(I)) {
-      *out = static_cast<I*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
 
- protected:
-  virtual ~UnknownBase() = default;
-  ULONG m_refs = 0;
-};
-
-class RecordingDropSource final : public UnknownBase<IDropSource> {
+class RecordingDropSource final : public winapi::internal::UnknownImpl<IDropSource> {
  public:
   STDMETHODIMP QueryContinueDrag(BOOL escape, DWORD keys) override {
     ++queries;
@@ -81,10 +58,9 @@ class RecordingDropSource final : public UnknownBase<IDropSource> {
   size_t feedbacks = 0;
 };
 
-class FileDataObject final : public UnknownBase<IDataObject> {
+class FileDataObject final : public winapi::internal::UnknownImpl<IDataObject> {
  public:
   explicit FileDataObject(HGLOBAL files) : m_files(files) {}
-  ~FileDataObject() override { GlobalFree(m_files); }
   STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
     if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
     medium->tymed = TYMED_HGLOBAL;
@@ -104,6 +80,7 @@ class FileDataObject final : public UnknownBase<IDataObject> {
   STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 
  private:
+  ~FileDataObject() override { GlobalFree(m_files); }
   HGLOBAL m_files;
 };
 
@@ -309,9 +286,11 @@ TEST_F(DragEngineTest, AnOutsideDropCarriesTheDataObjectOfTheFiles) {
 TEST_F(DragEngineTest, ADragLeavingEveryWindowGoesOnAsAnOleDrag) {
   HWND foreign = sim::winapi::CreateForeignDropWindow(RECT{520, 450, 700, 600});
   ASSERT_NE(nullptr, foreign);
-  CComPtr<RecordingDropSource> dropSource = Make<RecordingDropSource>();
+  CComPtr<RecordingDropSource> dropSource;
+  dropSource.Attach(new RecordingDropSource);
   HGLOBAL files = sim::winapi::MakeFileList({u"C:\\Users\\me\\Desktop\\x.txt"});
-  CComPtr<FileDataObject> data = Make<FileDataObject>(files);
+  CComPtr<FileDataObject> data;
+  data.Attach(new FileDataObject(files));
   outside = [&](LXMessage& m) {
     data.p->AddRef();
     dropSource.p->AddRef();

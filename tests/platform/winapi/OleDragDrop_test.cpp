@@ -10,30 +10,14 @@
 #include "winapi/ole.h"
 #include "winapi/ole_drag.h"
 #include "winapi/ole_sim.h"
+#include "winapi/unknown_impl.h"
 
 namespace pandrel::test {
 namespace {
 
 using OleDragDropTest = DispatcherTest;
 
-template <class I>
-class UnknownBase : public I {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == __uuidof(I)) {
-      *out = static_cast<I*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }  // on the test's stack
-  ULONG refs = 0;
-};
-
-class Target final : public UnknownBase<IDropTarget> {
+class Target final : public winapi::internal::UnknownImpl<IDropTarget> {
  public:
   STDMETHODIMP DragEnter(IDataObject*, DWORD, POINTL, DWORD* e) override {
     calls.push_back("enter");
@@ -57,7 +41,7 @@ class Target final : public UnknownBase<IDropTarget> {
   std::vector<std::string> calls;
 };
 
-class Source final : public UnknownBase<IDropSource> {
+class Source final : public winapi::internal::UnknownImpl<IDropSource> {
  public:
   STDMETHODIMP QueryContinueDrag(BOOL escape, DWORD keys) override {
     if (escape) return DRAGDROP_S_CANCEL;
@@ -70,7 +54,7 @@ class Source final : public UnknownBase<IDropSource> {
   std::vector<DWORD> effects;
 };
 
-class Data final : public UnknownBase<IDataObject> {
+class Data final : public winapi::internal::UnknownImpl<IDataObject> {
  public:
   STDMETHODIMP GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
   STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
@@ -89,10 +73,10 @@ TEST_F(OleDragDropTest, RegistrationKeepsOneTargetPerWindowUntilRevoked) {
   EXPECT_EQ(DRAGDROP_E_INVALIDHWND, RegisterDragDrop(reinterpret_cast<HWND>(0x777), &target));
   EXPECT_EQ(E_INVALIDARG, RegisterDragDrop(hwnd, nullptr));
   ASSERT_EQ(S_OK, RegisterDragDrop(hwnd, &target));
-  EXPECT_EQ(1u, target.refs);
+  EXPECT_EQ(2u, target.RefCount());
   EXPECT_EQ(DRAGDROP_E_ALREADYREGISTERED, RegisterDragDrop(hwnd, &target));
   EXPECT_EQ(S_OK, RevokeDragDrop(hwnd));
-  EXPECT_EQ(0u, target.refs);
+  EXPECT_EQ(1u, target.RefCount());
   EXPECT_EQ(DRAGDROP_E_NOTREGISTERED, RevokeDragDrop(hwnd));
 }
 
@@ -216,7 +200,7 @@ TEST_F(OleDragDropTest, DoDragDropRunsOnTheInputLayersInput) {
     EXPECT_FALSE(winapi::internal::OleDragRunning());
   }
   EXPECT_FALSE(source.effects.empty());
-  EXPECT_EQ(0u, data.refs) << "the drag let its objects go";
+  EXPECT_EQ(1u, data.RefCount()) << "the drag let its objects go";
   EXPECT_EQ(E_INVALIDARG, DoDragDrop(nullptr, &source, DROPEFFECT_COPY, nullptr));
   EXPECT_EQ(S_OK, RevokeDragDrop(hwnd));
 }
