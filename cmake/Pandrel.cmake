@@ -48,6 +48,9 @@ endfunction()
 
 # pandrel_add_tests(<folder> LIBS <targets>...)
 # Every <folder>/*_test.cpp becomes one test program, discovered by ctest.
+# A program named in PANDREL_THREAD_TESTS (its target name) gets the ctest
+# label "threads" and joins the target pandrel_threads_tests, which the
+# ThreadSanitizer step builds and runs.
 function(pandrel_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
@@ -64,7 +67,11 @@ function(pandrel_add_tests folder)
     target_compile_definitions(${target} PRIVATE
       PANDREL_BIN_DIR_DEFAULT="${PANDREL_BIN_DIR}" PANDREL_SOURCE_DIR_DEFAULT="${CMAKE_SOURCE_DIR}")
     # One variable only: a list here would be split by the discovery script.
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "PANDREL_BIN_DIR=${PANDREL_BIN_DIR}")
+    set(properties ENVIRONMENT "PANDREL_BIN_DIR=${PANDREL_BIN_DIR}")
+    if(target IN_LIST PANDREL_THREAD_TESTS)
+      list(APPEND properties LABELS threads)
+      set_property(GLOBAL APPEND PROPERTY PANDREL_THREAD_TEST_TARGETS ${target})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   endforeach()
 endfunction()

@@ -111,7 +111,7 @@ class EventPacket {
       ReportEventPacketAssert(EventPacketCheck::kOneLength);
       return false;
     }
-    std::memcpy(&a, bytes, sizeof(A));
+    Take(bytes, a);
     return true;
   }
 
@@ -135,13 +135,24 @@ class EventPacket {
       ReportEventPacketAssert(EventPacketCheck::kTwoSecondLength);
       return false;
     }
-    std::memcpy(&a, bytesA, sizeof(A));
-    std::memcpy(&b, bytesB, sizeof(B));
+    Take(bytesA, a);
+    Take(bytesB, b);
     return true;
   }
 
  private:
   static constexpr uint32_t kInlineSize = 32;
+
+  // A bool arrives as one byte of the sender's; any byte but 0 is true, since
+  // copying another value into a bool would make it neither true nor false.
+  template <typename A>
+  static void Take(const uint8_t* bytes, A& out) {
+    if constexpr (std::is_same_v<A, bool>) {
+      out = bytes[0] != 0;
+    } else {
+      std::memcpy(&out, bytes, sizeof(A));
+    }
+  }
 
   uint8_t* m_data = nullptr;
   uint32_t m_cursor = 0;

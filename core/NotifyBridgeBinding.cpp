@@ -8,10 +8,12 @@ typedef DWORD (*UnreadCountEntry)(DWORD appId);
 typedef BOOL (*AddCallbackEntry)(PushCommandHandler, void*, DWORD, DWORD, DWORD);
 typedef BOOL (*RemoveCallbackEntry)(PushCommandHandler);
 
-LazyLibrary& Library() {
-  static LazyLibrary library(u"notifybridge.dll");
-  return library;
-}
+// Made with the library, before any manager: it goes after the managers
+// (whose teardown is entered later), so the push registry, taken down at the
+// library's unload, still unregisters through it.
+LazyLibrary g_library(u"notifybridge.dll");
+
+LazyLibrary& Library() { return g_library; }
 
 }  // namespace
 

@@ -134,7 +134,7 @@ void CFolderItemIconPainter::DrawMembers(HCANVAS canvas, const RECT& destination
       const int index = row * 2 + column;
       if (index >= n) return;
       ATL::CComPtr<IUnknown> content;
-      if (!m_members[index] || FAILED(m_members[index]->GetTexture(&content)) || !content) continue;
+      if (!m_members[index] || FAILED(m_members[index]->GetPictureTexture(&content)) || !content) continue;
       if (HTEXTURE texture = TextureOfContent(content)) {
         const RECT at{destination.left + x, destination.top + y, destination.left + x + kMemberSide,
                       destination.top + y + kMemberSide};

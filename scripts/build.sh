@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder: scripts/build.sh <folder> [cmake options...]
+# PANDREL_BUILD_TARGET names the one target to build (default: everything).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
@@ -11,4 +12,6 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -G Ninja -S "$here" -B "$dir" "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" --parallel "${PANDREL_JOBS:-$(nproc)}"
+target=()
+if [[ -n ${PANDREL_BUILD_TARGET:-} ]]; then target=(--target "$PANDREL_BUILD_TARGET"); fi
+cmake --build "$dir" --parallel "${PANDREL_JOBS:-$(nproc)}" "${target[@]}"

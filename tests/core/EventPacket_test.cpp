@@ -214,6 +214,27 @@ TEST_F(EventPacketTest, EveryReaderRefusalIsReportedWithItsLine) {
   }
 }
 
+TEST_F(EventPacketTest, BoolsReadAnyNonzeroByteAsTrue) {
+  // A sender's byte of 2 or 0xFF is no bool to copy as it stands.
+  struct Case {
+    uint8_t first, second;
+    bool x, y;
+  };
+  for (const Case& c : {Case{0, 1, false, true}, Case{2, 0, true, false}, Case{0xFF, 0x80, true, true}}) {
+    SCOPED_TRACE(testing::Message() << int(c.first) << " " << int(c.second));
+    const Bytes one = {1, 0, 0, 0, 1, 0, 0, 0, c.first};
+    bool x = !c.x;
+    ASSERT_TRUE(EventPacket::UnpackOne<bool>(one.data(), static_cast<uint32_t>(one.size()), x));
+    EXPECT_EQ(x, c.x);
+    const Bytes two = {2, 0, 0, 0, 1, 0, 0, 0, c.first, 1, 0, 0, 0, c.second};
+    bool y = !c.y;
+    x = !c.x;
+    ASSERT_TRUE((EventPacket::UnpackTwo<bool, bool>(two.data(), static_cast<uint32_t>(two.size()), x, y)));
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+}
+
 TEST_F(EventPacketTest, RefusedReaderStoresNothing) {
   int a = 11, b = 22;
   const Bytes bytes = Raw({2, 4, 1, 5, 2});

@@ -25,6 +25,11 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
+// The resizer checks the sum of its filter weights with assert() before it
+// normalizes them; for some sizes (9 pixels to 7 with the triangle filter)
+// the sum falls just outside its bounds, and a debug build would abort on a
+// good picture. Its checks stay out, as in a release build.
+#define STBIR_ASSERT(x) ((void)sizeof(x))
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

@@ -28,7 +28,8 @@ struct Decoded {
 };
 
 // Refuses truncated or malformed JPEG, GIF and BMP files that stb would
-// decode anyway (or overrun on); true for the other formats.
+// decode anyway (or overrun on), and PNG files whose chunks claim more bytes
+// than there are; true for the other formats.
 bool ValidateStructure(Format format, const uint8_t* data, size_t size, std::string* error);
 
 // Refuses pictures beyond the size limits before allocating them, and

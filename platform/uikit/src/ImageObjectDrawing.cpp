@@ -41,7 +41,7 @@ class DecodedTexture final : public ITextureContent {
 
 }  // namespace
 
-STDMETHODIMP ImageObject::GetTexture(IUnknown** texture) {
+STDMETHODIMP ImageObject::GetPictureTexture(IUnknown** texture) {
   if (texture == nullptr) return E_POINTER;
   if (m_texture) return OutInterface(m_texture.p, texture);
   if (!m_decoded && m_loaded && m_size.cx > 0 && m_size.cy > 0) {

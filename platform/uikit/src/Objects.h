@@ -31,8 +31,9 @@ class ImageObject final : public ElementFace<ILXImage> {
   STDMETHODIMP SetGray(BOOL gray) override;
   STDMETHODIMP GetGray(BOOL* gray) override;
   STDMETHODIMP SetTexture(IUnknown* texture) override;
+  STDMETHODIMP GetTexture(IUnknown** texture) override { return OutInterface(m_texture.p, texture); }
   // ImageObjectDrawing.cpp: the decoded picture, drawing, options, size.
-  STDMETHODIMP GetTexture(IUnknown** texture) override;
+  STDMETHODIMP GetPictureTexture(IUnknown** texture) override;
   STDMETHODIMP Draw(HCANVAS canvas, const RECT* rect) override;
   STDMETHODIMP SetDrawOption(LONG option) override;
   STDMETHODIMP GetDrawOption(LONG* option) override;
@@ -42,8 +43,6 @@ class ImageObject final : public ElementFace<ILXImage> {
   // The Windows path the picture is read from (resource references resolved).
   const std::u16string& ResolvedPath() const { return m_resolved; }
   const std::vector<unsigned char>& Bytes() const { return m_bytes; }
-  // The texture set with SetTexture (the renderer's; not a decoded one).
-  IUnknown* CarriedTexture() const { return m_texture; }
 
  private:
   static SIZE NaturalSize(ElementCore* owner, LONG availableWidth, LONG availableHeight);

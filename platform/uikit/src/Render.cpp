@@ -68,7 +68,8 @@ ImageTexture TextureOf(ILXImage* image) {
   if (image == nullptr) return {};
   auto* object = dynamic_cast<ImageObject*>(ElementCore::FromElement(image));
   if (object == nullptr) return {};
-  if (IUnknown* carried = object->CarriedTexture()) {
+  ComPtr<IUnknown> carried;
+  if (SUCCEEDED(image->GetTexture(&carried)) && carried) {
     if (auto content = ObjectAs<ITextureContent>(carried)) {
       if (HTEXTURE texture = content->Texture()) return {texture, false};
     }

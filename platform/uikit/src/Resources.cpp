@@ -1,5 +1,6 @@
 #include "Resources.h"
 
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
@@ -80,7 +81,10 @@ std::optional<SIZE> PictureSizeOfBytes(const unsigned char* d, size_t n) {
     return SIZE{Le16(d + 6), Le16(d + 8)};
   }
   if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+    // A negative height is a picture stored top row first; the most negative
+    // one has no positive counterpart and names no picture.
     const int32_t h = Le32(d + 22);
+    if (h == INT32_MIN) return std::nullopt;
     return SIZE{Le32(d + 18), h < 0 ? -h : h};
   }
   if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {

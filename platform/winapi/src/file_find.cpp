@@ -93,12 +93,23 @@ class DosMatcher {
   std::vector<char> m_memo;
 };
 
-bool FillFindData(const fs::path& host, std::u16string_view name, WIN32_FIND_DATAW* data) {
+// A symbolic link is listed with its target's attributes and size plus
+// FILE_ATTRIBUTE_REPARSE_POINT and its tag in dwReserved0, as Windows lists
+// one; a dangling link with its own.
+bool FillFindData(const fs::path& host, std::u16string_view name, WIN32_FIND_DATAW* data,
+                  bool reportLinks = true) {
   struct stat st {};
+  struct stat own {};
+  const bool isLink = reportLinks && ::lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
   if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) return false;
   if (name.size() >= MAX_PATH) return false;
   std::memset(data, 0, sizeof *data);
   data->dwFileAttributes = AttributesOf(host, st);
+  if (isLink) {
+    data->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    data->dwFileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
+    data->dwReserved0 = IO_REPARSE_TAG_SYMLINK;
+  }
   data->ftCreationTime = FileTimeFromTimespec(BirthTime(host, st));
   data->ftLastAccessTime = FileTimeFromTimespec(st.st_atim);
   data->ftLastWriteTime = FileTimeFromTimespec(st.st_mtim);
@@ -161,10 +172,10 @@ HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevel
   // A drive's root has no "." and ".." entries.
   const bool isRoot = dir.full.text.size() <= 3;
   if (!isRoot) {
-    if (DosNameMatches(pattern, u".", caseSensitive) && FillFindData(dir.host, u".", &data)) {
+    if (DosNameMatches(pattern, u".", caseSensitive) && FillFindData(dir.host, u".", &data, false)) {
       find->entries.push_back(data);
     }
-    if (DosNameMatches(pattern, u"..", caseSensitive) && FillFindData(dir.host.parent_path(), u"..", &data)) {
+    if (DosNameMatches(pattern, u"..", caseSensitive) && FillFindData(dir.host.parent_path(), u"..", &data, false)) {
       find->entries.push_back(data);
     }
   }

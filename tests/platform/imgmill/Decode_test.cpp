@@ -172,6 +172,33 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
   giant[22 + 4] = 0x00;
   giant[22 + 5] = 0x50;  // width 20480
   Bytes noMask = MakeIco({{2, 2, 8, MakeDib(2, 2, 8, {0, 0, 0, 0}, {0}, false, false)}});
+  // A compression field of 2^31 or more once passed for uncompressed pixels,
+  // so that a header alone decoded as a picture of zeros of the size it
+  // claims (13379 x 1409 here).
+  Bytes headerOnly = {'B', 'M'};
+  for (uint32_t word : {134u, 0u, 54u, 40u, 13379u, 1409u}) Put32(headerOnly, word);
+  Put16(headerOnly, 1);
+  Put16(headerOnly, 24);
+  Put32(headerOnly, 0x89000000u);
+  headerOnly.resize(54, 0);
+  Bytes unknownCompression = bmp;
+  unknownCompression[33] = 0x89;
+  // A PNG whose first chunk after the header claims 2 GiB: stb would grow its
+  // buffer to that before finding the file ends.
+  Bytes longChunk = png;
+  longChunk[33] = 0x7F;
+  // A JPEG whose second Huffman table is turned from AC table 0 into another
+  // DC table 0: its scan then asks for an AC table the file never defines.
+  Bytes undefinedTable = jpeg;
+  for (size_t i = 2; i + 4 < undefinedTable.size(); ++i) {
+    if (undefinedTable[i] != 0xFF || undefinedTable[i + 1] != 0xC4) continue;
+    const size_t first = i + 4;
+    size_t codes = 0;
+    for (size_t k = 1; k <= 16; ++k) codes += undefinedTable[first + k];
+    ASSERT_EQ(undefinedTable[first + 17 + codes], 0x10);
+    undefinedTable[first + 17 + codes] = 0x00;
+    break;
+  }
 
   struct Row {
     const char* name;
@@ -184,6 +211,10 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
       {"PNG cut in half", Truncated(png, png.size() / 2), 0},
       {"JPEG cut in half", Truncated(jpeg, jpeg.size() / 2), 0},
       {"BMP cut in half", Truncated(bmp, bmp.size() / 2), 0},
+      {"BMP header alone with a compression of 2^31", headerOnly, 0},
+      {"BMP of an unknown compression", unknownCompression, 0},
+      {"PNG chunk longer than the file", longChunk, 0},
+      {"JPEG scan using a Huffman table never defined", undefinedTable, 0},
       {"GIF cut after its palette", Truncated(gif, 800), 0},
       {"a giant PNG", huge, 0},
       {"PNG given as JPEG", png, CXIMAGE_FORMAT_JPG},
@@ -202,6 +233,20 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
     EXPECT_EQ(image.GetWidth(), 0u);
     EXPECT_STRNE(image.GetLastError(), "");
     EXPECT_TRUE(Logged("imgmill"));
+  }
+  // These two are refused before stb sees them: the long chunk before stb
+  // reserves memory for it, the scan before stb reads a table it never
+  // filled.
+  const struct {
+    const Bytes& bytes;
+    const char* why;
+  } early[] = {{longChunk, "PNG chunk runs past the end"},
+               {undefinedTable, "JPEG scan uses a Huffman table the file does not define"}};
+  for (const auto& row : early) {
+    SCOPED_TRACE(row.why);
+    CxImage refused;
+    EXPECT_FALSE(refused.Decode(row.bytes.data(), static_cast<DWORD>(row.bytes.size()), 0));
+    EXPECT_NE(std::string(refused.GetLastError()).find(row.why), std::string::npos) << refused.GetLastError();
   }
   CxImage image;
   EXPECT_FALSE(image.Decode(static_cast<const BYTE*>(nullptr), 10, 0));

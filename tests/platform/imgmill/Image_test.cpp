@@ -181,6 +181,19 @@ TEST_F(ImageTest, ResampleByEachMode) {
   EXPECT_FALSE(sim::sharedkit::LoggedRecords().empty());
 }
 
+TEST_F(ImageTest, ResampleToANearSizeKeepsThePicture) {
+  // 9 to 7 pixels wide once stopped the resizer on its own weight check.
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    CxImage picture = Sample(9, 4, false);
+    ASSERT_TRUE(picture.Resample(7, 5, mode));
+    EXPECT_EQ(picture.GetWidth(), 7u);
+    EXPECT_EQ(picture.GetHeight(), 5u);
+    EXPECT_EQ(Rgb(picture.GetPixelColor(0, 2)), 0xFF0000u);
+    EXPECT_EQ(Rgb(picture.GetPixelColor(6, 2)), 0x0000FFu);
+  }
+}
+
 TEST_F(ImageTest, GrayScaleTakesLuminance) {
   CxImage image;
   image.Create(1, 1, 24);

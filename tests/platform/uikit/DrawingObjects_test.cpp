@@ -104,12 +104,12 @@ TEST_F(DrawingObjectsTest, AFilesPictureIsHandedOutAsATextureDecodedOncePerLoad)
   CComPtr<ILXImage> image = New<ILXImage>(uikit::clsid::Image);
   ASSERT_TRUE(image);
   CComPtr<IUnknown> none;
-  EXPECT_EQ(E_FAIL, image->GetTexture(&none));
+  EXPECT_EQ(E_FAIL, image->GetPictureTexture(&none));
   EXPECT_EQ(nullptr, none.p);
 
   ASSERT_EQ(S_OK, image->LoadFromFile(u"platformres:test\\red.png"));
   CComPtr<IUnknown> first;
-  ASSERT_EQ(S_OK, image->GetTexture(&first));
+  ASSERT_EQ(S_OK, image->GetPictureTexture(&first));
   CComQIPtr<ITextureContent> content(first);
   ASSERT_TRUE(content);
   SIZE size{};
@@ -118,20 +118,23 @@ TEST_F(DrawingObjectsTest, AFilesPictureIsHandedOutAsATextureDecodedOncePerLoad)
   EXPECT_EQ(16, size.cy);
   EXPECT_EQ(kRed, sim::pixmill::TexturePixel(content->Texture(), 12, 8));
   CComPtr<IUnknown> again;
-  ASSERT_EQ(S_OK, image->GetTexture(&again));
+  ASSERT_EQ(S_OK, image->GetPictureTexture(&again));
   EXPECT_EQ(first.p, again.p);
+  // The texture set is another thing: there is none.
+  CComPtr<IUnknown> set;
+  EXPECT_EQ(E_FAIL, image->GetTexture(&set));
 
   // A new picture is decoded anew; the old texture lives with its holders.
   ASSERT_EQ(S_OK, image->LoadFromFile(u"platformres:test\\blue.png"));
   CComPtr<IUnknown> blue;
-  ASSERT_EQ(S_OK, image->GetTexture(&blue));
+  ASSERT_EQ(S_OK, image->GetPictureTexture(&blue));
   EXPECT_NE(first.p, blue.p);
   EXPECT_EQ(kRed, sim::pixmill::TexturePixel(content->Texture(), 0, 0));
 
   // A missing file has no picture to hand out.
   EXPECT_NE(S_OK, image->LoadFromFile(u"platformres:test\\missing.png"));
   CComPtr<IUnknown> missing;
-  EXPECT_EQ(E_FAIL, image->GetTexture(&missing));
+  EXPECT_EQ(E_FAIL, image->GetPictureTexture(&missing));
 }
 
 TEST_F(DrawingObjectsTest, AnImageKeepsItsDrawAndDisplayOptions) {

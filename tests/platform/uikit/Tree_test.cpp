@@ -3,10 +3,13 @@
 // content sizes, window styles and showing.
 #include "UikitTestSupport.h"
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "sharedkit/ZRData.h"
 #include "winapi/window.h"
 
 namespace uikit_test {
@@ -348,6 +351,30 @@ TEST_F(TreeTest, TextElementsRichTextAndTheFlashAndGifStandIns) {
   BOOL loaded = TRUE;
   missing->IsLoaded(&loaded);
   EXPECT_FALSE(loaded);
+}
+
+TEST_F(TreeTest, PictureSizeFromABitmapHeader) {
+  // Only the header is read: "BM", then the width at 18 and the height at 22.
+  const struct {
+    int32_t height;
+    SIZE size;
+  } rows[] = {{5, {7, 5}}, {-5, {7, 5}}, {INT32_MIN, {0, 0}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.height);
+    uint8_t header[26] = {'B', 'M'};
+    const int32_t width = 7;
+    std::memcpy(header + 18, &width, 4);
+    std::memcpy(header + 22, &row.height, 4);
+    CComPtr<IZRBuffer> bytes;
+    ASSERT_TRUE(Util::Data::CreateZRBuffer(&bytes));
+    ASSERT_EQ(S_OK, bytes->Write(header, sizeof header));
+    CComPtr<ILXImage> image = New<ILXImage>(uikit::clsid::Image, u"bmp");
+    ASSERT_EQ(S_OK, image->LoadFromBuffer(bytes));
+    SIZE size{-1, -1};
+    image->GetImageSize(&size);
+    EXPECT_EQ(size.cx, row.size.cx);
+    EXPECT_EQ(size.cy, row.size.cy);
+  }
 }
 
 TEST_F(TreeTest, DumpAndFindForAssertions) {

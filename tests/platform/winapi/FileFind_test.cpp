@@ -141,3 +141,46 @@ TEST_F(FileFindTest, NamesThatAreNotUtf8OnTheHostAreSkipped) {
 }
 
 }  // namespace
+
+TEST_F(FileFindTest, SymbolicLinksAreReparsePoints) {
+  const fs::path dir = m_root / "drives/c/links";
+  WriteHost(dir / "target.txt", "123");
+  fs::create_directories(dir / "folder");
+  fs::create_directory_symlink("folder", dir / "to-folder");
+  fs::create_directory_symlink("..", dir / "to-parent");
+  fs::create_symlink("target.txt", dir / "to-file.txt");
+  fs::create_symlink("missing.txt", dir / "dangling.txt");
+
+  struct Row {
+    const char16_t* name;
+    DWORD attributes;
+    DWORD tag;
+    DWORD size;
+  } rows[] = {
+      {u"folder", FILE_ATTRIBUTE_DIRECTORY, 0, 0},
+      {u"target.txt", FILE_ATTRIBUTE_ARCHIVE, 0, 3},
+      {u"to-folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, 0},
+      {u"to-parent", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, 0},
+      {u"to-file.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, 3},
+      {u"dangling.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, UINT32_MAX},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.name));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((u"C:\\links\\" + std::u16string(row.name)).c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FindClose(find));
+    EXPECT_EQ(data.dwFileAttributes, row.attributes);
+    EXPECT_EQ(data.dwReserved0, row.tag);
+    if (row.size != UINT32_MAX) {
+      EXPECT_EQ(data.nFileSizeLow, row.size);
+    }
+  }
+  // "." and ".." of a folder are never reported as links.
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(u"C:\\links\\to-folder\\*", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Utf8(data.cFileName), ".");
+  EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_TRUE(FindClose(find));
+}

@@ -40,9 +40,11 @@ struct ILXImage : ILXElement {
   STDMETHOD(GetGray)(BOOL* gray) PURE;
   // A texture of the graphics library that the picture shows in place of its file.
   STDMETHOD(SetTexture)(IUnknown* texture) PURE;
-  // The texture set, else the picture of its file or bytes decoded once (an
-  // ITextureContent kept until the next load); E_FAIL when there is neither.
   STDMETHOD(GetTexture)(IUnknown** texture) PURE;
+  // The texture set, else the picture of its file or bytes decoded once (an
+  // ITextureContent kept until the picture changes); E_FAIL when there is
+  // neither.
+  STDMETHOD(GetPictureTexture)(IUnknown** texture) PURE;
   // Draws the picture into the rectangle of the canvas, scaled to it (a set
   // texture with the mode its owner gave it). S_FALSE when there is nothing
   // to draw.

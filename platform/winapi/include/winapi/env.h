@@ -33,4 +33,11 @@ LPWSTR WINAPI GetCommandLineW();
 // An empty line gives the program's path. Release the result with LocalFree.
 LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR commandLine, int* argumentCount);
 
+// The name of the user the platform root belongs to: "user", whose profile is
+// C:\Users\user, unless sim::winapi::SetUserName gave another. *size is the
+// buffer's length in characters; on success it becomes the characters
+// written with the terminator. A buffer too small fails with
+// ERROR_INSUFFICIENT_BUFFER and *size the length needed with the terminator.
+BOOL WINAPI GetUserNameW(LPWSTR buffer, LPDWORD size);
+
 }  // extern "C++"

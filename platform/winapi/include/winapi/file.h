@@ -62,6 +62,10 @@
 #define FILE_ATTRIBUTE_ENCRYPTED 0x00004000u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
+// Reparse tags (WIN32_FIND_DATAW.dwReserved0 of a reparse point).
+#define IO_REPARSE_TAG_MOUNT_POINT 0xA0000003u
+#define IO_REPARSE_TAG_SYMLINK 0xA000000Cu
+
 // Flags.
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_FLAG_OVERLAPPED 0x40000000u
@@ -202,7 +206,9 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);
 // Enumeration: '*' and '?' matched without regard to case, with the DOS
 // rules ("*.*" matches every name, "*." the names without an extension).
 // Folders other than a drive's root list "." and ".." first; the rest come in
-// the order of their upper-case names, as NTFS returns them.
+// the order of their upper-case names, as NTFS returns them. A symbolic link
+// of the host is listed as Windows lists one: its target's attributes with
+// FILE_ATTRIBUTE_REPARSE_POINT, and IO_REPARSE_TAG_SYMLINK in dwReserved0.
 HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
 HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, LPVOID lpFindFileData,
                                FINDEX_SEARCH_OPS fSearchOp, LPVOID lpSearchFilter, DWORD dwAdditionalFlags);

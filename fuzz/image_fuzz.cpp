@@ -1,0 +1,51 @@
+// Pictures: any bytes decoded as whatever format they claim, then as each
+// format in turn, every icon image, a resample, and the framework's reading
+// of the size from the header.
+#include <cstdint>
+#include <cstdlib>
+
+#include "Resources.h"
+#include "imgmill/ximage.h"
+
+namespace {
+
+constexpr long kMaxFrames = 4;
+// Resampling a picture of many megapixels takes long and finds nothing a
+// small one does not; the decoders see every size.
+constexpr DWORD kMaxExercised = 512 * 512;
+
+void Exercise(CxImage& image) {
+  if (!image.IsValid() || image.GetWidth() * image.GetHeight() > kMaxExercised) return;
+  (void)image.GetPixelColor(0, 0);
+  (void)image.GetPixelColor(static_cast<long>(image.GetWidth()) - 1, static_cast<long>(image.GetHeight()) - 1);
+  CxImage small;
+  (void)image.Resample(7, 5, 0, &small);
+  (void)image.Resample(3, 9, 2, &small);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > UINT32_MAX) return 0;
+  const auto length = static_cast<DWORD>(size);
+  {
+    CxImage image;
+    if (image.Decode(data, length, CXIMAGE_FORMAT_UNKNOWN)) Exercise(image);
+    if (image.GetType() == CXIMAGE_FORMAT_ICO) {
+      for (long frame = 0; frame < image.GetNumFrames() && frame < kMaxFrames; ++frame) {
+        CxImage icon;
+        icon.SetFrame(frame);
+        if (icon.Decode(data, length, CXIMAGE_FORMAT_ICO)) Exercise(icon);
+      }
+    }
+  }
+  for (DWORD type = CXIMAGE_FORMAT_BMP; type < CMAX_IMAGE_FORMATS; ++type) {
+    CxImage image;
+    (void)image.Decode(data, length, type);
+  }
+  if (auto picture = uikit::PictureSizeOfBytes(data, size)) {
+    volatile LONG area = picture->cx ^ picture->cy;
+    (void)area;
+  }
+  return 0;
+}

@@ -1,0 +1,48 @@
+// RPC packets as the host hands them over: any bytes as the packet's buffer,
+// read field by field through every reader.
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/RpcPacketReader.h"
+
+namespace {
+
+class Packet : public IOrvixRpcPacket {
+ public:
+  Packet(const uint8_t* data, size_t size) : m_data(data), m_size(static_cast<DWORD>(size)) {}
+  DWORD GetSize() override { return m_size; }
+  BYTE* GetBuffer() override { return const_cast<BYTE*>(m_data); }
+
+ private:
+  const uint8_t* m_data;
+  DWORD m_size;
+};
+
+constexpr int kMaxPops = 256;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > UINT32_MAX) return 0;
+  Packet packet(size ? data : nullptr, size);
+  RpcPacketReader reader;
+  reader.Attach(&packet);
+  // Every field lies inside the buffer.
+  for (int i = 0; i < kMaxPops; ++i) {
+    const RpcPacketReader::Field field = reader.PopField();
+    if (field.Empty()) break;
+    if (field.data < data || field.data + field.length > data + size) std::abort();
+  }
+  // The typed readers in turn, over the same packet again.
+  reader.Skip();
+  for (int i = 0; i < kMaxPops; ++i) {
+    switch (i % 3) {
+      case 0: (void)reader.PopU32(); break;
+      case 1: (void)reader.PopWideText(); break;
+      default: (void)reader.PopNarrowText(); break;
+    }
+  }
+  reader.Attach(data, static_cast<uint32_t>(size));
+  (void)reader.PopNarrowText();
+  return 0;
+}
