@@ -37,6 +37,7 @@ ItemListCtrl::ItemListCtrl() : m_grid(std::make_unique<ItemGridLayout>()) {
 }
 
 ItemListCtrl::~ItemListCtrl() {
+  WithdrawDrag();
   m_timer.Erase(0);
   m_destroyListener.SetMethod(nullptr);
   m_scrollContainer.Release();
@@ -72,6 +73,7 @@ STDMETHODIMP ItemListCtrl::Destroy() {
 }
 
 STDMETHODIMP ItemListCtrl::OnDestroy() {
+  WithdrawDrag();
   StopScrollAnim();
   m_timer.Erase(0);
   // The cells stop hearing the list, and the list names none of them any

@@ -22,6 +22,7 @@
 #include "core/LXCustomControl.h"
 #include "core/LXPlatformCallbacks.h"
 #include "itemgrid/IItemListCtrl.h"
+#include "itemgrid/ItemDragData.h"
 #include "itemgrid/ItemGridLayout.h"
 
 class SelectBox;
@@ -228,4 +229,28 @@ class ATL_NO_VTABLE ItemListCtrl : public ATL::CComObjectRootEx<ATL::CComSingleT
   int m_scrollDistance = 0;
   int m_scrollTravelled = 0;
   CLXElementDestroyListenerPtr<ItemListCtrl> m_destroyListener{this};
+
+  // ---- drag and drop (ItemListCtrlDrag.cpp)
+ public:
+  // The record of the drag that a list of this process runs now, null when
+  // none: drop targets accept this record only, never a block by its size.
+  static ItemDragData* LiveDragData() { return s_liveDrag; }
+  static ItemListCtrl* CurrentDropList() { return s_currentDropList; }
+  bool IsDragOverItem() const { return m_dragOverItem; }
+
+ protected:
+  // The source of the drag in a drop-target message: the live record, else null.
+  static ItemDragData* DragDataOf(const LXMessage* message);
+  // The list goes while its drag runs: the record is withdrawn, the picture
+  // ends and the class-wide drop list forgets it.
+  void WithdrawDrag();
+  // Into-cell flag and target of a drop at a screen point.
+  IOrvixItem* DropTargetAt(POINT screen, SelectSet* source, bool* intoCell, int* insertIndex);
+
+  ATL::CComPtr<ILXFrame> m_dragIndicator;
+  bool m_dragOverItem = false;
+  ATL::CComPtr<IOrvixItem> m_dragFocusItem;
+  std::unique_ptr<ItemDragData> m_dragData;
+  static inline ItemDragData* s_liveDrag = nullptr;
+  static inline ItemListCtrl* s_currentDropList = nullptr;
 };

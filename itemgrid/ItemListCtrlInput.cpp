@@ -216,16 +216,6 @@ HRESULT ItemListCtrl::OnEnable(ILXElement*, LXMessage* message, LXWORD, LXWORD, 
   return S_OK;
 }
 
-// Drag and drop and the in-place rename land later; their messages take the
-// framework's path until then.
-HRESULT ItemListCtrl::OnBeginDrag(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_FALSE; }
-HRESULT ItemListCtrl::OnDrop(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_FALSE; }
-HRESULT ItemListCtrl::OnEndDrag(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_FALSE; }
-HRESULT ItemListCtrl::OnDragQuery(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_FALSE; }
-HRESULT ItemListCtrl::OnDragEnter(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_FALSE; }
-HRESULT ItemListCtrl::OnDragLeave(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_FALSE; }
-HRESULT ItemListCtrl::OnDragOver(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_FALSE; }
-
 // ---------------------------------------------------------------------------
 // Keys
 

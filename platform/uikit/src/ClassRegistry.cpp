@@ -1,5 +1,6 @@
 #include "ClassRegistry.h"
 
+#include "Edit.h"
 #include "Elements.h"
 #include "Menu.h"
 #include "Objects.h"
@@ -34,6 +35,7 @@ const ClassEntry kClasses[] = {
     {u"image", clsid::ImageElement, Make<ImageElement>},
     {u"text", clsid::TextElement, Make<TextElement>},
     {u"richtext", clsid::RichText, Make<RichTextElement>},
+    {u"edit", clsid::Edit, Make<EditElement>},
     {u"progress", clsid::Progress, MakeProgress},
     {u"progress", clsid::ProgressBar, MakeProgress},
     {u"flash", clsid::Flash, Make<FlashElement>},

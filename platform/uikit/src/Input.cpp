@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "DragEngine.h"
 #include "Menu.h"
 #include "Window.h"
 #include "winapi/clock.h"
 #include "winapi/dispatch.h"
 #include "winapi/input.h"
 #include "winapi/input_state.h"
+#include "winapi/ole_drag.h"
 #include "winapi/window.h"
 
 namespace uikit::input {
@@ -178,14 +180,31 @@ void DropPressesIn(ElementCore* core) {
   }
 }
 
+// The thread's mouse hooks see each injected message first; a running OLE
+// drag takes what they let through.
+bool Hooked(UINT message, POINT point, DWORD keys) {
+  if (winapi::internal::RunMouseHooks(message, point, WindowFromPoint(point))) return true;
+  return winapi::internal::TakeDragInput(message, point, keys, 0);
+}
+
 }  // namespace
+
+ElementCore* RootAtPoint(POINT point) { return RootAt(point); }
+std::vector<ElementCore*> PathToElement(ElementCore* hit) { return PathTo(hit); }
 
 bool MouseMove(POINT point, DWORD keys) {
   Track(point);
+  if (Hooked(WM_MOUSEMOVE, point, keys)) return false;
   State& s = S();
   // A held button shows in the move's button flags, as on Windows.
   if (s.pressed[0]) keys |= MK_LBUTTON;
   if (s.pressed[1]) keys |= MK_RBUTTON;
+  if (drag::OnMove(point, keys)) {
+    // The drag took the press over.
+    s.pressed[0].Reset();
+    s.cursorName = drag::Cursor();
+    return true;
+  }
   if (ElementCore* captured = Captured()) {
     ComPtr<ILXElement> keep(captured->PublicFace());
     s.cursorName = ResolveCursor(captured);
@@ -209,6 +228,8 @@ bool MouseMove(POINT point, DWORD keys) {
 bool MouseDown(POINT point, Button button, DWORD keys) {
   Track(point);
   winapi::internal::SetKeyState(button == Button::Left ? VK_LBUTTON : VK_RBUTTON, true);
+  if (Hooked(button == Button::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point, keys)) return false;
+  if (drag::IsDragging()) return true;
   State& s = S();
   ElementCore* root = RootAt(point);
   ComPtr<ILXElement> keepRoot(root ? root->PublicFace() : nullptr);
@@ -229,6 +250,7 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
   if (hit == nullptr || hit->IsDestroyed()) return true;
   s.pressed[Index(button)] = hit->Weak();
   if (button == Button::Left) {
+    drag::OnLeftDown(hit, point);
     hit->SetControlStateBit(LXSTATE_PRESSED, true);
     Send(hit, LXM_LBUTTONDOWN, point, keys | MK_LBUTTON);
   } else {
@@ -240,6 +262,16 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
 bool MouseUp(POINT point, Button button, DWORD keys) {
   Track(point);
   winapi::internal::SetKeyState(button == Button::Left ? VK_LBUTTON : VK_RBUTTON, false);
+  if (Hooked(button == Button::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point, keys)) return false;
+  if (button == Button::Left && drag::OnLeftUp(point, keys)) {
+    S().pressed[0].Reset();
+    ElementCore* root = RootAt(point);
+    ElementCore* hit = root && !root->IsDestroyed() ? root->HitTest(point) : nullptr;
+    ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
+    UpdateHover(hit, point, keys);
+    S().cursorName = hit ? ResolveCursor(hit) : u"arrow";
+    return true;
+  }
   State& s = S();
   ElementCore* pressed = s.pressed[Index(button)].Get();
   s.pressed[Index(button)].Reset();
@@ -291,6 +323,7 @@ bool MouseUp(POINT point, Button button, DWORD keys) {
 
 bool Wheel(POINT point, int delta, DWORD keys) {
   Track(point);
+  if (Hooked(WM_MOUSEWHEEL, point, keys)) return false;
   ElementCore* root = RootAt(point);
   ElementCore* hit = root ? root->HitTest(point) : nullptr;
   if (hit == nullptr) return root != nullptr;
@@ -305,6 +338,8 @@ bool KeyDown(UINT vk) {
   // The key stays down for GetKeyState until its KeyUp, so a test can hold
   // Shift or Ctrl across a click.
   winapi::internal::SetKeyState(vk, true);
+  if (winapi::internal::TakeDragInput(WM_KEYDOWN, S().cursor, 0, vk)) return true;
+  if (drag::OnKeyDown(vk)) return true;
   if (menu::HandleKey(vk)) return true;
   return SendKey(LXM_KEYDOWN, static_cast<LXWORD>(vk), 1);
 }
@@ -328,6 +363,7 @@ std::u16string CurrentCursor() { return S().cursorName; }
 POINT CursorPoint() { return S().cursor; }
 
 void ForgetSubtree(ElementCore* core) {
+  drag::OnSubtreeGone(core);
   State& s = S();
   for (auto& w : s.hover) {
     ElementCore* e = w.Get();
@@ -351,6 +387,9 @@ void ForgetSubtree(ElementCore* core) {
 
 void ForgetPress(ElementCore* core) { DropPressesIn(core); }
 
-void Reset() { S() = State{}; }
+void Reset() {
+  drag::Reset();
+  S() = State{};
+}
 
 }  // namespace uikit::input

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ElementCore.h"
 
@@ -28,6 +29,11 @@ bool Wheel(POINT point, int delta, DWORD keys);
 bool KeyDown(UINT vk);
 bool KeyUp(UINT vk);
 bool Char(WCHAR ch);
+
+// The framework window that takes input at a screen point, and the path of
+// elements from it to hit (window first).
+ElementCore* RootAtPoint(POINT point);
+std::vector<ElementCore*> PathToElement(ElementCore* hit);
 
 // The element under the pointer and the cursor shown there.
 ElementCore* Hovered();

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "DropTarget.h"
 #include "Log.h"
 #include "winapi/clock_sim.h"
 #include "winapi/error.h"
@@ -126,6 +127,7 @@ HWND WindowState::Ensure() {
   m_owns = true;
   m_lastSize = SIZE{r.right - r.left, r.bottom - r.top};
   AddRoot(hwnd, m_owner);
+  RegisterFrameworkDropTarget(hwnd);
   if (!m_owner->m_hidden) ShowWindow(hwnd, SW_SHOWNA);
   return hwnd;
 }
@@ -170,6 +172,7 @@ void WindowState::Close() {
   HWND hwnd = m_hwnd;
   // Forget it first, so the window's last messages reach nobody.
   RemoveRoot(hwnd);
+  RevokeFrameworkDropTarget(hwnd);
   m_hwnd = nullptr;
   m_owns = false;
   for (WindowState* state : States()) {
@@ -188,6 +191,7 @@ void WindowState::OnHandleDestroyed() {
   // Destroyed by someone else (DestroyWindow on the handle, a parent going).
   HWND hwnd = m_hwnd;
   RemoveRoot(hwnd);
+  if (m_owns) RevokeFrameworkDropTarget(hwnd);
   for (WindowState* state : States()) {
     if (state->m_hwnd == hwnd) {
       state->m_hwnd = nullptr;

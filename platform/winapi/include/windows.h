@@ -64,3 +64,6 @@
 #if __has_include("winapi/ole.h")
 #include "winapi/ole.h"
 #endif
+#if __has_include("winapi/hook.h")
+#include "winapi/hook.h"
+#endif

@@ -23,9 +23,10 @@ typedef LONG_PTR LXWORD;
 //   word 5  mouse messages: y in screen coordinates; key messages: the key's
 //           lParam bits (repeat count)
 //   word 6  114 (wheel): the signed delta, WHEEL_DELTA per notch
-// Unused words are 0.
+// The drag messages (601-604, 701-704) use words up to 11; LXDragWords
+// names them. Unused words are 0.
 struct LXMessage {
-  static constexpr int kWordCount = 8;
+  static constexpr int kWordCount = 12;
   LXWORD words[kWordCount];
 
   UINT Id() const { return static_cast<UINT>(words[0]); }
@@ -56,7 +57,7 @@ inline constexpr UINT LXM_KEYUP = 204;
 inline constexpr UINT LXM_DRAGBEGIN = 601;
 inline constexpr UINT LXM_DRAGEND = 602;
 inline constexpr UINT LXM_DRAGQUERY = 603;
-inline constexpr UINT LXM_DRAGCANCEL = 604;
+inline constexpr UINT LXM_DRAGOUT = 604;
 inline constexpr UINT LXM_DRAGENTER = 701;
 inline constexpr UINT LXM_DRAGLEAVE = 702;
 inline constexpr UINT LXM_DRAGOVER = 703;
@@ -69,6 +70,42 @@ inline constexpr UINT LXM_FOCUSCHANGE = 1003;
 inline constexpr UINT LXM_SIZE = 1101;
 inline constexpr UINT LXM_HIDDENCHANGED = 1108;
 inline constexpr UINT LXM_ENABLECHANGED = 1110;
+
+// Words of the drag messages.
+//   603 drag query, raised on the pressed element (bubbles): words 6, 7 the
+//       cursor; word 4 out: the element to drag, with a reference for the
+//       framework. No element, no drag.
+//   601 drag begin, on the pressed element: words 6, 7 the cursor; word 5
+//       out the data size, word 6 out the data pointer (the source's own
+//       data; the framework neither reads nor frees it).
+//   602 drag end, on the pressed element: word 4 the data size, word 5 the
+//       data pointer, word 6 1 when the drag was dropped, 0 when cancelled.
+//   604 drag out, on the pressed element when the cursor leaves every
+//       framework window: word 4 out an IDataObject*, word 5 out an
+//       IDropSource* (each with a reference); with both the drag goes on
+//       as an OLE drag.
+//   701-704 enter, leave, over, drop: words 4, 5 and 6, 7 the cursor
+//       (screen); word 8 a DWORD* for the answered DROPEFFECT (0 on entry);
+//       word 9 the data size, word 10 the data pointer; word 11 the origin.
+// An OLE drag from another application reaches 701-704 with origin 1, word
+// 9 LXDRAG_KIND_OUTSIDE and word 10 an LXOutsideDropData*.
+inline constexpr int LXDRAG_WORD_RESULT = 8;
+inline constexpr int LXDRAG_WORD_SIZE = 9;
+inline constexpr int LXDRAG_WORD_DATA = 10;
+inline constexpr int LXDRAG_WORD_ORIGIN = 11;
+inline constexpr LXWORD LXDRAG_ORIGIN_FRAMEWORK = 0;
+inline constexpr LXWORD LXDRAG_ORIGIN_OUTSIDE = 1;
+inline constexpr LXWORD LXDRAG_KIND_OUTSIDE = 32;
+// The block of an outside drop, pointer-sized words: kind 1 with an
+// IDataObject (not referenced for the receiver), or kind 2 with a count of
+// wide paths.
+inline constexpr LXWORD LXDROP_DATAOBJECT = 1;
+inline constexpr LXWORD LXDROP_FILELIST = 2;
+struct LXOutsideDropData {
+  LXWORD kind;
+  LXWORD dataObjectOrCount;
+  const WCHAR* const* paths;  // kind 2
+};
 
 // Event ids (ILXEventSupporter). Events bubble like messages; each listener
 // object hears one event once, at the nearest element it is registered on.

@@ -120,3 +120,55 @@ struct IDropSource : IUnknown {
   STDMETHOD(GiveFeedback)(DWORD dwEffect) PURE;
 };
 PANDREL_INTERFACE_ID(IDropSource, "00000121-0000-0000-C000-000000000046")
+
+// ---- drag and drop between windows
+#define DRAGDROP_E_NOTREGISTERED (static_cast<HRESULT>(0x80040100L))
+#define DRAGDROP_E_ALREADYREGISTERED (static_cast<HRESULT>(0x80040101L))
+#define DRAGDROP_E_INVALIDHWND (static_cast<HRESULT>(0x80040102L))
+
+// The file list of CF_HDROP: a global block of this header, then the wide
+// (fWide) null-ended paths at pFiles, ended by one more null.
+#define CF_HDROP 15
+typedef struct _DROPFILES {
+  DWORD pFiles;
+  POINT pt;
+  BOOL fNC;
+  BOOL fWide;
+} DROPFILES, *LPDROPFILES;
+
+extern "C++" {
+
+// The window's drop target (one reference kept until RevokeDragDrop or the
+// window's destruction). DRAGDROP_E_INVALIDHWND for a handle that is not a
+// window, DRAGDROP_E_ALREADYREGISTERED for a second registration, E_INVALIDARG
+// for a null target.
+HRESULT WINAPI RegisterDragDrop(HWND hwnd, IDropTarget* target);
+HRESULT WINAPI RevokeDragDrop(HWND hwnd);
+
+// A modal drag of the data object: the calling thread's injected mouse and
+// key input goes to the drag until it ends (the windows do not see it);
+// before each input the source is asked QueryContinueDrag(escape, keys), the
+// drop target of the window under the cursor (or of its nearest ancestor
+// with one) hears DragEnter, DragOver, DragLeave and Drop, and GiveFeedback
+// hears the effect it answered (within okEffects). While it waits the loop
+// serves the thread's messages and timers, moving the virtual clock to the
+// next timer when nothing else is ready; with nothing left to wait for the
+// drag is cancelled. DRAGDROP_S_DROP with *effect the target's answer, or
+// DRAGDROP_S_CANCEL with DROPEFFECT_NONE; E_INVALIDARG for null objects,
+// E_UNEXPECTED while another drag runs on the thread.
+HRESULT WINAPI DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWORD* effect);
+
+// The names of a CF_HDROP block: index 0xFFFFFFFF answers the count; with
+// a null buffer the length of the name; else the characters copied (cut to
+// the buffer, null-ended). 0 for a bad handle or index.
+UINT WINAPI DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
+// Frees a CF_HDROP block handed over by a drop.
+void WINAPI DragFinish(HDROP drop);
+// A copy of a global block (CF_HDROP and the other HGLOBAL formats); null
+// when the handle is not a live block.
+HANDLE WINAPI OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
+// Frees a medium: pUnkForRelease when set, else the HGLOBAL; the medium is
+// left empty (TYMED_NULL).
+void WINAPI ReleaseStgMedium(STGMEDIUM* medium);
+
+}  // extern "C++"

@@ -13,3 +13,11 @@ namespace winapi::internal {
 void SetKeyState(UINT virtualKey, bool down);
 
 }  // namespace winapi::internal
+
+namespace winapi::internal {
+
+// Runs the WH_MOUSE hooks of the calling thread for one mouse message at a
+// screen point over hwnd; true when a hook kept the message from the windows.
+bool RunMouseHooks(UINT message, POINT point, HWND hwnd);
+
+}  // namespace winapi::internal

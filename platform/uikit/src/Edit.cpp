@@ -1,0 +1,228 @@
+#include "Edit.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "Log.h"
+#include "winapi/input.h"
+#include "winapi/text.h"
+#include "winapi_gdi/gdi.h"
+
+namespace uikit {
+
+namespace {
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::optional<size_t> EncodedLength(const std::string& encoding, std::u16string_view text) {
+  if (encoding.empty()) return text.size();
+  iconv_t cd = iconv_open(encoding.c_str(), "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string in;
+  in.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    in.push_back(static_cast<char>(c & 0xFF));
+    in.push_back(static_cast<char>(c >> 8));
+  }
+  char* inPtr = in.data();
+  size_t inLeft = in.size();
+  size_t total = 0;
+  bool ok = true;
+  char buffer[256];
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof(buffer);
+    const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    total += sizeof(buffer) - outLeft;
+    // A character the encoding cannot hold counts as no length at all: refuse.
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+    if (r != static_cast<size_t>(-1) && r > 0) {
+      ok = false;  // replaced by a stand-in character
+      break;
+    }
+  }
+  if (ok) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof(buffer);
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    total += sizeof(buffer) - outLeft;
+  }
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return total;
+}
+
+EditElement::EditElement() : TextFaceT<ILXEdit>(clsid::Edit) {
+  SetMouseTransparent(false);
+  m_format = DT_SINGLELINE | DT_VCENTER;
+  SetCursor(u"ibeam");
+}
+
+HRESULT EditElement::QueryFace(REFIID iid, void** out) {
+  if (out != nullptr && iid == __uuidof(ILXEdit)) {
+    *out = static_cast<ILXEdit*>(this);
+    AddRefCore();
+    return S_OK;
+  }
+  return TextFaceT<ILXEdit>::QueryFace(iid, out);
+}
+
+void EditElement::Place(size_t start, size_t end) {
+  const size_t n = m_text.size();
+  m_anchor = std::min(start, n);
+  m_caret = std::min(end, n);
+  // Never inside a surrogate pair.
+  if (m_anchor > 0 && m_anchor < n && IsLow(m_text[m_anchor])) --m_anchor;
+  if (m_caret > 0 && m_caret < n && IsLow(m_text[m_caret])) --m_caret;
+}
+
+STDMETHODIMP EditElement::SetSel(LONG start, LONG end) {
+  const size_t n = m_text.size();
+  Place(start < 0 ? n : static_cast<size_t>(start), end < 0 ? n : static_cast<size_t>(end));
+  MarkDirty();
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::GetSel(LONG* start, LONG* end) {
+  if (start == nullptr || end == nullptr) return E_POINTER;
+  *start = static_cast<LONG>(std::min(m_anchor, m_caret));
+  *end = static_cast<LONG>(std::max(m_anchor, m_caret));
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::SetEditStyle(DWORD style) {
+  m_style = style;
+  m_format &= ~static_cast<DWORD>(DT_CENTER | DT_RIGHT);
+  if (style & ES_CENTER) {
+    m_format |= DT_CENTER;
+  } else if (style & ES_RIGHT) {
+    m_format |= DT_RIGHT;
+  }
+  MarkDirty();
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::GetEditStyle(DWORD* style) {
+  if (style == nullptr) return E_POINTER;
+  *style = m_style;
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::SetLimitEncoding(LPCWSTR encoding) {
+  const std::string name = winapi::internal::ToUtf8(encoding ? std::u16string(encoding) : std::u16string());
+  if (!name.empty() && !EncodedLength(name, u"")) {
+    UIKIT_LOG(1, u"edit: unknown length encoding %s", encoding);
+    return E_INVALIDARG;
+  }
+  m_encoding = name;
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::SetLimitText(LONG limit) {
+  m_limit = std::max<LONG>(limit, 0);
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::GetLimitText(LONG* limit) {
+  if (limit == nullptr) return E_POINTER;
+  *limit = m_limit;
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::ReplaceSel(LPCWSTR text) {
+  return Replace(text ? std::u16string_view(text) : std::u16string_view()) ? S_OK : S_FALSE;
+}
+
+void EditElement::SetText(std::u16string_view text) {
+  ElementCore::SetText(text);
+  m_anchor = m_caret = m_text.size();
+}
+
+bool EditElement::Replace(std::u16string_view text) {
+  const size_t from = std::min(m_anchor, m_caret);
+  const size_t to = std::max(m_anchor, m_caret);
+  std::u16string next = m_text.substr(0, from);
+  next.append(text);
+  next.append(m_text, to, std::u16string::npos);
+  if (m_limit > 0 || !m_encoding.empty()) {
+    const std::optional<size_t> length = EncodedLength(m_encoding, next);
+    if (!length || (m_limit > 0 && *length > static_cast<size_t>(m_limit))) return false;
+  }
+  const size_t caret = from + text.size();
+  ElementCore::SetText(next);
+  m_anchor = m_caret = caret;
+  return true;
+}
+
+void EditElement::Key(UINT vk) {
+  const size_t n = m_text.size();
+  const bool selection = m_anchor != m_caret;
+  switch (vk) {
+    case VK_BACK:
+      if (!selection && m_caret > 0) {
+        m_anchor = m_caret - ((m_caret >= 2 && IsLow(m_text[m_caret - 1]) && IsHigh(m_text[m_caret - 2])) ? 2 : 1);
+      }
+      (void)Replace(u"");
+      break;
+    case VK_DELETE:
+      if (!selection && m_caret < n) {
+        m_anchor = m_caret + ((m_caret + 1 < n && IsHigh(m_text[m_caret]) && IsLow(m_text[m_caret + 1])) ? 2 : 1);
+      }
+      (void)Replace(u"");
+      break;
+    case VK_LEFT: {
+      size_t at = selection ? std::min(m_anchor, m_caret) : (m_caret > 0 ? m_caret - 1 : 0);
+      Place(at, at);
+      break;
+    }
+    case VK_RIGHT: {
+      size_t at = selection ? std::max(m_anchor, m_caret) : m_caret + 1;
+      if (at < n && IsLow(m_text[at])) ++at;
+      Place(at, at);
+      break;
+    }
+    case VK_HOME:
+      Place(0, 0);
+      break;
+    case VK_END:
+      Place(n, n);
+      break;
+    default:
+      return;
+  }
+  MarkDirty();
+}
+
+void EditElement::OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL* handled, LXWORD* result) {
+  if (sender == PublicFace() && IsEnabled()) {
+    switch (message.Id()) {
+      case LXM_LBUTTONDOWN:
+        SetFocusHere();
+        break;
+      case LXM_CHAR: {
+        const auto c = static_cast<char16_t>(message.words[4]);
+        if (c >= 0x20 && c != 0x7F) {
+          const char16_t one[1] = {c};
+          (void)Replace(std::u16string_view(one, 1));
+        }
+        break;
+      }
+      case LXM_KEYDOWN:
+        Key(static_cast<UINT>(message.words[4]));
+        break;
+      default:
+        break;
+    }
+  }
+  TextFaceT<ILXEdit>::OnDefaultMessage(sender, message, handled, result);
+}
+
+}  // namespace uikit
