@@ -3,6 +3,7 @@
 #include "Elements.h"
 #include "Menu.h"
 #include "Objects.h"
+#include "TextObject.h"
 
 namespace uikit {
 
@@ -19,6 +20,7 @@ ElementCore* Make(const CLSID&) {
   return new T();
 }
 ElementCore* MakeFrame(const CLSID& clsid) { return new FrameElement(clsid); }
+ElementCore* MakeProgress(const CLSID& clsid) { return new ProgressElement(clsid); }
 
 const ClassEntry kClasses[] = {
     {u"element", clsid::Element, MakeFrame},
@@ -29,7 +31,8 @@ const ClassEntry kClasses[] = {
     {u"image", clsid::ImageElement, Make<ImageElement>},
     {u"text", clsid::TextElement, Make<TextElement>},
     {u"richtext", clsid::RichText, Make<RichTextElement>},
-    {u"progress", clsid::Progress, Make<ProgressElement>},
+    {u"progress", clsid::Progress, MakeProgress},
+    {u"progress", clsid::ProgressBar, MakeProgress},
     {u"flash", clsid::Flash, Make<FlashElement>},
     {u"gif", clsid::Gif, Make<GifElement>},
     {u"windowhost", clsid::WindowHost, Make<WindowHostElement>},
@@ -42,6 +45,7 @@ const ClassEntry kClasses[] = {
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},
     {nullptr, clsid::ColorFill, Make<ColorFillObject>},
     {nullptr, clsid::Font, Make<FontObject>},
+    {nullptr, clsid::TextObject, Make<TextObject>},
     {nullptr, clsid::AlphaEffect, Make<AlphaEffectObject>},
     {nullptr, clsid::RectEffect, Make<RectEffectObject>},
     {nullptr, clsid::MoveEffect, Make<MoveEffectObject>},

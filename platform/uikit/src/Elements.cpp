@@ -186,6 +186,11 @@ SIZE RichTextElement::IntrinsicSize() { return MeasureRuns(RunsToDraw()); }
 
 HRESULT ProgressElement::QueryFace(REFIID iid, void** out) {
   if (Answer<ILXProgress>(this, iid, out)) return S_OK;
+  if (out != nullptr && iid == clsid::ProgressBar) {
+    *out = static_cast<ILXProgress*>(this);
+    Self().AddRefCore();
+    return S_OK;
+  }
   return ControlFace<ILXProgress>::QueryFace(iid, out);
 }
 

@@ -151,9 +151,12 @@ class RichTextElement final : public TextFaceT<ILXRichText> {
   std::vector<Run> m_runs;
 };
 
+// Made under clsid::Progress and clsid::ProgressBar; either id answers
+// ILXProgress.
 class ProgressElement final : public ControlFace<ILXProgress> {
  public:
-  ProgressElement() : ControlFace<ILXProgress>(clsid::Progress, ElementLevel::Control) {
+  explicit ProgressElement(const CLSID& clsid = clsid::Progress)
+      : ControlFace<ILXProgress>(clsid, ElementLevel::Control) {
     SetMouseTransparent(true);
   }
   HRESULT QueryFace(REFIID iid, void** out) override;
@@ -162,10 +165,16 @@ class ProgressElement final : public ControlFace<ILXProgress> {
   STDMETHODIMP GetRange(LONG* low, LONG* high) override;
   STDMETHODIMP SetPos(LONG pos) override;
   STDMETHODIMP GetPos(LONG* pos) override;
+  STDMETHODIMP SetStyleName(LPCWSTR name) override {
+    m_style = TextOf(name);
+    return S_OK;
+  }
+  STDMETHODIMP GetStyleName(BSTR* name) override { return OutText(m_style, name); }
   STDMETHODIMP SetFillImage(ILXImage* image) override;
   STDMETHODIMP GetFillImage(ILXImage** image) override { return OutInterface(m_fill.p, image); }
 
  private:
+  std::u16string m_style;
   LONG m_low = 0;
   LONG m_high = 100;
   LONG m_pos = 0;

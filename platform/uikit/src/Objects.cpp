@@ -14,6 +14,7 @@ namespace uikit {
 
 HRESULT ImageObject::QueryFace(REFIID iid, void** out) {
   if (Answer<ILXImage>(this, iid, out)) return S_OK;
+  if (m_calcSize.Answer(iid, out)) return S_OK;
   return ElementFace<ILXImage>::QueryFace(iid, out);
 }
 
@@ -26,6 +27,7 @@ STDMETHODIMP ImageObject::GetLoadFlag(LONG* flag) { return OutValue(m_flag, flag
 
 STDMETHODIMP ImageObject::LoadFromFile(LPCWSTR path) {
   m_path = TextOf(path);
+  m_decoded.Release();
   m_bytes.clear();
   m_loaded = false;
   m_size = SIZE{};
@@ -46,6 +48,7 @@ STDMETHODIMP ImageObject::LoadFromBuffer(IZRBuffer* buffer) {
   if (buffer == nullptr) return E_INVALIDARG;
   m_path.clear();
   m_resolved.clear();
+  m_decoded.Release();
   const BYTE* data = buffer->GetData();
   const ULONG length = buffer->GetSize();
   m_bytes.assign(data, data + (data ? length : 0));
@@ -68,6 +71,7 @@ STDMETHODIMP ImageObject::GetDrawMode(LONG* mode) { return OutValue(m_drawMode, 
 
 STDMETHODIMP ImageObject::SetGray(BOOL gray) {
   m_gray = gray != FALSE;
+  m_decoded.Release();
   return S_OK;
 }
 
@@ -75,6 +79,7 @@ STDMETHODIMP ImageObject::GetGray(BOOL* gray) { return OutValue(m_gray ? TRUE : 
 
 STDMETHODIMP ImageObject::SetTexture(IUnknown* texture) {
   m_texture = texture;
+  m_decoded.Release();
   return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Animator.h"
+#include "CalcSize.h"
 #include "Faces.h"
 #include "uikit/LXAnimation.h"
 #include "uikit/LXObjects.h"
@@ -30,13 +31,24 @@ class ImageObject final : public ElementFace<ILXImage> {
   STDMETHODIMP SetGray(BOOL gray) override;
   STDMETHODIMP GetGray(BOOL* gray) override;
   STDMETHODIMP SetTexture(IUnknown* texture) override;
-  STDMETHODIMP GetTexture(IUnknown** texture) override { return OutInterface(m_texture.p, texture); }
+  // ImageObjectDrawing.cpp: the decoded picture, drawing, options, size.
+  STDMETHODIMP GetTexture(IUnknown** texture) override;
+  STDMETHODIMP Draw(HCANVAS canvas, const RECT* rect) override;
+  STDMETHODIMP SetDrawOption(LONG option) override;
+  STDMETHODIMP GetDrawOption(LONG* option) override;
+  STDMETHODIMP SetDisplayOptions(LONG first, LONG second) override;
+  STDMETHODIMP GetDisplayOptions(LONG* first, LONG* second) override;
 
   // The Windows path the picture is read from (resource references resolved).
   const std::u16string& ResolvedPath() const { return m_resolved; }
   const std::vector<unsigned char>& Bytes() const { return m_bytes; }
+  // The texture set with SetTexture (the renderer's; not a decoded one).
+  IUnknown* CarriedTexture() const { return m_texture; }
 
  private:
+  static SIZE NaturalSize(ElementCore* owner, LONG availableWidth, LONG availableHeight);
+
+
   LONG m_flag = 0;
   std::u16string m_path;
   std::u16string m_resolved;
@@ -46,6 +58,11 @@ class ImageObject final : public ElementFace<ILXImage> {
   LONG m_drawMode = 0;
   bool m_gray = false;
   ComPtr<IUnknown> m_texture;
+  // The picture decoded for GetTexture, dropped by every change of picture.
+  ComPtr<IUnknown> m_decoded;
+  LONG m_drawOption = 0;
+  LONG m_displayOptions[2] = {0, 0};
+  CalcSizeTearOff m_calcSize{this, &ImageObject::NaturalSize};
 };
 
 class ImageFillObject final : public ElementFace<ILXImageFill> {

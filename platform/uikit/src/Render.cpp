@@ -68,8 +68,7 @@ ImageTexture TextureOf(ILXImage* image) {
   if (image == nullptr) return {};
   auto* object = dynamic_cast<ImageObject*>(ElementCore::FromElement(image));
   if (object == nullptr) return {};
-  ComPtr<IUnknown> carried;
-  if (SUCCEEDED(image->GetTexture(&carried)) && carried) {
+  if (IUnknown* carried = object->CarriedTexture()) {
     if (auto content = ObjectAs<ITextureContent>(carried)) {
       if (HTEXTURE texture = content->Texture()) return {texture, false};
     }
@@ -115,6 +114,10 @@ void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
     LONG mode = 0;
     (void)imageFill->GetDrawMode(&mode);
     if (SUCCEEDED(imageFill->GetImage(&image)) && image) DrawImage(canvas, rect, image, mode);
+  } else if (auto image = ObjectAs<ILXImage>(fill)) {
+    LONG mode = 0;
+    (void)image->GetDrawMode(&mode);
+    DrawImage(canvas, rect, image, mode);
   }
 }
 
@@ -136,13 +139,6 @@ HFONT CreateFontOf(ILXFont* font) {
   }
   const int height = -static_cast<int>(points * 96.0 / 72.0 + 0.5);
   return CreateFontW(height, 0, 0, 0, weight, italic, underline, FALSE, kDefaultCharset, 0, 0, 0, 0, face.c_str());
-}
-
-// The GDI font of a text element; the caller deletes it.
-HFONT CreateElementFont(ILXTextElement* text) {
-  ComPtr<ILXFont> font;
-  if (FAILED(text->GetFont(&font))) font.Release();
-  return CreateFontOf(font);
 }
 
 // Text in one colour and font within rect: draw (dc, origin) writes it with
@@ -174,19 +170,13 @@ void DrawTextInColour(HCANVAS canvas, const RECT& rect, DWORD argb, HFONT font, 
 }
 
 void PaintText(ElementCore* core, ILXTextElement* text, HCANVAS canvas, const RECT& rect) {
-  const std::u16string& value = core->Text();
-  if (value.empty()) return;
   DWORD argb = 0xFF000000;
   DWORD format = 0;
   (void)text->GetTextColor(&argb);
   (void)text->GetTextFormat(&format);
-  HFONT font = CreateElementFont(text);
-  DrawTextInColour(canvas, rect, argb, font, [&](HDC dc, POINT origin) {
-    RECT where = rect;
-    OffsetRect(&where, -origin.x, -origin.y);
-    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
-  });
-  if (font != nullptr) DeleteObject(font);
+  ComPtr<ILXFont> font;
+  if (FAILED(text->GetFont(&font))) font.Release();
+  DrawTextInto(canvas, rect, core->Text(), argb, format, font);
 }
 
 // A line of runs as measured: each run's width, and the line's ascent and
@@ -427,25 +417,49 @@ SIZE MeasureRuns(const std::vector<TextRun>& runs) {
 }
 
 SIZE MeasureText(ILXTextElement* text, const std::u16string& value) {
+  if (text == nullptr) return SIZE{0, 0};
+  ComPtr<ILXFont> font;
+  if (FAILED(text->GetFont(&font))) font.Release();
+  DWORD format = 0;
+  (void)text->GetTextFormat(&format);
+  // One line unless the element breaks words; then as wide as one line.
+  return MeasureTextIn(font, format, value, 0);
+}
+
+SIZE MeasureTextIn(ILXFont* font, DWORD format, std::u16string_view value, LONG wrapWidth) {
   SIZE size{0, 0};
-  if (text == nullptr || value.empty()) return size;
+  if (value.empty()) return size;
   HCANVAS canvas = CreateCanvas(8, 8, nullptr);
   if (canvas == nullptr) return size;
   if (HDC dc = GetCanvasHandle(canvas)) {
-    HFONT font = CreateElementFont(text);
-    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-    DWORD format = 0;
-    (void)text->GetTextFormat(&format);
-    RECT rect{0, 0, 0, 0};
-    // One line unless the element breaks words; then as wide as one line.
-    (void)DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &rect,
-                    (format & ~static_cast<DWORD>(DT_WORDBREAK)) | DT_CALCRECT);
+    HFONT hfont = CreateFontOf(font);
+    HGDIOBJ old = hfont != nullptr ? SelectObject(dc, hfont) : nullptr;
+    const bool wrap = wrapWidth > 0 && (format & DT_WORDBREAK) != 0;
+    RECT rect{0, 0, wrap ? wrapWidth : 0, 0};
+    (void)DrawTextW(dc, value.data(), static_cast<int>(value.size()), &rect,
+                    (wrap ? format : format & ~static_cast<DWORD>(DT_WORDBREAK)) | DT_CALCRECT);
     size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
     if (old != nullptr) SelectObject(dc, old);
-    if (font != nullptr) DeleteObject(font);
+    if (hfont != nullptr) DeleteObject(hfont);
   }
   (void)DeleteCanvas(canvas);
   return size;
+}
+
+void DrawTextInto(HCANVAS canvas, const RECT& rect, std::u16string_view value, DWORD argb, DWORD format,
+                  ILXFont* font) {
+  if (value.empty()) return;
+  HFONT hfont = CreateFontOf(font);
+  DrawTextInColour(canvas, rect, argb, hfont, [&](HDC dc, POINT origin) {
+    RECT where = rect;
+    OffsetRect(&where, -origin.x, -origin.y);
+    (void)DrawTextW(dc, value.data(), static_cast<int>(value.size()), &where, format & ~DT_CALCRECT);
+  });
+  if (hfont != nullptr) DeleteObject(hfont);
+}
+
+void DrawImageInto(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode) {
+  DrawImage(canvas, rect, image, drawMode);
 }
 
 void SetDesktopColor(DWORD argb) { g_desktopColor = argb; }

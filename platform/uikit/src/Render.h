@@ -7,6 +7,7 @@
 #include "uikit/LXObjects.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace uikit {
@@ -26,6 +27,15 @@ void SetDesktopColor(DWORD argb);
 // The size of the text in the text element's font and format (one line
 // unless it breaks words); 0 x 0 for no text.
 SIZE MeasureText(ILXTextElement* text, const std::u16string& value);
+// The same in a font (null: Tahoma 9 pt) and format; wrapped at wrapWidth
+// when it is above 0 and the format breaks words.
+SIZE MeasureTextIn(ILXFont* font, DWORD format, std::u16string_view value, LONG wrapWidth);
+// The text in its colour (alpha 0 draws nothing), format and font into the
+// rectangle of the canvas, as a text element paints itself.
+void DrawTextInto(HCANVAS canvas, const RECT& rect, std::u16string_view value, DWORD argb, DWORD format,
+                  ILXFont* font);
+// An image object into the rectangle, as an image element paints it.
+void DrawImageInto(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode);
 DWORD DesktopColor();
 
 // One run of a rich text as it is drawn: its colour and its font (null: the

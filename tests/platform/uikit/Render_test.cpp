@@ -195,43 +195,6 @@ TEST_F(RenderTest, FillsPicturesHiddenElementsAndAlpha) {
   EXPECT_EQ(0xFF000000u, Pixel(Render(window), 30, 80));
 }
 
-// A texture holder as the system's own: owns the texture, counts deletes.
-class HeldTexture final : public ITextureContent {
- public:
-  explicit HeldTexture(HTEXTURE texture) : m_texture(texture) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid != __uuidof(ITextureContent) && iid != __uuidof(IUnknown)) return E_NOINTERFACE;
-    *out = static_cast<ITextureContent*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) {
-      (void)DeleteTexture(m_texture);
-      delete this;
-    }
-    return left;
-  }
-  STDMETHODIMP_(HTEXTURE) Texture() override { return m_texture; }
-
- private:
-  ~HeldTexture() = default;
-  HTEXTURE m_texture;
-  ULONG m_refs = 0;
-};
-
-// A 4 x 4 texture of one colour.
-HTEXTURE SolidTexture(uint32_t argb) {
-  HCANVAS canvas = CreateCanvas(4, 4, nullptr);
-  const RECT all{0, 0, 4, 4};
-  (void)FillSolidRect(canvas, &all, argb);
-  HTEXTURE texture = CanvasToTexture(canvas);
-  (void)DeleteCanvas(canvas);
-  return texture;
-}
-
 TEST_F(RenderTest, FrameContentShowsACarriedTextureAndTheRendererPaintsOneElement) {
   CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
   ASSERT_TRUE(window);

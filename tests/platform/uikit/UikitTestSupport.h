@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atl/atlbase.h"
+#include "pixmill/pixmill.h"
 #include "sharedkit/ZRData.h"
 #include "support/PlatformFixture.h"
 #include "uikit/uikit.h"
@@ -278,6 +279,43 @@ inline HWND MakePlainWindow(LPCWSTR className, int width, int height) {
   (void)RegisterClassExW(&wc);
   return CreateWindowExW(0, className, u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
                          nullptr);
+}
+
+// A texture holder as the system's own: owns the texture, counts deletes.
+class HeldTexture final : public ITextureContent {
+ public:
+  explicit HeldTexture(HTEXTURE texture) : m_texture(texture) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid != __uuidof(ITextureContent) && iid != __uuidof(IUnknown)) return E_NOINTERFACE;
+    *out = static_cast<ITextureContent*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+      (void)DeleteTexture(m_texture);
+      delete this;
+    }
+    return left;
+  }
+  STDMETHODIMP_(HTEXTURE) Texture() override { return m_texture; }
+
+ private:
+  ~HeldTexture() = default;
+  HTEXTURE m_texture;
+  ULONG m_refs = 0;
+};
+
+// A 4 x 4 texture of one colour.
+inline HTEXTURE SolidTexture(uint32_t argb) {
+  HCANVAS canvas = CreateCanvas(4, 4, nullptr);
+  const RECT all{0, 0, 4, 4};
+  (void)FillSolidRect(canvas, &all, argb);
+  HTEXTURE texture = CanvasToTexture(canvas);
+  (void)DeleteCanvas(canvas);
+  return texture;
 }
 
 }  // namespace uikit_test

@@ -40,9 +40,24 @@ struct ILXImage : ILXElement {
   STDMETHOD(GetGray)(BOOL* gray) PURE;
   // A texture of the graphics library that the picture shows in place of its file.
   STDMETHOD(SetTexture)(IUnknown* texture) PURE;
+  // The texture set, else the picture of its file or bytes decoded once (an
+  // ITextureContent kept until the next load); E_FAIL when there is neither.
   STDMETHOD(GetTexture)(IUnknown** texture) PURE;
+  // Draws the picture into the rectangle of the canvas, scaled to it (a set
+  // texture with the mode its owner gave it). S_FALSE when there is nothing
+  // to draw.
+  STDMETHOD(Draw)(HCANVAS canvas, const RECT* rect) PURE;
+  // A draw option and two display options, kept for their callers (the
+  // drawing does not read them).
+  STDMETHOD(SetDrawOption)(LONG option) PURE;
+  STDMETHOD(GetDrawOption)(LONG* option) PURE;
+  STDMETHOD(SetDisplayOptions)(LONG first, LONG second) PURE;
+  STDMETHOD(GetDisplayOptions)(LONG* first, LONG* second) PURE;
 };
 PANDREL_INTERFACE_ID(ILXImage, "40C0A0B4-33E3-4091-AE36-918F9C09E350")
+// An image object also answers ILXCalcSizeSupporter: its natural size is the
+// set texture's size, else the picture's (0 x 0 when there is none).
+
 
 // Image fill: a background drawn from a picture or an icon.
 struct ILXImageFill : ILXElement {
@@ -85,6 +100,31 @@ struct ILXFont : ILXElement {
 };
 PANDREL_INTERFACE_ID(ILXFont, "208308FE-CD22-4420-BF71-80396E326181")
 
+// Text object: a text that its owner draws into a rectangle of a canvas
+// (not an element of the tree). Its natural size (ILXCalcSizeSupporter) is
+// the text's in its font and format: one line, or wrapped at the available
+// width when the format breaks words and a width is given.
+struct ILXTextObject : ILXElement {
+  STDMETHOD(SetText)(LPCWSTR text) PURE;
+  STDMETHOD(GetText)(BSTR* text) PURE;
+  // ARGB; opaque black at first. A colour with alpha 0 draws nothing.
+  STDMETHOD(SetTextColor)(DWORD argb) PURE;
+  STDMETHOD(GetTextColor)(DWORD* argb) PURE;
+  // DrawText flags (DT_*), 0 at first; DT_CALCRECT is ignored when drawing.
+  STDMETHOD(SetTextFormat)(DWORD format) PURE;
+  STDMETHOD(GetTextFormat)(DWORD* format) PURE;
+  // Null: Tahoma 9 pt.
+  STDMETHOD(SetFont)(ILXFont* font) PURE;
+  STDMETHOD(GetFont)(ILXFont** font) PURE;
+  // Two switches (0 and 1), kept for their callers; E_INVALIDARG for others.
+  STDMETHOD(SetSwitch)(LONG which, BOOL on) PURE;
+  STDMETHOD(GetSwitch)(LONG which, BOOL* on) PURE;
+  // S_FALSE when there is no text to draw; E_INVALIDARG without a canvas or
+  // a rectangle.
+  STDMETHOD(Draw)(HCANVAS canvas, const RECT* rect) PURE;
+};
+PANDREL_INTERFACE_ID(ILXTextObject, "69AD07EA-62E0-4E59-BC30-2DA4A934A1E5")
+
 // Image element: a control showing one picture.
 struct ILXImageElement : ILXControl {
   // Loads a new image object from the path.
@@ -119,6 +159,8 @@ struct ILXRichText : ILXTextElement {
 PANDREL_INTERFACE_ID(ILXRichText, "2BF15290-CE4A-49DF-9E50-24666F55ACB5")
 
 // Progress bar: a position within a range (the position is kept inside it).
+// The class is also made under uikit::clsid::ProgressBar, whose id the
+// object answers as this interface too.
 // The share up to the position shows the fill picture laid over the whole
 // bar (without one, the framework's colour).
 struct ILXProgress : ILXControl {
@@ -126,6 +168,10 @@ struct ILXProgress : ILXControl {
   STDMETHOD(GetRange)(LONG* low, LONG* high) PURE;
   STDMETHOD(SetPos)(LONG pos) PURE;
   STDMETHOD(GetPos)(LONG* pos) PURE;
+  // The name of a style of the framework's resource set ("orvix_progress"),
+  // kept; the bar is drawn in the framework's own colours.
+  STDMETHOD(SetStyleName)(LPCWSTR name) PURE;
+  STDMETHOD(GetStyleName)(BSTR* name) PURE;
   STDMETHOD(SetFillImage)(ILXImage* image) PURE;
   // E_FAIL and null while there is none.
   STDMETHOD(GetFillImage)(ILXImage** image) PURE;

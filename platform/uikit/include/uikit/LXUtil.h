@@ -24,6 +24,9 @@ inline constexpr CLSID ImageElement = winapi::MakeGuid("{A280366E-B916-4930-9027
 inline constexpr CLSID TextElement = winapi::MakeGuid("{CEE5ADED-CDE8-4977-AB89-F83DD988F4B2}");
 inline constexpr CLSID RichText = winapi::MakeGuid("{2BF15290-CE4A-49DF-9E50-24666F55ACB5}");
 inline constexpr CLSID Progress = winapi::MakeGuid("{147ABF73-0D52-4811-A18D-F0D4E23C33FF}");
+// The progress bar under the id the system's cells ask the platform core for.
+inline constexpr CLSID ProgressBar = winapi::MakeGuid("{14953172-B8FB-4751-BF4B-85D8C6CA915D}");
+inline constexpr CLSID TextObject = winapi::MakeGuid("{69AD07EA-62E0-4E59-BC30-2DA4A934A1E5}");
 inline constexpr CLSID Flash = winapi::MakeGuid("{B249321D-05FB-412F-B06E-DC4B9450C978}");
 inline constexpr CLSID Gif = winapi::MakeGuid("{84102DD0-1A02-4B9B-A504-A7A7B39852A9}");
 inline constexpr CLSID PopupMenu = winapi::MakeGuid("{99191728-BEDC-4D94-ADB2-B530E6CA691B}");
