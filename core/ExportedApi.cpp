@@ -5,6 +5,7 @@
 #include "core/DesktopLifecycle.h"
 #include "core/EventId.h"
 #include "core/EventSenders.h"
+#include "core/RpcSend.h"
 #include "core/WidgetRectMgr.h"
 #include "frame/DesktopFacade.h"
 #include "navigate/WebSearchPage.h"
@@ -25,7 +26,12 @@ RpcChannel* GetRpcChannel() { return g_rpcChannel; }
 
 PANDREL_EXPORT void ODStartupService(RpcChannel* channel) { g_rpcChannel = channel; }
 
-PANDREL_EXPORT void ODStopService() { g_rpcChannel = nullptr; }
+PANDREL_EXPORT void ODStopService() {
+  // Nothing of the library may stay in the channel's maps once the host may
+  // unload it.
+  ReleaseRpcChannelObjects(g_rpcChannel);
+  g_rpcChannel = nullptr;
+}
 
 PANDREL_EXPORT bool ODInitDesktopMgr() { return DesktopLifecycle::Startup(); }
 

@@ -12,7 +12,8 @@
 // Hands the host's RPC channel to the library. The library neither adds nor
 // releases a reference on it.
 PANDREL_EXPORT void ODStartupService(RpcChannel* channel);
-// Takes the channel back: every sender gives up from now on.
+// Takes the channel back: every event handler and reply callback of the
+// library is removed from it first, then every sender gives up.
 PANDREL_EXPORT void ODStopService();
 
 // The host's channel, or null before ODStartupService and after

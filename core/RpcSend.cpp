@@ -2,6 +2,7 @@
 
 #include "core/ExportedApi.h"
 #include "core/RpcPacketWriter.h"
+#include "hostrpc/ServiceEventMap.h"
 
 HRESULT SendRpcEvent(LPCWSTR eventName, std::initializer_list<RpcField> fields) {
   RpcChannel* channel = GetRpcChannel();
@@ -13,4 +14,20 @@ HRESULT SendRpcEvent(LPCWSTR eventName, std::initializer_list<RpcField> fields) 
   if (!writer.WriteFields(fields)) return E_FAIL;
   event->Send();
   return S_OK;
+}
+
+void ReleaseRpcChannelObjects(RpcChannel* channel) {
+  if (!channel) return;
+  if (ServiceEventMap* map = channel->GetEventMap()) {
+    while (!map->Entries().empty()) {
+      const std::u16string name = map->Entries().begin()->first;
+      (void)ServiceEventMap::RemoveHandler(map, name.c_str(), RpcChannel::kDefaultTarget, nullptr);
+    }
+  }
+  for (RpcReplyCallbacks* replies : {channel->RpcReplyCallbackMap(), channel->RpcReplyCallbackMap2()}) {
+    if (!replies) continue;
+    RpcReplyCallbacks::Entries callbacks;
+    callbacks.swap(replies->Callbacks());
+    for (auto& [id, callback] : callbacks) delete callback;
+  }
 }

@@ -29,3 +29,8 @@ inline DWORD RpcTarget(DWORD target) {
 // writing operation, sends and releases it. E_FAIL when there is no channel,
 // no event object or the fields cannot be written (nothing is sent then).
 [[nodiscard]] HRESULT SendRpcEvent(LPCWSTR eventName, std::initializer_list<RpcField> fields);
+
+// Empties the channel's event map and both reply maps, deleting every handler
+// and callback in them (each event name is unregistered with the host first):
+// the library's objects must not outlive its hold on the channel.
+void ReleaseRpcChannelObjects(RpcChannel* channel);

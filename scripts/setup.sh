@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev fontconfig fonts-wqy-microhei fonts-dejavu-core
   libstb-dev libicu-dev
   libboost-dev
+  libime-bin libime-data unicode-data bzip2
 )
 
 missing=()

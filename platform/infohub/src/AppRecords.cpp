@@ -1,8 +1,10 @@
 // Application records, the installed check, inserts from the app store's
 // batch information, and the update-finish callbacks.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ struct AppState {
   std::map<DWORD, Record> quick;
   std::set<DWORD> installed;
   std::vector<AppInsertInfo> inserted;
+  std::optional<std::vector<DWORD>> sysAppIds;
   UiDelivery delivery;
   CallbackList<AppUpdateFinishCallback> updateFinish;
 };
@@ -80,6 +83,7 @@ void ResetAppRecords() {
   state.quick.clear();
   state.installed.clear();
   state.inserted.clear();
+  state.sysAppIds.reset();
   state.delivery.DropPending();
   state.updateFinish.Clear();
 }
@@ -96,6 +100,17 @@ BOOL DLW_OXQueryAppInfo(DWORD appId, LPCSTR key, LPSTR* value) {
 
 BOOL DLW_OXQuickQueryAppInfo(DWORD appId, LPCSTR key, LPSTR* value) {
   return infohub::Query(State().quick, appId, key, value);
+}
+
+DWORD* DLW_OXGetSysAppIDTable(DWORD* count) {
+  if (count) *count = 0;
+  std::lock_guard guard(State().mutex);
+  const auto& ids = State().sysAppIds;
+  if (!ids || !count) return nullptr;
+  *count = static_cast<DWORD>(ids->size());
+  DWORD* table = new DWORD[ids->empty() ? 1 : ids->size()];
+  std::copy(ids->begin(), ids->end(), table);
+  return table;
 }
 
 BOOL DLW_OXCheckAppInstalled(DWORD appId) {
@@ -151,6 +166,11 @@ void SetAppInfo(DWORD appId, const std::string& key, const std::string& value) {
 void SetQuickAppInfo(DWORD appId, const std::string& key, const std::string& value) {
   std::lock_guard guard(State().mutex);
   State().quick[appId][key] = value;
+}
+
+void SetSysAppIds(std::optional<std::vector<DWORD>> ids) {
+  std::lock_guard guard(State().mutex);
+  State().sysAppIds = std::move(ids);
 }
 
 void RemoveAppInfo(DWORD appId) {

@@ -14,6 +14,7 @@ struct State {
   std::set<DWORD> running;
   int runAppResult = 1;
   int runServiceResult = 1;
+  sim::orvixcore::StartHook hook;
 };
 
 State& GetState() {
@@ -23,23 +24,40 @@ State& GetState() {
 
 }  // namespace
 
+// Records the start and calls the hook with it, outside the lock.
+int Started(const sim::orvixcore::Start& start) {
+  auto& state = GetState();
+  sim::orvixcore::StartHook hook;
+  {
+    std::lock_guard guard(state.mutex);
+    state.starts.push_back(start);
+    hook = state.hook;
+  }
+  if (hook) hook(start);
+  return start.result;
+}
+
 int RunApp(DWORD appId, LPCWSTR parameters) {
   auto& state = GetState();
-  std::lock_guard guard(state.mutex);
-  const int result = state.runAppResult;
-  state.starts.push_back(
+  int result = 0;
+  {
+    std::lock_guard guard(state.mutex);
+    result = state.runAppResult;
+    if (result != 0) state.running.insert(appId);
+  }
+  return Started(
       {sim::orvixcore::Start::Kind::App, appId, parameters ? std::u16string(parameters) : u"", 0, 0, 0, result});
-  if (result != 0) state.running.insert(appId);
-  return result;
 }
 
 int RunService(DWORD appId, LPCWSTR modulePath, DWORD first, DWORD second, DWORD third) {
   auto& state = GetState();
-  std::lock_guard guard(state.mutex);
-  const int result = state.runServiceResult;
-  state.starts.push_back({sim::orvixcore::Start::Kind::Service, appId,
-                          modulePath ? std::u16string(modulePath) : u"", first, second, third, result});
-  return result;
+  int result = 0;
+  {
+    std::lock_guard guard(state.mutex);
+    result = state.runServiceResult;
+  }
+  return Started({sim::orvixcore::Start::Kind::Service, appId, modulePath ? std::u16string(modulePath) : u"",
+                  first, second, third, result});
 }
 
 BOOL IsExistApp(DWORD appId) {
@@ -61,6 +79,7 @@ void Reset() {
   state.running.clear();
   state.runAppResult = 1;
   state.runServiceResult = 1;
+  state.hook = nullptr;
 }
 
 std::vector<Start> Starts() {
@@ -76,6 +95,11 @@ void SetRunAppResult(int result) {
 void SetRunServiceResult(int result) {
   std::lock_guard guard(GetState().mutex);
   GetState().runServiceResult = result;
+}
+
+void SetStartHook(StartHook hook) {
+  std::lock_guard guard(GetState().mutex);
+  GetState().hook = std::move(hook);
 }
 
 void SetRunning(DWORD appId, bool running) {

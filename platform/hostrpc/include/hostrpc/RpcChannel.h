@@ -5,12 +5,7 @@
 
 #include "hostrpc/IOrvixRpcEvent.h"
 #include "hostrpc/IOrvixRpcRequest.h"
-
-// The channel's map of named service events and its two maps of reply
-// callbacks by request id. They are defined with the subsystems that use them;
-// the channel only hands them out.
-class ServiceEventMap;
-class RpcReplyCallbacks;
+#include "hostrpc/ServiceEventMap.h"
 
 class RpcChannel {
  public:

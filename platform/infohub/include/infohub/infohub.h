@@ -193,6 +193,9 @@ extern "C" {
 BOOL DLW_OXQueryAppInfo(DWORD appId, LPCSTR key, LPSTR* value);
 BOOL DLW_OXQuickQueryAppInfo(DWORD appId, LPCSTR key, LPSTR* value);
 BOOL DLW_OXCheckAppInstalled(DWORD appId);
+// The ids of the system applications: a new array of *count ids, which the
+// caller frees with delete[]; null (*count 0) while the table is not known.
+DWORD* DLW_OXGetSysAppIDTable(DWORD* count);
 // Stores the record's fields (both views). The icons are kept as their local
 // files: <apps folder>\<id>\<file name of the URL>. FALSE for id 0.
 BOOL DLW_OXInsertItemEx(AppInsertInfo info);

@@ -68,6 +68,10 @@ std::optional<std::string> QuickAppInfo(DWORD appId, const std::string& key);
 
 void SetAppInstalled(DWORD appId, bool installed);
 
+// The system application table of DLW_OXGetSysAppIDTable; nullopt: not known
+// (the default).
+void SetSysAppIds(std::optional<std::vector<DWORD>> ids);
+
 // Every DLW_OXInsertItemEx, in order.
 std::vector<AppInsertInfo> InsertedItems();
 

@@ -1,6 +1,7 @@
 // Test and host control of the platform core.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 
 namespace sim::orvixcore {
 
-// Nothing running, nothing started, results back to 1.
+// Nothing running, nothing started, results back to 1, no start hook.
 void Reset();
 
 struct Start {
@@ -26,5 +27,12 @@ std::vector<Start> Starts();
 void SetRunAppResult(int result);
 void SetRunServiceResult(int result);
 void SetRunning(DWORD appId, bool running);
+
+// Called after every start (application or service) with its record, on the
+// thread that asked for it and outside the core's lock: what a host does to
+// really bring a service up and to tell the system that it runs. Null removes
+// it.
+using StartHook = std::function<void(const Start&)>;
+void SetStartHook(StartHook hook);
 
 }  // namespace sim::orvixcore

@@ -67,4 +67,10 @@ void SetLogToStderr(bool on);
 size_t PendingTimerCount();
 size_t PendingAsyncCount();
 
+// ---- spell codes
+
+// Drops the spell table read so far; the next spell code reads it again
+// (from the bin folder of the root in force then).
+void ForgetSpellTable();
+
 }  // namespace sim::sharedkit
