@@ -9,6 +9,7 @@
 
 #include "handles.h"
 #include "shell_items.h"
+#include "winapi/cursor.h"
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
 #include "winapi/shellexec.h"
@@ -58,6 +59,7 @@ HANDLE NewProcessHandle() {
 }
 
 void Record(sim::shellexec::ShellCall call) {
+  call.cursor = GetCursor();
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   state.calls.push_back(std::move(call));

@@ -21,6 +21,8 @@ struct ShellCall {
   std::u16string idListPath;
   bool hasIdList = false;
   INT_PTR result = 0;
+  // The cursor shown while the shell was asked.
+  HCURSOR cursor = nullptr;
 };
 std::vector<ShellCall> Calls();
 
