@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CellRow.h"
 #include "DemoAddins.h"
 #include "DemoFixtures.h"
 #include "DemoWebServer.h"
@@ -279,6 +280,17 @@ int Run(const Options& options) {
         pictures.Take("slide-show-cross-fade");
         sim::winapi::AdvanceAndRun(500);
         pictures.Take("slide-show-next-picture");
+      }
+
+      // The icon grid's cells over the wallpaper, in a picture of their own.
+      {
+        DemoCellRow cells(platform, options.fixtures);
+        if (!cells.Show()) {
+          std::fprintf(stderr, "pandrel-tour: the row of icon cells cannot be shown\n");
+          ++failures;
+        } else if (!cells.WritePicture(options.out / "tour-icon-cells.png")) {
+          ++failures;
+        }
       }
 
       NextInput();

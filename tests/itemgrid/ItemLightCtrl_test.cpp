@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ConfigString.h"
+#include "CellTestSupport.h"
 #include "core/ElementTestSupport.h"
 #include "core/LXListeners.h"
 #include "itemgrid/ItemLightCtrl.h"
@@ -21,30 +22,19 @@ std::u16string Frame(int index) {
          static_cast<char16_t>(u'0' + index) + u".png.lxt";
 }
 
-class ItemLightCtrlTest : public PlatformFixture {
+class ItemLightCtrlTest : public CellPartFixture {
  protected:
   void SetUp() override {
-    PlatformFixture::SetUp();
-    m_cell = NewFrame();
-    ASSERT_TRUE(m_cell);
-    ASSERT_EQ(S_OK, m_cell->SetRect(RECT{0, 0, 82, 86}));
+    CellPartFixture::SetUp();
     m_gone.SetMethod(&ItemLightCtrlTest::OnGone);
-  }
-  void TearDown() override {
-    if (m_cell) (void)m_cell->Destroy();
-    m_cell.Release();
-    PlatformFixture::TearDown();
   }
 
   // A glow over the whole cell, watched for its destruction.
   ATL::CComPtr<CItemLightCtrl> MakeLight() {
-    ATL::CComObject<CItemLightCtrl>* made = nullptr;
-    EXPECT_EQ(S_OK, ATL::CComObject<CItemLightCtrl>::CreateInstance(&made));
-    ATL::CComPtr<CItemLightCtrl> light(made);
-    if (!light) return light;
-    EXPECT_EQ(S_OK, light->Create(m_cell, 0));
-    EXPECT_EQ(S_OK, light->SetAnchor(u"FILL"));
-    EXPECT_EQ(S_OK, light->AddDestroyListener(m_gone));
+    ATL::CComPtr<CItemLightCtrl> light = MakePart<CItemLightCtrl>();
+    if (light) {
+      EXPECT_EQ(S_OK, light->AddDestroyListener(m_gone));
+    }
     return light;
   }
 
@@ -82,7 +72,6 @@ class ItemLightCtrlTest : public PlatformFixture {
     return S_OK;
   }
 
-  ATL::CComPtr<ILXFrame> m_cell;
   CLXElementDestroyListenerPtr<ItemLightCtrlTest> m_gone{this};
   int m_goneCount = 0;
 };

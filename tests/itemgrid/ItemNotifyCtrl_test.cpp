@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "CellTestSupport.h"
 #include "core/ConfigString.h"
 #include "core/ElementTestSupport.h"
 #include "itemgrid/ItemNotifyCtrl.h"
@@ -31,30 +32,9 @@ ATL::CComPtr<IZRData> GradeData(const char16_t* grade) {
   return data;
 }
 
-class ItemNotifyCtrlTest : public PlatformFixture {
+class ItemNotifyCtrlTest : public CellPartFixture {
  protected:
-  void SetUp() override {
-    PlatformFixture::SetUp();
-    m_cell = NewFrame();
-    ASSERT_TRUE(m_cell);
-    ASSERT_EQ(S_OK, m_cell->SetRect(RECT{0, 0, 82, 86}));
-  }
-  void TearDown() override {
-    if (m_cell) (void)m_cell->Destroy();
-    m_cell.Release();
-    PlatformFixture::TearDown();
-  }
-
-  // A badge over the whole cell, as the cell makes it.
-  ATL::CComPtr<CItemNotifyCtrl> MakeBadge() {
-    ATL::CComObject<CItemNotifyCtrl>* made = nullptr;
-    EXPECT_EQ(S_OK, ATL::CComObject<CItemNotifyCtrl>::CreateInstance(&made));
-    ATL::CComPtr<CItemNotifyCtrl> badge(made);
-    if (!badge) return badge;
-    EXPECT_EQ(S_OK, badge->Create(m_cell, 0));
-    EXPECT_EQ(S_OK, badge->SetAnchor(u"FILL"));
-    return badge;
-  }
+  ATL::CComPtr<CItemNotifyCtrl> MakeBadge() { return MakePart<CItemNotifyCtrl>(); }
 
   static std::u16string Text(CItemNotifyCtrl* badge) {
     if (badge->TextElement() == nullptr) return u"(none)";
@@ -68,8 +48,6 @@ class ItemNotifyCtrlTest : public PlatformFixture {
     EXPECT_EQ(S_OK, badge->ImageElement()->GetMargins(&margins));
     return margins;
   }
-
-  ATL::CComPtr<ILXFrame> m_cell;
 };
 
 TEST_F(ItemNotifyCtrlTest, EachKindShowsItsPictureInsetAndText) {
@@ -116,15 +94,15 @@ TEST_F(ItemNotifyCtrlTest, TheFirstKindsInsetStaysAndTheCornerHoldsThePicture) {
   ASSERT_EQ(S_OK, badge->SetNotify(1, CountData(5)));
   EXPECT_EQ(Picture(CItemNotifyCtrl::kCountPicture), ShownPicture(badge->ImageElement()));
   EXPECT_TRUE(Margins(badge) == (RECT{0, 10, 10, 0})) << Show(Margins(badge));
-  // The 28 x 20 pill, 10 pixels in from the cell's top-right corner; the
+  // The 32 x 20 pill, 10 pixels in from the cell's top-right corner; the
   // text fills it less its margins.
   RECT picture{};
   ASSERT_EQ(S_OK, badge->ImageElement()->GetRect(&picture));
-  EXPECT_TRUE(picture == (RECT{82 - 10 - 28, 10, 82 - 10, 30})) << Show(picture);
+  EXPECT_TRUE(picture == (RECT{82 - 10 - 32, 10, 82 - 10, 30})) << Show(picture);
   RECT text{};
   ASSERT_NE(nullptr, badge->TextElement());
   ASSERT_EQ(S_OK, badge->TextElement()->GetRect(&text));
-  EXPECT_TRUE(text == (RECT{5, 0, 26, 16})) << Show(text);
+  EXPECT_TRUE(text == (RECT{5, 0, 30, 16})) << Show(text);
   DWORD colour = 0, format = 0;
   ASSERT_EQ(S_OK, badge->TextElement()->GetTextColor(&colour));
   ASSERT_EQ(S_OK, badge->TextElement()->GetTextFormat(&format));

@@ -1,17 +1,16 @@
-# Draws the icon cell's pictures and the demo's application icons:
-#   python3 make_item_cell_skins.py <res/skin folder> <demo folder>
+# Draws the icon cell's pictures:
+#   python3 make_item_cell_skins.py <res/skin folder>
 # Writes, under the skin folder:
 #   48_mask.png.lxt                 48 x 48 gloss and rim laid over a masked icon
 #   48_shadow.png                   52 x 52 soft shadow under an application icon
-#   Controls/Item/notify_bkg.png    28 x 20 red pill of the count and grade badges
+#   Controls/Item/notify_bkg.png    32 x 20 red pill of the count and grade badges
 #   Controls/Item/notify_redpoint.png, notify_smallRedPoint.png   red dots (14, 9)
 #   Controls/Item/notify_update.png, notify_down.png, icon_app_add.png   18 x 18 marks
 #   Controls/Item/bkg_light0..4.png.lxt   82 x 86 highlight glow, dim to bright
 #   Controls/Item/bkg_mouseover.png.lxt, bkg_mousedown.png.lxt   82 x 86 cell plates
 #   Controls/Item/app_default_icon.png, folder.png, nativeapp_default_icon.png   48 x 48
-# and under the demo folder appicons/<name>_48.png and _16.png, the demo's
-# applications. Shapes are painted "over" with 4 x 4 supersampling; the .lxt
-# pictures are PNG files under the name the resource set gives them.
+# Shapes are painted "over" with 4 x 4 supersampling; the .lxt pictures are
+# PNG files under the name the resource set gives them.
 import math, os, struct, sys, zlib
 
 SS = 4
@@ -121,10 +120,10 @@ RED = (232, 52, 48, 1)
 def badges(skin):
     d = os.path.join(skin, 'Controls', 'Item')
     # The count pill: the text fills it less 5 left, 2 right and 4 below.
-    p = Picture(28, 20)
-    p.paint(capsule(8.5, 10.5, 19.5, 10.5, 8.5), (0, 0, 0, 0.25))
-    p.paint(capsule(8.5, 9, 19.5, 9, 8.5), WHITE)
-    p.paint(capsule(8.5, 9, 19.5, 9, 7.2), vertical((246, 84, 70, 1), (206, 30, 30, 1), 1, 17))
+    p = Picture(32, 20)
+    p.paint(capsule(8.5, 10.5, 23.5, 10.5, 8.5), (0, 0, 0, 0.25))
+    p.paint(capsule(8.5, 9, 23.5, 9, 8.5), WHITE)
+    p.paint(capsule(8.5, 9, 23.5, 9, 7.2), vertical((246, 84, 70, 1), (206, 30, 30, 1), 1, 17))
     p.write(os.path.join(d, 'notify_bkg.png'))
     p = Picture(14, 14)
     p.paint(circle(7, 7, 6.8), WHITE)
@@ -211,60 +210,8 @@ def icons(skin):
     p.write(os.path.join(skin, '48_shadow.png'))
 
 
-# The demo's applications: a tile of its colour with a simple glyph.
-DEMO_APPS = [
-    ('mail', (66, 133, 244), (25, 90, 200), 'envelope'),
-    ('chat', (52, 199, 89), (20, 150, 60), 'bubble'),
-    ('music', (255, 94, 98), (210, 40, 70), 'note'),
-    ('video', (255, 159, 10), (220, 110, 0), 'play'),
-    ('games', (175, 82, 222), (120, 40, 180), 'pad'),
-    ('photos', (90, 200, 250), (30, 140, 210), 'sun'),
-    ('notes', (255, 214, 10), (220, 170, 0), 'lines'),
-    ('store', (0, 170, 160), (0, 120, 115), 'bag'),
-    ('weather', (100, 160, 255), (60, 110, 220), 'cloud'),
-]
-
-
-def glyph(kind, s):
-    # Shapes in a 48-unit square, scaled by s.
-    def sc(f):
-        return lambda x, y: f(x / s, y / s)
-    shapes = {
-        'envelope': [minus(rect(11, 15, 37, 33), triangle((11, 15), (37, 15), (24, 26))),
-                     triangle((13, 15), (35, 15), (24, 23))],
-        'bubble': [rounded(10, 12, 38, 32, 8), triangle((15, 30), (22, 30), (13, 38))],
-        'note': [circle(17, 33, 5), circle(31, 30, 5), rect(20, 12, 22.5, 33), rect(34, 10, 36, 30),
-                 lambda x, y: 20 <= x <= 36 and 10 - (x - 20) * 0.13 <= y <= 15 - (x - 20) * 0.13],
-        'play': [triangle((18, 13), (18, 35), (35, 24))],
-        'pad': [minus(rounded(9, 17, 39, 33, 8),
-                      lambda x, y: circle(30, 22.5, 1.8)(x, y) or circle(33, 27, 1.8)(x, y) or
-                      rect(14, 24, 22, 26)(x, y) or rect(17, 21, 19, 29)(x, y))],
-        'sun': [circle(24, 24, 8)] + [capsule(24 + 11 * math.cos(a), 24 + 11 * math.sin(a),
-                                             24 + 15 * math.cos(a), 24 + 15 * math.sin(a), 1.6)
-                                     for a in [i * math.pi / 4 for i in range(8)]],
-        'lines': [rect(13, 14, 35, 17), rect(13, 21, 35, 24), rect(13, 28, 28, 31)],
-        'bag': [rounded(12, 19, 36, 37, 3), minus(capsule(20, 17, 28, 17, 6), capsule(20, 17, 28, 17, 4))],
-        'cloud': [circle(19, 27, 7), circle(27, 22, 9), circle(33, 28, 6), rect(19, 27, 33, 34)],
-    }
-    return [sc(f) for f in shapes[kind]]
-
-
-def demo_icons(demo):
-    d = os.path.join(demo, 'appicons')
-    for name, top, bottom, kind in DEMO_APPS:
-        for size in (48, 16):
-            s = size / 48.0
-            p = Picture(size, size)
-            p.paint(rounded(1 * s, 1 * s, 47 * s, 47 * s, 9 * s),
-                    vertical(top + (1,), bottom + (1,), 0, size))
-            for shape in glyph(kind, s):
-                p.paint(shape, (255, 255, 255, 0.95))
-            p.write(os.path.join(d, '%s_%d.png' % (name, size)))
-
-
 if __name__ == '__main__':
-    skin, demo = sys.argv[1], sys.argv[2]
+    skin = sys.argv[1]
     badges(skin)
     cell_plates(skin)
     icons(skin)
-    demo_icons(demo)

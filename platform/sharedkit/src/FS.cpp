@@ -4,20 +4,11 @@
 #include <string_view>
 
 #include "winapi/codepage.h"
+#include "winapi/wcrt.h"
 
 namespace FS {
 
 namespace {
-
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 int HexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -89,7 +80,7 @@ CZRStringW FromFileUrl(std::u16string_view rest) {
 CZRStringW ConvertToPureFile(LPCWSTR text) {
   if (text == nullptr) return CZRStringW();
   const std::u16string_view value(text);
-  if (StartsWithNoCase(value, u"file:")) return FromFileUrl(value.substr(5));
+  if (_wcsnicmp(text, u"file:", 5) == 0) return FromFileUrl(value.substr(5));
   if (!value.empty() && value.front() == u'"') {
     const size_t close = value.find(u'"', 1);
     if (close == std::u16string_view::npos) return CZRStringW();

@@ -56,23 +56,6 @@ class DrawingObjectsTest : public UikitTest {
     return size;
   }
 
-  // The bounding box of the pixels that are not clear.
-  static RECT Ink(HCANVAS canvas) {
-    SIZE size{};
-    (void)GetCanvasSize(canvas, &size);
-    RECT box{size.cx, size.cy, 0, 0};
-    for (int y = 0; y < size.cy; ++y) {
-      for (int x = 0; x < size.cx; ++x) {
-        if ((Pixel(canvas, x, y) >> 24) == 0) continue;
-        box.left = std::min<LONG>(box.left, x);
-        box.top = std::min<LONG>(box.top, y);
-        box.right = std::max<LONG>(box.right, x + 1);
-        box.bottom = std::max<LONG>(box.bottom, y + 1);
-      }
-    }
-    return box;
-  }
-
   std::vector<HCANVAS> m_canvases;
 };
 
@@ -196,7 +179,7 @@ TEST_F(DrawingObjectsTest, ATextObjectKeepsItsSettingsAndDrawsInsideItsRectangle
   EXPECT_EQ(0x8025u, format);
 
   ASSERT_EQ(S_OK, text->Draw(canvas, &where));
-  const RECT ink = Ink(canvas);
+  const RECT ink = InkBox(canvas, 0);
   ASSERT_LT(ink.left, ink.right) << "no ink";
   EXPECT_GE(ink.left, where.left);
   EXPECT_LE(ink.right, where.right);
@@ -209,7 +192,7 @@ TEST_F(DrawingObjectsTest, ATextObjectKeepsItsSettingsAndDrawsInsideItsRectangle
   HCANVAS clear = Canvas(120, 40);
   ASSERT_EQ(S_OK, text->SetTextColor(0x00FFFFFF));
   ASSERT_EQ(S_OK, text->Draw(clear, &where));
-  EXPECT_GE(Ink(clear).left, Ink(clear).right);
+  EXPECT_GE(InkBox(clear, 0).left, InkBox(clear, 0).right);
 }
 
 TEST_F(DrawingObjectsTest, ATextObjectsSizeIsOneLineOrWrappedAtTheGivenWidth) {

@@ -61,23 +61,6 @@ class RenderTest : public UikitTest {
     return count;
   }
 
-  // The bounding box of the pixels that differ from the colour.
-  static RECT InkBox(HCANVAS canvas, uint32_t colour) {
-    SIZE size{};
-    EXPECT_TRUE(GetCanvasSize(canvas, &size));
-    RECT box{size.cx, size.cy, -1, -1};
-    for (int y = 0; y < size.cy; ++y) {
-      for (int x = 0; x < size.cx; ++x) {
-        if (Pixel(canvas, x, y) == colour) continue;
-        box.left = std::min<LONG>(box.left, x);
-        box.top = std::min<LONG>(box.top, y);
-        box.right = std::max<LONG>(box.right, x + 1);
-        box.bottom = std::max<LONG>(box.bottom, y + 1);
-      }
-    }
-    return box;
-  }
-
   std::vector<HCANVAS> m_canvases;
   DWORD m_desktop = sim::uikit::DesktopColor();
 };

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "atl/atlbase.h"
 #include "pixmill/pixmill.h"
+#include "pixmill/pixmill_sim.h"
 #include "sharedkit/ZRData.h"
 #include "support/PlatformFixture.h"
 #include "uikit/uikit.h"
@@ -316,6 +318,24 @@ inline HTEXTURE SolidTexture(uint32_t argb) {
   HTEXTURE texture = CanvasToTexture(canvas);
   (void)DeleteCanvas(canvas);
   return texture;
+}
+
+// The bounding box of the pixels of the canvas that differ from the colour
+// ({width, height, -1, -1} when none does).
+inline RECT InkBox(HCANVAS canvas, uint32_t colour) {
+  SIZE size{};
+  EXPECT_TRUE(GetCanvasSize(canvas, &size));
+  RECT box{size.cx, size.cy, -1, -1};
+  for (int y = 0; y < size.cy; ++y) {
+    for (int x = 0; x < size.cx; ++x) {
+      if (sim::pixmill::CanvasPixel(canvas, x, y) == colour) continue;
+      box.left = std::min<LONG>(box.left, x);
+      box.top = std::min<LONG>(box.top, y);
+      box.right = std::max<LONG>(box.right, x + 1);
+      box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  }
+  return box;
 }
 
 }  // namespace uikit_test

@@ -845,6 +845,9 @@ struct ClassRegistration {
   LPCOLESTR className;
   UINT version = 1;
   LPCOLESTR threadingModel = u"apartment";
+  // False for a second class id of a class: its CLSID key without ProgID
+  // keys or values, so that the ProgIDs keep naming the class's own id.
+  bool progIds = true;
 };
 
 namespace detail {
@@ -899,6 +902,17 @@ PANDREL_ATL_LOCAL inline std::vector<RegistrarKey> ClassRegistrationKeys(
   const std::u16string threading = detail::EscapePercent(registration.threadingModel);
 
   std::vector<RegistrarKey> keys;
+  if (!registration.progIds) {
+    RegistrarKey classKey{
+        clsidText,
+        RegKeyRule::ForceRemove,
+        {{u"", u"%FriendlyName%"}, {u"AppID", u"%APPID%"}},
+        {{u"Programmable", RegKeyRule::ForceRemove, {}, {}},
+         {u"%MODULETYPE%", RegKeyRule::Normal, {{u"", u"%MODULE%"}, {u"ThreadingModel", threading}}, {}},
+         {u"TypeLib", RegKeyRule::Normal, {{u"", u"%MODULEGUID%"}}, {}}}};
+    keys.push_back({u"CLSID", RegKeyRule::NoRemove, {}, {std::move(classKey)}});
+    return keys;
+  }
   keys.push_back({progId,
                   RegKeyRule::Normal,
                   {{u"", u"%FriendlyName%"}},
