@@ -4,6 +4,7 @@
 
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
+#include "winapi/rect.h"
 
 OBJECT_ENTRY_AUTO(CLSID_NGItem, NGItem)
 
@@ -45,7 +46,7 @@ STDMETHODIMP NGItem::HandleMessage(ILXElement* sender, LXMessage* message, BOOL*
   if (message && (sender == nullptr || sender == ThisElement())) {
     switch (message->Id()) {
       case LXM_PAINT:
-        Paint(reinterpret_cast<HCANVAS>(message->words[4]));
+        Paint(reinterpret_cast<HCANVAS>(message->words[4]), reinterpret_cast<const RECT*>(message->words[5]));
         break;
       case LXM_LBUTTONDOWN:
         m_press = {message->X(), message->Y()};
@@ -60,22 +61,25 @@ STDMETHODIMP NGItem::HandleMessage(ILXElement* sender, LXMessage* message, BOOL*
   return Base::HandleMessage(sender, message, handled, result, reserved);
 }
 
-void NGItem::Paint(HCANVAS canvas) {
+void NGItem::Paint(HCANVAS canvas, const RECT* where) {
   if (!canvas) return;
   RECT item{};
   SIZE size{};
   (void)GetRect(&item);
   (void)GetSize(&size);
+  // The element's place in the canvas: the item's own coordinates start there.
+  const POINT origin = where ? POINT{where->left, where->top} : POINT{0, 0};
   const LONG width = item.right - item.left;
   if (m_hasIcon) {
-    const LONG left = (width - m_iconSize) / 2;
-    m_lastIcon = RECT{left, m_iconTop, left + m_iconSize, m_iconTop + m_iconSize};
+    const LONG left = origin.x + (width - m_iconSize) / 2;
+    const LONG top = origin.y + m_iconTop;
+    m_lastIcon = RECT{left, top, left + m_iconSize, top + m_iconSize};
     m_painter.Draw(canvas, &m_lastIcon, TRUE, FALSE, 0);
   }
-  if (m_textObject && m_titleVisible) PaintTitle(canvas, item, size);
+  if (m_textObject && m_titleVisible) PaintTitle(canvas, item, size, origin);
 }
 
-void NGItem::PaintTitle(HCANVAS canvas, const RECT& item, const SIZE& size) {
+void NGItem::PaintTitle(HCANVAS canvas, const RECT& item, const SIZE& size, POINT origin) {
   ATL::CComPtr<ILXCalcSizeSupporter> measure;
   if (FAILED(m_textObject->QueryInterface(__uuidof(ILXCalcSizeSupporter), reinterpret_cast<void**>(&measure))) ||
       !measure) {
@@ -118,6 +122,7 @@ void NGItem::PaintTitle(HCANVAS canvas, const RECT& item, const SIZE& size) {
     title.top = (size.cy - kCutBand) + (kCutBand - cut.cy) / 2;
     title.bottom = title.top + cut.cy;
   }
+  ::OffsetRect(&title, origin.x, origin.y);
   m_lastTitle = title;
   (void)m_titlePainter.Draw(canvas, m_title, m_title.GetLength(), &title, kTitleFormat, 0xFFFFFF, 0x000000, 2, 2);
 }

@@ -82,7 +82,8 @@ class ATL_NO_VTABLE NGItem : public ATL::CComObjectRootEx<ATL::CComSingleThreadM
   STDMETHODIMP SetTipEnabled(int enabled) override;
   STDMETHODIMP SetStyle(BSTR name) override;
 
-  // For the tests: where the last paint put the icon and the title.
+  // For the tests: where the last paint put the icon and the title, in the
+  // canvas's coordinates.
   RECT LastIconRect() const { return m_lastIcon; }
   RECT LastTitleRect() const { return m_lastTitle; }
   const CZRStringW& TipText() const { return m_tipText; }
@@ -91,8 +92,8 @@ class ATL_NO_VTABLE NGItem : public ATL::CComObjectRootEx<ATL::CComSingleThreadM
   int Compositions() const { return m_painter.CompositionCount(); }
 
  private:
-  void Paint(HCANVAS canvas);
-  void PaintTitle(HCANVAS canvas, const RECT& item, const SIZE& size);
+  void Paint(HCANVAS canvas, const RECT* where);
+  void PaintTitle(HCANVAS canvas, const RECT& item, const SIZE& size, POINT origin);
   HRESULT OnClickEvent(ILXElement* sender);
 
   ATL::CComPtr<ILXTextObject> m_textObject;

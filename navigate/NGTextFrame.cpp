@@ -96,14 +96,21 @@ bool NGTextFrame::CreateLabels() {
     ATL::CComPtr<ILXButton> label = NewButton();
     m_labels.push_back(label);
     if (!label) continue;
-    // Categories past the icon table show their caption alone.
-    if (k < kIconCount) {
-      ATL::CComPtr<ILXImage> icon;
-      if (!Util::CreateLXImageObject(&icon) || !icon) return false;
-      (void)icon->LoadFromFile(Util::GetResPrefix() + kSkinFolder + kCategoryIcons[k]);
-      (void)label->SetNormalImage(icon);
-    }
     (void)label->SetSize(80, 20);
+    // The icon at its own size left of the caption; categories past the
+    // icon table show their caption alone.
+    if (k < kIconCount) {
+      ATL::CComPtr<ILXImage> picture;
+      if (!Util::CreateLXImageObject(&picture) || !picture) return false;
+      (void)picture->LoadFromFile(Util::GetResPrefix() + kSkinFolder + kCategoryIcons[k]);
+      ATL::CComPtr<ILXButton> icon = NewButton();
+      if (icon) {
+        (void)label->AddChild(icon, 0);
+        (void)icon->SetRect(RECT{10, 0, 30, 20});
+        (void)icon->SetNormalImage(picture);
+        (void)icon->SetMouseTransparent(TRUE);
+      }
+    }
     ATL::CComPtr<ILXButton> caption = NewButton();
     if (!caption) return false;
     (void)label->AddChild(caption, 0);

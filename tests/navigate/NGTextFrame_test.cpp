@@ -118,9 +118,10 @@ TEST_F(NGTextFrameTest, CategoriesPastTheIconTableGetALabelWithoutAnIcon) {
   ASSERT_EQ(Impl(frame)->LabelCount(), 12u);
   for (size_t i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
-    ATL::CComPtr<ILXImage> icon;
-    (void)Impl(frame)->Label(i)->GetStateImage(0, &icon);
-    EXPECT_EQ(static_cast<bool>(icon), i < 10);
+    // The icon and the caption, or the caption alone.
+    LONG children = 0;
+    ASSERT_EQ(S_OK, Impl(frame)->Label(i)->GetChildCount(&children));
+    EXPECT_EQ(children, i < 10 ? 2 : 1);
   }
 }
 
