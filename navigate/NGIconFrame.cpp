@@ -28,6 +28,14 @@ void OpenNavigationSite(const NavIconSite& site, LPCWSTR logTag) {
   if (logTag) LogWrite(u"NGIconFrame", __LINE__, u"OpenNavigationSite", 3, logTag, u"bigt:%s", site.bigt.GetString());
 }
 
+const NavIconSite* SiteOfElement(ILXElement* element) {
+  if (!element) return nullptr;
+  ATL::CComPtr<IZRData> data;
+  LONG id = 0;
+  if (FAILED(element->GetData(&data)) || !data || FAILED(data->GetInt(u"id", &id))) return nullptr;
+  return Singlton<NavigateMgr>::Instance()->GetSite(static_cast<uint32_t>(id));
+}
+
 NGIconFrame::NGIconFrame() = default;
 
 NGIconFrame::~NGIconFrame() {
@@ -175,12 +183,6 @@ STDMETHODIMP NGIconFrame::ClearItems() {
 }
 
 HRESULT NGIconFrame::OnItemClick(ILXElement* sender, LXMessage*, BOOL*, LXWORD*, LXWORD) {
-  if (!sender) return S_OK;
-  ATL::CComPtr<IZRData> data;
-  LONG id = 0;
-  if (FAILED(sender->GetData(&data)) || !data || FAILED(data->GetInt(u"id", &id))) return S_OK;
-  const NavIconSite* site = Singlton<NavigateMgr>::Instance()->GetSite(static_cast<uint32_t>(id));
-  if (!site) return S_OK;
-  OpenNavigationSite(*site, u"NavigateReport");
+  if (const NavIconSite* site = SiteOfElement(sender)) OpenNavigationSite(*site, u"NavigateReport");
   return S_OK;
 }

@@ -90,3 +90,6 @@ class ATL_NO_VTABLE NGIconFrame : public ATL::CComObjectRootEx<ATL::CComSingleTh
 // Opens a site's or link's address with the shell and reports its tag; only
 // http and https addresses are opened (the tag is reported either way).
 void OpenNavigationSite(const NavIconSite& site, LPCWSTR logTag);
+// The model's site named by the integer "id" of the element's data; null
+// without data, id or site.
+const NavIconSite* SiteOfElement(ILXElement* element);

@@ -242,11 +242,6 @@ STDMETHODIMP NGTextFrame::ClearItems() {
 }
 
 HRESULT NGTextFrame::OnLinkClick(ILXElement* sender, LXMessage*, BOOL*, LXWORD*, LXWORD) {
-  if (!sender) return S_OK;
-  ATL::CComPtr<IZRData> data;
-  LONG id = 0;
-  if (FAILED(sender->GetData(&data)) || !data || FAILED(data->GetInt(u"id", &id))) return S_OK;
-  const NavIconSite* site = Singlton<NavigateMgr>::Instance()->GetSite(static_cast<uint32_t>(id));
-  if (site) OpenNavigationSite(*site, nullptr);
+  if (const NavIconSite* site = SiteOfElement(sender)) OpenNavigationSite(*site, nullptr);
   return S_OK;
 }

@@ -119,11 +119,7 @@ TEST_F(NGItemTest, ATitleExactlyTheWidthFitsAndOnePixelWiderTakesTheEllipsisAndB
     }
     EXPECT_TRUE(Impl(item)->TipChosen());
     // White text was painted in the title band.
-    bool painted = false;
-    for (int x = 0; x < row.width && !painted; ++x) {
-      for (int y = 58; y < 78 && !painted; ++y) painted = Alpha(canvas, x, y) > 0;
-    }
-    EXPECT_TRUE(painted);
+    EXPECT_TRUE(Painted(canvas, RECT{0, 58, row.width, 78}));
     (void)DeleteCanvas(canvas);
   }
 }

@@ -52,6 +52,15 @@ class NavigateFrameFixture : public NavigateFixture {
     return canvas;
   }
   static uint32_t Alpha(HCANVAS canvas, int x, int y) { return sim::pixmill::CanvasPixel(canvas, x, y) >> 24; }
+  // Whether some pixel of the rectangle has more alpha than the threshold.
+  static bool Painted(HCANVAS canvas, const RECT& area, uint32_t threshold = 0) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        if (Alpha(canvas, x, y) > threshold) return true;
+      }
+    }
+    return false;
+  }
 
   // A picture of one colour at a Windows path of the root.
   std::u16string WritePicture(const std::u16string& windowsPath, int width, int height, uint32_t argb) {

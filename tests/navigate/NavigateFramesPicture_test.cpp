@@ -55,16 +55,8 @@ TEST_F(NavigateFramesPictureTest, TheBuiltInDataShowInBothFrames) {
   // And the last of the first row (column 12, 82 pixels apart).
   EXPECT_GT(Alpha(canvas, 11 * 82 + 37, 30), 0xC0u);
   EXPECT_GT(Alpha(canvas, 11 * 82 + 37, 98 + 30), 0xC0u);
-  bool linkPainted = false;
-  for (int x = 130; x < 221 && !linkPainted; ++x) {
-    for (int y = 196; y < 221 && !linkPainted; ++y) linkPainted = Alpha(canvas, x, y) > 0x80;
-  }
-  EXPECT_TRUE(linkPainted);
-  bool captionPainted = false;
-  for (int x = 35; x < 75 && !captionPainted; ++x) {
-    for (int y = 197; y < 217 && !captionPainted; ++y) captionPainted = Alpha(canvas, x, y) > 0x80;
-  }
-  EXPECT_TRUE(captionPainted);
+  EXPECT_TRUE(Painted(canvas, RECT{130, 196, 221, 221}, 0x80));
+  EXPECT_TRUE(Painted(canvas, RECT{35, 197, 75, 217}, 0x80));
   EXPECT_TRUE(sim::pixmill::WriteCanvasPng(picture, Root() / "navigate_frames.png"));
   if (const char* folder = std::getenv("PANDREL_PICTURE_DIR")) {
     EXPECT_TRUE(sim::pixmill::WriteCanvasPng(picture, std::filesystem::path(folder) / "navigate_frames.png"));

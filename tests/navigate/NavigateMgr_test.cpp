@@ -15,6 +15,16 @@ namespace {
 using pandrel::test::kDataFolder;
 using pandrel::test::LogHas;
 
+// A path as the inside of a JSON string.
+std::string JsonText(const std::u16string& path) {
+  std::string escaped;
+  for (char c : WideToUtf8(path)) {
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 class NavigateMgrTest : public pandrel::test::NavigateFixture {
  protected:
   static NavigateMgr* Model() { return Singlton<NavigateMgr>::Instance(); }
@@ -46,13 +56,8 @@ class NavigateMgrTest : public pandrel::test::NavigateFixture {
     for (int i = 1; i <= sites; ++i) {
       const std::u16string icon = IconFolder() + u"NGLogo_" + Utf8ToWide(std::to_string(i).c_str()) + u".png";
       WriteHostFile(icon, "png");
-      std::string escaped;
-      for (char c : WideToUtf8(icon)) {
-        if (c == '\\') escaped += '\\';
-        escaped += c;
-      }
-      h += (i > 1 ? "," : "") + std::string(R"({"name":"local )") + std::to_string(i) + R"(","img":")" + escaped +
-           "\"}";
+      h += (i > 1 ? "," : "") + std::string(R"({"name":"local )") + std::to_string(i) + R"(","img":")" +
+           JsonText(icon) + "\"}";
     }
     WriteHostFile(LocalFile(), "[{\"ver\":" + std::to_string(version) + "},{\"h\":[" + h + "]}," + categories + "]");
   }
@@ -159,7 +164,7 @@ TEST_F(NavigateMgrTest, AMissingOrForeignIconDropsTheLocalCopy) {
   };
   const std::vector<Row> rows = {
       {"missing", IconFolder() + u"NGLogo_2.png", false},
-      {"outside the icon folder", u"C:\\Windows\\System32\\shell32.dll", true},
+      {"outside the icon folder", u"C:\\Other\\NGLogo_2.png", true},
       {"climbing out of the icon folder", IconFolder() + u"..\\..\\navigate_local.json", true},
       {"the folder itself", IconFolder(), true},
   };
@@ -167,11 +172,7 @@ TEST_F(NavigateMgrTest, AMissingOrForeignIconDropsTheLocalCopy) {
     SCOPED_TRACE(row.name);
     Model()->Clear();
     WriteLocalCopy(9, 1);
-    std::string escaped;
-    for (char c : WideToUtf8(row.icon)) {
-      if (c == '\\') escaped += '\\';
-      escaped += c;
-    }
+    const std::string escaped = JsonText(row.icon);
     if (row.create && row.icon.back() != u'\\') WriteHostFile(row.icon, "x");
     std::string text = ReadHostFile(LocalFile());
     text.insert(text.find("]}"), R"(,{"name":"odd","img":")" + escaped + "\"}");
