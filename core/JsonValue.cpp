@@ -27,6 +27,10 @@ void LogReadFailure(int line, LPCWSTR path, LPCWSTR why) {
   LogWrite(u"JsonValue", line, u"JsonUtil::ParseFile", 3, u"Json", u"%s: %s", why, path ? path : u"(null)");
 }
 
+}  // namespace
+
+namespace JsonUtil {
+
 bool ReadWholeFile(LPCWSTR path, std::string& bytes) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -52,6 +56,12 @@ bool ReadWholeFile(LPCWSTR path, std::string& bytes) {
   CloseHandle(file);
   return ok;
 }
+
+}  // namespace JsonUtil
+
+namespace {
+
+using JsonUtil::ReadWholeFile;
 
 // On Windows json-c opens the file by its narrow name in code page 936. Here
 // json-c's own file reader would hand that name to the host's file system,

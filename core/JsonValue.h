@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "atl/atlbase.h"
 #include "sharedkit/ZRData.h"
@@ -47,6 +48,10 @@ struct NavIconSite {
 };
 
 namespace JsonUtil {
+
+// The file's bytes as they stand (at most 64 MiB); false when it cannot be
+// opened or its size is unknown or too large.
+[[nodiscard]] bool ReadWholeFile(LPCWSTR path, std::string& bytes);
 
 // Reads the file and hands its root out: an object through `data`, an array
 // through `array` (one reference for the caller). False when both outs are

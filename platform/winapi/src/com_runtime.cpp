@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "com_internal.h"
+#include "shell_link.h"
+#include "winapi/shelllink.h"
 #include "winapi/com_sim.h"
 #include "winapi/error.h"
 #include "winapi/module.h"
@@ -182,6 +184,8 @@ HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REF
     return hr;
   }
   if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+  // The shell's own classes live in this layer.
+  if (rclsid == CLSID_ShellLink) return winapi::detail::ShellLinkFactory()->QueryInterface(riid, ppv);
 
   const std::u16string clsidText = winapi::com::GuidText(rclsid);
   const std::optional<std::u16string> path =

@@ -108,6 +108,13 @@ std::optional<ItemTarget> DecodeItemList(LPCITEMIDLIST list) {
   return std::nullopt;
 }
 
+PIDLIST_ABSOLUTE MakePathItemList(const std::u16string& path) {
+  std::vector<BYTE> item = {kPathItem, 0};
+  const auto* text = reinterpret_cast<const BYTE*>(path.c_str());
+  item.insert(item.end(), text, text + (path.size() + 1) * sizeof(char16_t));
+  return MakeList(item);
+}
+
 }  // namespace winapi::detail
 
 using winapi::detail::kVirtualFolders;
@@ -129,9 +136,8 @@ HRESULT WINAPI SHGetSpecialFolderLocation(HWND, int csidl, PIDLIST_ABSOLUTE* ppi
       if (!path) return E_INVALIDARG;
       const DWORD attributes = GetFileAttributesW(path->c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return E_FAIL;
-      item = {winapi::detail::kPathItem, 0};
-      const auto* text = reinterpret_cast<const BYTE*>(path->c_str());
-      item.insert(item.end(), text, text + (path->size() + 1) * sizeof(char16_t));
+      *ppidl = winapi::detail::MakePathItemList(*path);
+      return *ppidl != nullptr ? S_OK : E_OUTOFMEMORY;
     }
   }
   *ppidl = winapi::detail::MakeList(item);

@@ -22,4 +22,8 @@ struct ItemTarget {
 // line says why).
 std::optional<ItemTarget> DecodeItemList(LPCITEMIDLIST list);
 
+// A new list of one item naming the path, in task memory; null when memory
+// runs out.
+PIDLIST_ABSOLUTE MakePathItemList(const std::u16string& path);
+
 }  // namespace winapi::detail
