@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CatalogueTestSupport.h"
 #include "OXHttp/OXHttp_sim.h"
 #include "core/PathUtil.h"
 #include "core/TextConv.h"
@@ -20,6 +21,10 @@
 #include "winapi/file.h"
 
 namespace fs = std::filesystem;
+using pandrel::test::CatalogueEntry;
+using pandrel::test::CatalogueOf;
+using pandrel::test::CatalogueSet;
+using pandrel::test::CatalogueStills;
 using pandrel::test::LoopbackServer;
 using pandrel::test::PointStringAt;
 using pandrel::test::ScriptedReply;
@@ -57,26 +62,6 @@ std::string Narrow(const std::u16string& text) { return WideToUtf8(text); }
 std::u16string Decimal(uint32_t id) { return Utf8ToWide(std::to_string(id).c_str()); }
 std::u16string ThumbName(uint32_t id) { return Decimal(id) + u"%Thumb%.jpg"; }
 
-std::string Entry(int type, uint32_t id, int recommended = 0, const std::string& extra = "") {
-  return R"({"type":)" + std::to_string(type) + R"(,"id":)" + std::to_string(id) + R"(,"is_recommended":)" +
-         std::to_string(recommended) + R"(,"name":"壁纸)" + std::to_string(id) + "\"" + extra + "}";
-}
-std::string SetEntry(uint32_t id, const std::vector<uint32_t>& pictures) {
-  std::string list = "[";
-  for (size_t i = 0; i < pictures.size(); ++i) list += (i ? "," : "") + std::string(R"({\"id\":)") + std::to_string(pictures[i]) + "}";
-  list += "]";
-  return Entry(2, id, 0, R"(,"pics":")" + list + "\"");
-}
-std::string Catalogue(const std::vector<std::string>& entries) {
-  std::string text = R"({"wallpapers":[)";
-  for (size_t i = 0; i < entries.size(); ++i) text += (i ? "," : "") + entries[i];
-  return text + "]}";
-}
-std::vector<std::string> Stills(uint32_t first, size_t count) {
-  std::vector<std::string> entries;
-  for (size_t i = 0; i < count; ++i) entries.push_back(Entry(1, first + static_cast<uint32_t>(i)));
-  return entries;
-}
 
 class CatalogueTest : public pandrel::test::HttpClientFixture {
  protected:
@@ -142,20 +127,20 @@ TEST_F(CatalogueTest, EntriesOfTheCatalogueText) {
     std::vector<uint32_t> pictures;
   };
   const std::vector<Row> rows = {
-      {"still", Entry(1, 7), true, {}},
-      {"set of three", SetEntry(8, {81, 82, 83}), true, {81, 82, 83}},
-      {"set of 150 gives two", Entry(2, 9, 0, R"(,"pics":")" + many + "\""), true, {500, 501}},
-      {"empty set gives two zeros", Entry(2, 10, 0, R"(,"pics":"[]")"), true, {0, 0}},
-      {"an element without id", Entry(2, 11, 0, R"(,"pics":"[{\"id\":3},{}]")"), true, {3, 0}},
-      {"unparsable pictures", Entry(2, 12, 0, R"(,"pics":"[{\"id\":")"), false, {}},
-      {"pictures that are no list", Entry(2, 13, 0, R"(,"pics":"{\"id\":1}")"), false, {}},
-      {"set without pictures", Entry(2, 14), false, {}},
+      {"still", CatalogueEntry(1, 7), true, {}},
+      {"set of three", CatalogueSet(8, {81, 82, 83}), true, {81, 82, 83}},
+      {"set of 150 gives two", CatalogueEntry(2, 9, 0, R"(,"pics":")" + many + "\""), true, {500, 501}},
+      {"empty set gives two zeros", CatalogueEntry(2, 10, 0, R"(,"pics":"[]")"), true, {0, 0}},
+      {"an element without id", CatalogueEntry(2, 11, 0, R"(,"pics":"[{\"id\":3},{}]")"), true, {3, 0}},
+      {"unparsable pictures", CatalogueEntry(2, 12, 0, R"(,"pics":"[{\"id\":")"), false, {}},
+      {"pictures that are no list", CatalogueEntry(2, 13, 0, R"(,"pics":"{\"id\":1}")"), false, {}},
+      {"set without pictures", CatalogueEntry(2, 14), false, {}},
       {"no type", R"({"id":15,"name":"x"})", false, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<WallpaperEntry> entries;
-    ASSERT_TRUE(DownloadBackground::ParseCatalogue(Catalogue({row.entry}), entries));
+    ASSERT_TRUE(DownloadBackground::ParseCatalogue(CatalogueOf({row.entry}), entries));
     ASSERT_EQ(entries.size(), row.kept ? 1u : 0u);
     if (!row.kept) continue;
     EXPECT_EQ(entries[0].pictures, row.pictures);
@@ -165,7 +150,7 @@ TEST_F(CatalogueTest, EntriesOfTheCatalogueText) {
   std::vector<WallpaperEntry> entries;
   EXPECT_FALSE(DownloadBackground::ParseCatalogue("not json", entries));
   EXPECT_FALSE(DownloadBackground::ParseCatalogue("[1]", entries));
-  ASSERT_TRUE(DownloadBackground::ParseCatalogue(Catalogue({Entry(3, 4, 1, R"(,"desc":"说明")")}), entries));
+  ASSERT_TRUE(DownloadBackground::ParseCatalogue(CatalogueOf({CatalogueEntry(3, 4, 1, R"(,"desc":"说明")")}), entries));
   EXPECT_EQ(entries[0].recommended, 1);
   EXPECT_TRUE(entries[0].Animated());
   EXPECT_EQ(Narrow(entries[0].name), "壁纸4");
@@ -173,7 +158,7 @@ TEST_F(CatalogueTest, EntriesOfTheCatalogueText) {
 }
 
 TEST_F(CatalogueTest, ThirtyEntriesComeInBatchesOfTwelveTwelveAndSixThenFromTheStart) {
-  Serve(Catalogue(Stills(100, 30)));
+  Serve(CatalogueOf(CatalogueStills(100, 30)));
   Load();
   SettleThumbs(12);
   ASSERT_EQ(g_calls.thumbs.size(), 12u);
@@ -204,7 +189,7 @@ TEST_F(CatalogueTest, ThirtyEntriesComeInBatchesOfTwelveTwelveAndSixThenFromTheS
 }
 
 TEST_F(CatalogueTest, ABatchWhollyOnDiskIsHandedOutWithinTheStartingCall) {
-  Serve(Catalogue(Stills(200, 14)));
+  Serve(CatalogueOf(CatalogueStills(200, 14)));
   for (uint32_t id = 200; id < 214; ++id) {
     PutFile(ThumbName(id), "thumb");
   }
@@ -219,7 +204,7 @@ TEST_F(CatalogueTest, ABatchWhollyOnDiskIsHandedOutWithinTheStartingCall) {
 }
 
 TEST_F(CatalogueTest, AThumbnailThatFailsGivesAnEmptyPathAndNoFileAndIsFetchedAgainLater) {
-  Serve(Catalogue(Stills(300, 3)));
+  Serve(CatalogueOf(CatalogueStills(300, 3)));
   m_server.Enqueue("/pic/300/thumb.jpg", ScriptedReply::Status(404));
   ScriptedReply dropped = ScriptedReply::Bytes(std::string(4000, 't'));
   dropped.dropAfter = 100;
@@ -239,7 +224,7 @@ TEST_F(CatalogueTest, AThumbnailThatFailsGivesAnEmptyPathAndNoFileAndIsFetchedAg
   }
   // The next showing asks for both again and gets them.
   g_calls = {};
-  Serve(Catalogue(Stills(300, 3)));
+  Serve(CatalogueOf(CatalogueStills(300, 3)));
   Load();
   SettleThumbs(3);
   ASSERT_EQ(g_calls.thumbs.size(), 3u);
@@ -263,7 +248,7 @@ TEST_F(CatalogueTest, ACatalogueThatFailsFallsBackOnTheCacheOrReportsNoEntries) 
       {"unparsable, cache", ScriptedReply::Json("{\"wallpapers\":["), true, 2, false},
       {"empty list, cache", ScriptedReply::Json(R"({"wallpapers":[]})"), true, 12, true},
   };
-  const std::string cache = Catalogue(Stills(400, 2));
+  const std::string cache = CatalogueOf(CatalogueStills(400, 2));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     g_calls = {};
@@ -289,8 +274,8 @@ TEST_F(CatalogueTest, ACatalogueThatFailsFallsBackOnTheCacheOrReportsNoEntries) 
 }
 
 TEST_F(CatalogueTest, ANewCatalogueReplacesTheCacheByOneRename) {
-  PutFile(u"info.json", Catalogue(Stills(1, 1)));
-  const std::string fresh = Catalogue(Stills(2, 1));
+  PutFile(u"info.json", CatalogueOf(CatalogueStills(1, 1)));
+  const std::string fresh = CatalogueOf(CatalogueStills(2, 1));
   Serve(fresh);
   Load();
   SettleThumbs(1);
@@ -300,7 +285,7 @@ TEST_F(CatalogueTest, ANewCatalogueReplacesTheCacheByOneRename) {
 }
 
 TEST_F(CatalogueTest, ACatalogueAfterCancelStillReplacesTheCacheAndHandsOutNothing) {
-  ScriptedReply held = ScriptedReply::Json(Catalogue(Stills(500, 3)));
+  ScriptedReply held = ScriptedReply::Json(CatalogueOf(CatalogueStills(500, 3)));
   held.hold = true;
   m_server.Enqueue("/floatwindow.js", held);
   Load();
@@ -311,7 +296,7 @@ TEST_F(CatalogueTest, ACatalogueAfterCancelStillReplacesTheCacheAndHandsOutNothi
   Settle();
   EXPECT_TRUE(g_calls.thumbs.empty());
   EXPECT_EQ(m_catalogue->Catalogue().size(), 3u);
-  EXPECT_EQ(Read(u"info.json"), Catalogue(Stills(500, 3)));
+  EXPECT_EQ(Read(u"info.json"), CatalogueOf(CatalogueStills(500, 3)));
   EXPECT_EQ(Requests("/pic/500/thumb.jpg"), 0u);
 }
 
@@ -325,18 +310,18 @@ TEST_F(CatalogueTest, PicturesAreSizedToTheScreenAndNamedByType) {
     std::u16string file;
   };
   const std::vector<Row> rows = {
-      {"1920 x 1080", 1920, 1080, Entry(1, 11), 11, "/pic/11/1440_900.jpg", u"11.jpg"},
-      {"1366 x 768", 1366, 768, Entry(1, 12), 12, "/pic/12/1366_768.jpg", u"12.jpg"},
-      {"1280 x 800, GIF", 1280, 800, Entry(3, 13), 13, "/pic/13/1280_800.gif", u"13.gif"},
-      {"1024 x 768, Flash", 1024, 768, Entry(4, 14), 14, "/pic/14/1024_768.swf", u"14.swf"},
-      {"type 5", 1440, 900, Entry(5, 15), 15, "/pic/15/1440_900", u"15"},
+      {"1920 x 1080", 1920, 1080, CatalogueEntry(1, 11), 11, "/pic/11/1440_900.jpg", u"11.jpg"},
+      {"1366 x 768", 1366, 768, CatalogueEntry(1, 12), 12, "/pic/12/1366_768.jpg", u"12.jpg"},
+      {"1280 x 800, GIF", 1280, 800, CatalogueEntry(3, 13), 13, "/pic/13/1280_800.gif", u"13.gif"},
+      {"1024 x 768, Flash", 1024, 768, CatalogueEntry(4, 14), 14, "/pic/14/1024_768.swf", u"14.swf"},
+      {"type 5", 1440, 900, CatalogueEntry(5, 15), 15, "/pic/15/1440_900", u"15"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     g_calls = {};
     sim::desktop::SetScreenSize(row.width, row.height);
     PutFile(ThumbName(row.id), "thumb");
-    Serve(Catalogue({row.entry}));
+    Serve(CatalogueOf({row.entry}));
     Load();
     SettleThumbs(1);
     ASSERT_TRUE(m_catalogue->SelectWallpaper(0, &OnPictures, &OnPercent, this));
@@ -355,7 +340,7 @@ TEST_F(CatalogueTest, PicturesAreSizedToTheScreenAndNamedByType) {
 TEST_F(CatalogueTest, ASetOnDiskComesAsItsFirstPictureThenTheWholeSetWithinTheCall) {
   PutFile(ThumbName(61), "thumb");
   for (uint32_t id : {61u, 62u, 63u}) PutFile(Decimal(id) + u".jpg", "picture");
-  Serve(Catalogue({SetEntry(60, {61, 62, 63})}));
+  Serve(CatalogueOf({CatalogueSet(60, {61, 62, 63})}));
   Load();
   SettleThumbs(1);
   ASSERT_EQ(ThumbIds(), std::vector<uint32_t>{60});
@@ -383,7 +368,7 @@ TEST_F(CatalogueTest, SelectAnswersFalseWhileALaterPictureOfTheSetDownloads) {
   ScriptedReply held = ScriptedReply::Bytes("second");
   held.hold = true;
   m_server.Enqueue("/pic/72/1366_768.jpg", held);
-  Serve(Catalogue({SetEntry(70, {71, 72})}));
+  Serve(CatalogueOf({CatalogueSet(70, {71, 72})}));
   Load();
   SettleThumbs(1);
   EXPECT_FALSE(m_catalogue->SelectWallpaper(0, &OnPictures, &OnPercent, this));
@@ -404,7 +389,7 @@ TEST_F(CatalogueTest, ASetOfThirtyPicturesEndsWithTheFailureCall) {
   std::vector<uint32_t> ids;
   for (uint32_t i = 0; i < 30; ++i) ids.push_back(1000 + i);
   PutFile(ThumbName(1000), "thumb");
-  Serve(Catalogue({SetEntry(999, ids)}));
+  Serve(CatalogueOf({CatalogueSet(999, ids)}));
   Load();
   SettleThumbs(1);
   ASSERT_TRUE(m_catalogue->SelectWallpaper(0, &OnPictures, &OnPercent, this));
@@ -421,7 +406,7 @@ TEST_F(CatalogueTest, APictureThatFailsLeavesNoFileAndIsFetchedAgain) {
   ScriptedReply dropped = ScriptedReply::Bytes(std::string(50000, 'p'));
   dropped.dropAfter = 1000;
   m_server.Enqueue("/pic/81/1366_768.jpg", dropped);
-  Serve(Catalogue({Entry(1, 81)}));
+  Serve(CatalogueOf({CatalogueEntry(1, 81)}));
   Load();
   SettleThumbs(1);
   ASSERT_TRUE(m_catalogue->SelectWallpaper(0, &OnPictures, &OnPercent, this));
@@ -476,7 +461,7 @@ TEST_F(CatalogueTest, DestroyedWithEveryRequestRunningItCallsNothingAfterwards) 
   held.hold = true;
   m_server.Enqueue("/pic/92/thumb.jpg", held);
   m_server.Enqueue("/pic/91/1366_768.jpg", held);
-  Serve(Catalogue(Stills(91, 2)));
+  Serve(CatalogueOf(CatalogueStills(91, 2)));
   Load();
   ASSERT_TRUE(RunUntil([&] { return m_server.HeldCount() == 1; }, 10000));
   ASSERT_TRUE(m_catalogue->SelectWallpaper(0, &OnPictures, &OnPercent, this));
@@ -490,7 +475,7 @@ TEST_F(CatalogueTest, DestroyedWithEveryRequestRunningItCallsNothingAfterwards) 
   // The catalogue itself runs.
   g_calls = {};
   m_catalogue = std::make_unique<DownloadBackground>();
-  ScriptedReply heldCatalogue = ScriptedReply::Json(Catalogue(Stills(91, 2)));
+  ScriptedReply heldCatalogue = ScriptedReply::Json(CatalogueOf(CatalogueStills(91, 2)));
   heldCatalogue.hold = true;
   m_server.Enqueue("/floatwindow.js", heldCatalogue);
   Load();
@@ -511,9 +496,9 @@ TEST_F(CatalogueTest, ThePickGoesIntoTheHistoryOnceWithItsKind) {
     size_t files;
   };
   const std::vector<Row> rows = {
-      {"still", Entry(1, 21), 21, 1, 1},
-      {"GIF with its thumbnail", Entry(3, 22), 22, 2, 2},
-      {"Flash with its thumbnail", Entry(4, 23), 23, 3, 2},
+      {"still", CatalogueEntry(1, 21), 21, 1, 1},
+      {"GIF with its thumbnail", CatalogueEntry(3, 22), 22, 2, 2},
+      {"Flash with its thumbnail", CatalogueEntry(4, 23), 23, 3, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -521,7 +506,7 @@ TEST_F(CatalogueTest, ThePickGoesIntoTheHistoryOnceWithItsKind) {
     m_catalogue = std::make_unique<DownloadBackground>();
     m_catalogue->LoadHistory();
     PutFile(ThumbName(row.id), "thumb");
-    Serve(Catalogue({row.entry}));
+    Serve(CatalogueOf({row.entry}));
     Load();
     SettleThumbs(1);
     ASSERT_TRUE(m_catalogue->SelectWallpaper(0, &OnPictures, &OnPercent, this));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CatalogueTestSupport.h"
 #include "OXHttp/OXHttp_sim.h"
 #include "WallpaperTestSupport.h"
 #include "core/LXElementCreate.h"
@@ -29,11 +30,16 @@
 #include "sharedkit/sharedkit_sim.h"
 #include "shellaid/shellaid_sim.h"
 #include "support/LoopbackServer.h"
+#include "core/ConfigString.h"
 #include "winapi/desktop_sim.h"
 
 namespace fs = std::filesystem;
 using ATL::CComBSTR;
 using ATL::CComPtr;
+using pandrel::test::CatalogueEntry;
+using pandrel::test::CatalogueOf;
+using pandrel::test::CatalogueSet;
+using pandrel::test::CatalogueStills;
 using pandrel::test::LoopbackServer;
 using pandrel::test::PointStringAt;
 using pandrel::test::ScriptedReply;
@@ -45,27 +51,6 @@ constexpr DWORD kAccount = 10001;
 std::string Narrow(const std::u16string& text) { return WideToUtf8(text); }
 std::u16string Decimal(uint32_t id) { return Utf8ToWide(std::to_string(id).c_str()); }
 
-std::string Entry(int type, uint32_t id, int recommended = 0, const std::string& extra = "") {
-  return R"({"type":)" + std::to_string(type) + R"(,"id":)" + std::to_string(id) + R"(,"is_recommended":)" +
-         std::to_string(recommended) + R"(,"name":"壁纸)" + std::to_string(id) + "\"" + extra + "}";
-}
-std::string SetEntry(uint32_t id, const std::vector<uint32_t>& pictures) {
-  std::string list = "[";
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    list += (i ? "," : "") + std::string(R"({\"id\":)") + std::to_string(pictures[i]) + "}";
-  }
-  return Entry(2, id, 0, R"(,"pics":")" + list + "]\"");
-}
-std::string Catalogue(const std::vector<std::string>& entries) {
-  std::string text = R"({"wallpapers":[)";
-  for (size_t i = 0; i < entries.size(); ++i) text += (i ? "," : "") + entries[i];
-  return text + "]}";
-}
-std::vector<std::string> Stills(uint32_t first, size_t count) {
-  std::vector<std::string> entries;
-  for (size_t i = 0; i < count; ++i) entries.push_back(Entry(1, first + static_cast<uint32_t>(i)));
-  return entries;
-}
 
 size_t ReportCount(const std::string& id) {
   size_t count = 0;
@@ -164,7 +149,7 @@ class CardTest : public pandrel::test::FrameFixture {
 
 TEST_F(CardTest, ThumbnailsFillTheSlotsWithTheirBadgesAndAFailedOneShowsTheErrorPicture) {
   m_server.Enqueue("/pic/3/thumb.jpg", ScriptedReply::Status(404));
-  Open(Catalogue({Entry(1, 1, 1), Entry(3, 2), Entry(3, 3, 1)}));
+  Open(CatalogueOf({CatalogueEntry(1, 1, 1), CatalogueEntry(3, 2), CatalogueEntry(3, 3, 1)}));
   EXPECT_EQ(m_card->NextSlot(), 3);
   struct Row {
     int slot;
@@ -200,7 +185,7 @@ TEST_F(CardTest, ThumbnailsFillTheSlotsWithTheirBadgesAndAFailedOneShowsTheError
 }
 
 TEST_F(CardTest, AnEmptyCatalogueShowsTheErrorElement) {
-  Open(Catalogue({}));
+  Open(CatalogueOf({}));
   EXPECT_FALSE(Hidden(Part<ILXFrame>(u"Error")));
   EXPECT_TRUE(Hidden(Part<ILXFrame>(u"Bkg1")));
 }
@@ -208,7 +193,7 @@ TEST_F(CardTest, AnEmptyCatalogueShowsTheErrorElement) {
 TEST_F(CardTest, AClickOnAnEntryOnDiskAppliesItAtOnceWithoutAProgressBar) {
   PutFile(u"40%Thumb%.jpg", "thumb");
   pandrel::test::WriteSmallPicture(m_folder + u"40.jpg", CXIMAGE_FORMAT_JPG);
-  Open(Catalogue({Entry(1, 40)}));
+  Open(CatalogueOf({CatalogueEntry(1, 40)}));
   Click(0);
   EXPECT_EQ(Shown(), Narrow(m_folder + u"40.jpg"));
   EXPECT_TRUE(Hidden(Part<ILXFrame>(u"Bkg_progress")));
@@ -230,7 +215,7 @@ TEST_F(CardTest, ASetBecomesOneWallpaperThenASlideShow) {
                         ScriptedReply::Bytes(std::string(std::istreambuf_iterator<char>(std::ifstream(host, std::ios::binary).rdbuf()), {})));
     fs::remove(host);
   }
-  Open(Catalogue({SetEntry(50, {51, 52})}));
+  Open(CatalogueOf({CatalogueSet(50, {51, 52})}));
   Click(0);
   EXPECT_FALSE(Hidden(Part<ILXFrame>(u"Bkg_progress")));
   ASSERT_TRUE(RunUntil([&] { return ReportCount("0x8001e56") == 2; }, 10000));
@@ -247,12 +232,12 @@ TEST_F(CardTest, ASetBecomesOneWallpaperThenASlideShow) {
 TEST_F(CardTest, TheCurrentEntryAgainOnlyReportsTheClick) {
   PutFile(u"60%Thumb%.jpg", "thumb");
   pandrel::test::WriteSmallPicture(m_folder + u"60.jpg", CXIMAGE_FORMAT_JPG);
-  Open(Catalogue({Entry(1, 60)}));
+  Open(CatalogueOf({CatalogueEntry(1, 60)}));
   Click(0);
   m_card->OnHide();
   ASSERT_EQ(m_card->Catalogue().GetHistoryCurrentId(), 60u);
   const size_t before = sim::infohub::ButtonReports().size();
-  Open(Catalogue({Entry(1, 60)}));
+  Open(CatalogueOf({CatalogueEntry(1, 60)}));
   Click(0);
   const std::vector<std::string> all = sim::infohub::ButtonReports();
   EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
@@ -260,7 +245,7 @@ TEST_F(CardTest, TheCurrentEntryAgainOnlyReportsTheClick) {
 }
 
 TEST_F(CardTest, RestoreAppliesTheHistoryOrTheBuiltInDefault) {
-  Open(Catalogue({}));
+  Open(CatalogueOf({}));
   (void)m_card->OnDefaultClick(nullptr);
   EXPECT_EQ(Shown(), "platformdeskres:desktopbkg\\default.jpg");
   EXPECT_EQ(ReportCount("0x8001e2a"), 1u);
@@ -273,7 +258,7 @@ TEST_F(CardTest, RestoreAppliesTheHistoryOrTheBuiltInDefault) {
     history.LoadHistoryRecord(pandrel::test::HistoryFolderOf(kAccount));
     history.AddPicture({u"C:\\lake.png"}, 0, 1, u"", 1, 900);
   }
-  Open(Catalogue({}));
+  Open(CatalogueOf({}));
   (void)m_card->OnDefaultClick(nullptr);
   EXPECT_NE(Shown().find("HistoryPics"), std::string::npos) << Shown();
   EXPECT_FALSE(Enabled(Part<ILXFrame>(u"btnDefault")));
@@ -281,7 +266,7 @@ TEST_F(CardTest, RestoreAppliesTheHistoryOrTheBuiltInDefault) {
 
 TEST_F(CardTest, TheNextBatchFadesTheThumbnailsOutRowByRowAndLoadsTheNextTwelve) {
   for (uint32_t id = 100; id < 114; ++id) PutFile(Decimal(id) + u"%Thumb%.jpg", "thumb");
-  Open(Catalogue(Stills(100, 14)));
+  Open(CatalogueOf(CatalogueStills(100, 14)));
   // The last of the twelve starts 33 steps of 30 ms late.
   AdvanceAndRun(2000);
   ASSERT_TRUE(Enabled(Part<ILXFrame>(u"btnCustom")));
@@ -311,7 +296,7 @@ TEST_F(CardTest, TheNextBatchFadesTheThumbnailsOutRowByRowAndLoadsTheNextTwelve)
 
 TEST_F(CardTest, ClosingEndsBothTimers) {
   for (uint32_t id = 100; id < 114; ++id) PutFile(Decimal(id) + u"%Thumb%.jpg", "thumb");
-  Open(Catalogue(Stills(100, 14)));
+  Open(CatalogueOf(CatalogueStills(100, 14)));
   (void)m_card->OnCustomClick(nullptr);
   m_card->OnHide();
   EXPECT_EQ(m_card->Card(), nullptr);
@@ -319,7 +304,7 @@ TEST_F(CardTest, ClosingEndsBothTimers) {
   AdvanceAndRun(2000);
   EXPECT_EQ(m_card->Catalogue().NextThumbIndex(), next);
   // And when the card goes while the timer is set.
-  Open(Catalogue(Stills(100, 14)));
+  Open(CatalogueOf(CatalogueStills(100, 14)));
   (void)m_card->OnCustomClick(nullptr);
   m_card.reset();
   AdvanceAndRun(2000);
@@ -349,7 +334,7 @@ TEST_F(CardTest, APickIsReportedOnceOverHttpsWithItsValuesEncoded) {
   EXPECT_FALSE(pandrel::test::LogHas(u"ab01ff"));
   EXPECT_FALSE(pandrel::test::LogHas(u"/report?"));
   // The same id again is not reported.
-  Open(Catalogue({Entry(1, 71)}));
+  Open(CatalogueOf({CatalogueEntry(1, 71)}));
   m_card->OnHide();
   Settle();
   EXPECT_EQ(secure.RequestsTo("/report").size(), 1u);
@@ -378,12 +363,42 @@ TEST_F(CardTest, TheReportAddressIsBuiltOnlyForHttps) {
 TEST_F(CardTest, ThePickGoesIntoTheHistoryWhenTheCardCloses) {
   PutFile(u"80%Thumb%.jpg", "thumb");
   pandrel::test::WriteSmallPicture(m_folder + u"80.jpg", CXIMAGE_FORMAT_JPG);
-  Open(Catalogue({Entry(1, 80)}));
+  Open(CatalogueOf({CatalogueEntry(1, 80)}));
   Click(0);
   EXPECT_EQ(m_card->Catalogue().GetHistoryCurrentId(), 0u);
   m_card->OnHide();
   EXPECT_EQ(m_card->Catalogue().GetHistoryCurrentId(), 80u);
   EXPECT_EQ(m_card->LastReportedId(), 80u);
+}
+
+TEST_F(CardTest, AFailedPictureHidesTheBarAndShowsOneErrorBox) {
+  PutFile(u"90%Thumb%.jpg", "thumb");
+  PutFile(u"91%Thumb%.jpg", "thumb");
+  m_server.SetDefault("/pic/90/1366_768.jpg", ScriptedReply::Status(404));
+  Open(CatalogueOf({CatalogueEntry(1, 90), CatalogueEntry(1, 91)}));
+  Click(0);
+  EXPECT_FALSE(Hidden(Part<ILXFrame>(u"Bkg_progress")));
+  ASSERT_TRUE(RunUntil([&] { return !sim::shellaid::MessageBoxes().empty(); }, 10000));
+  Settle();
+  const std::vector<sim::shellaid::MessageBoxRecord> boxes = sim::shellaid::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Narrow(LoadConfigString(u"WALLPAPER_ERROR_MSG")));
+  EXPECT_EQ(boxes[0].caption, Narrow(LoadConfigString(u"OD_RESET")));
+  EXPECT_EQ(boxes[0].type, 48u);
+  EXPECT_TRUE(Hidden(Part<ILXFrame>(u"Bkg_progress")));
+  EXPECT_FALSE(m_card->ErrorBoxOpen());
+  EXPECT_EQ(ReportCount("0x8001e56"), 0u);
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"90.jpg")));
+}
+
+TEST_F(CardTest, MoreStartsTheWallpaperApplication) {
+  Open(CatalogueOf({}));
+  (void)m_card->OnMoreClick(nullptr);
+  EXPECT_EQ(ReportCount("0x8001d7f"), 1u);
+  const std::vector<sim::orvixcore::Start> starts = sim::orvixcore::Starts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].appId, 200000103u);
+  EXPECT_TRUE(starts[0].text.empty());
 }
 
 }  // namespace
