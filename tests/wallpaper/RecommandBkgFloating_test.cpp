@@ -297,8 +297,11 @@ TEST_F(CardTest, TheNextBatchFadesTheThumbnailsOutRowByRowAndLoadsTheNextTwelve)
 TEST_F(CardTest, ClosingEndsBothTimers) {
   for (uint32_t id = 100; id < 114; ++id) PutFile(Decimal(id) + u"%Thumb%.jpg", "thumb");
   Open(CatalogueOf(CatalogueStills(100, 14)));
+  // What the addin asks before it would build and load the card again.
+  EXPECT_TRUE(m_card->IsShowing());
   (void)m_card->OnCustomClick(nullptr);
   m_card->OnHide();
+  EXPECT_FALSE(m_card->IsShowing());
   EXPECT_EQ(m_card->Card(), nullptr);
   const int next = m_card->Catalogue().NextThumbIndex();
   AdvanceAndRun(2000);
