@@ -85,6 +85,7 @@ class CBgkAddin : public IOrvixAddin, public IWallpaperAddin {
   RedPoint& RedDot() { return m_redDot; }
   WallpaperHistory* History() const { return m_history.get(); }
   IBkgChooserCard* ChooserCard() const { return m_card.get(); }
+  IBkgTipsPopup* TipsPopup() const { return m_tips.get(); }
   bool IsFirstSwitchPending() const { return m_firstSwitch; }
   bool IsGuideShowing() const { return m_guideShowing; }
 

@@ -200,6 +200,8 @@ TEST_F(BgkAddinTest, HoverByLoginStatus) {
 }
 
 TEST_F(BgkAddinTest, WithoutAChooserCardAHoverFailsAndStateOneClearsTheDot) {
+  // The chooser card fills the seam at static initialisation.
+  BkgPopupFactories::SetChooserCard(nullptr);
   CBgkAddin* addin = Start();
   LogIn(kAccount);
   addin->ShowRedDot(true);
