@@ -9,7 +9,7 @@
 #include "core/PathUtil.h"
 #include "core/TextConv.h"
 #include "navigate/NavigateService.h"
-#include "search/FileReplace.h"
+#include "core/ReplaceFile.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/shell.h"
@@ -190,7 +190,7 @@ bool NavigateMgr::SaveLocal() const {
 
   const std::string text = json_object_to_json_string_ext(root, JSON_C_TO_STRING_PLAIN);
   json_object_put(root);
-  return WriteFileReplacing(m_localFile, text);
+  return WriteFileReplacing(std::u16string(m_localFile.GetString()), text.data(), text.size());
 }
 
 void NavigateMgr::Clear() {
