@@ -18,8 +18,8 @@ namespace uikit {
 class PictureCache {
  public:
   // A picture above this is decoded for each draw and not kept.
-  static constexpr size_t kMaxPictureBytes = 4u << 20;
-  static constexpr size_t kBudgetBytes = 48u << 20;
+  static constexpr size_t kMaxPictureBytes = 1u << 20;
+  static constexpr size_t kBudgetBytes = 12u << 20;
 
   static PictureCache& Instance();
 
