@@ -224,7 +224,9 @@ TEST_F(ShellIconTest, WithoutTheLibraryItsEntryOrItsListsOnlyTheSmallFileIconIsL
     SCOPED_TRACE(static_cast<int>(loss));
     sim::module::HideExport(u"shell32.dll", "SHGetImageList", loss == Loss::Entry);
     sim::shellicons::RefuseImageLists(loss == Loss::Lists);
-    if (loss == Loss::Library) ASSERT_TRUE(sim::shellicons::RemoveShellLibrary());
+    if (loss == Loss::Library) {
+      ASSERT_TRUE(sim::shellicons::RemoveShellLibrary());
+    }
     EXPECT_EQ(GetImageListIcon48(0), nullptr);
     EXPECT_EQ(GetImageListIcon16(0), nullptr);
     EXPECT_EQ(GetShellIcon48(u"C:\\Work\\plan.txt"), nullptr);

@@ -260,8 +260,10 @@ TEST_F(CatalogueTest, ACatalogueThatFailsFallsBackOnTheCacheOrReportsNoEntries) 
     ASSERT_EQ(g_calls.thumbs.size(), row.thumbs);
     for (const Thumb& thumb : g_calls.thumbs) {
       EXPECT_EQ(thumb.noEntries, row.noEntries);
-      if (row.noEntries) EXPECT_EQ(thumb.id, 0u);
-      if (row.noEntries) EXPECT_TRUE(thumb.path.empty());
+      if (row.noEntries) {
+        EXPECT_EQ(thumb.id, 0u);
+        EXPECT_TRUE(thumb.path.empty());
+      }
     }
     // A catalogue that does not parse never takes the cache's place.
     EXPECT_FALSE(Has(u"info_new.json"));

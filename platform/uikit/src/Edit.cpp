@@ -141,8 +141,8 @@ STDMETHODIMP EditElement::ReplaceSel(LPCWSTR text) {
   return Replace(text ? std::u16string_view(text) : std::u16string_view()) ? S_OK : S_FALSE;
 }
 
-void EditElement::SetText(std::u16string_view text) {
-  ElementCore::SetText(text);
+void EditElement::SetTextValue(std::u16string_view text) {
+  ElementCore::SetTextValue(text);
   m_anchor = m_caret = m_text.size();
 }
 
@@ -157,7 +157,7 @@ bool EditElement::Replace(std::u16string_view text) {
     if (!length || (m_limit > 0 && *length > static_cast<size_t>(m_limit))) return false;
   }
   const size_t caret = from + text.size();
-  ElementCore::SetText(next);
+  ElementCore::SetTextValue(next);
   m_anchor = m_caret = caret;
   return true;
 }

@@ -28,7 +28,7 @@ class EditElement final : public TextFaceT<ILXEdit> {
   STDMETHODIMP GetLimitText(LONG* limit) override;
   STDMETHODIMP ReplaceSel(LPCWSTR text) override;
 
-  void SetText(std::u16string_view text) override;
+  void SetTextValue(std::u16string_view text) override;
 
  protected:
   void OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL* handled, LXWORD* result) override;

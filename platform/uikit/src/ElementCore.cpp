@@ -172,7 +172,7 @@ ElementCore* ElementCore::FromElement(IUnknown* element) {
   if (auto* core = dynamic_cast<ElementCore*>(face.p)) return core;
   // A custom element: its framework element is the inner one.
   ComPtr<ILXElement> inner;
-  if (FAILED(face->GetFrameworkElement(&inner)) || !inner || inner == face) return nullptr;
+  if (FAILED(face->GetFrameworkElement(&inner)) || !inner || inner.p == face.p) return nullptr;
   return dynamic_cast<ElementCore*>(inner.p);
 }
 
@@ -764,7 +764,7 @@ void ElementCore::SetControlStateBit(DWORD bit, bool on) {
   MarkDirty();
 }
 
-void ElementCore::SetText(std::u16string_view text) {
+void ElementCore::SetTextValue(std::u16string_view text) {
   if (m_text == text) return;
   m_text = text;
   MarkDirty();

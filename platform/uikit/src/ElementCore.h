@@ -235,7 +235,7 @@ class ElementCore {
   DWORD ControlState() const { return m_controlState; }
   void SetControlStateBit(DWORD bit, bool on);
   const std::u16string& Text() const { return m_text; }
-  virtual void SetText(std::u16string_view text);
+  virtual void SetTextValue(std::u16string_view text);
 
   // ---- painting hook: after the class's own content the renderer asks the
   // element to paint itself into its rectangle of the canvas (unless a 901

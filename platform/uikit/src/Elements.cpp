@@ -156,7 +156,7 @@ STDMETHODIMP RichTextElement::GetRunText(LONG index, BSTR* text) {
   return OutText(m_runs[index].text, text);
 }
 
-void RichTextElement::SetText(std::u16string_view text) {
+void RichTextElement::SetTextValue(std::u16string_view text) {
   // A plain text is one run in the element's colour and font.
   m_runs.clear();
   if (!text.empty()) m_runs.push_back(Run{std::u16string(text), m_color, nullptr, true});
@@ -166,7 +166,7 @@ void RichTextElement::SetText(std::u16string_view text) {
 void RichTextElement::JoinRuns() {
   std::u16string joined;
   for (const auto& run : m_runs) joined += run.text;
-  ElementCore::SetText(joined);
+  ElementCore::SetTextValue(joined);
 }
 
 std::vector<TextRun> RichTextElement::RunsToDraw() {

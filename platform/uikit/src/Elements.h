@@ -130,7 +130,7 @@ class RichTextElement final : public TextFaceT<ILXRichText> {
   STDMETHODIMP ClearRuns() override;
   STDMETHODIMP GetRunCount(LONG* count) override;
   STDMETHODIMP GetRunText(LONG index, BSTR* text) override;
-  void SetText(std::u16string_view text) override;
+  void SetTextValue(std::u16string_view text) override;
 
   // The runs in the colour and font they are drawn in: a run without a font
   // takes the element's, a plain text the element's colour as it is now.

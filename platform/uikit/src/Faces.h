@@ -452,7 +452,7 @@ class ControlFace : public FrameFace<I> {
     return S_OK;
   }
   STDMETHODIMP SetText(LPCWSTR text) override {
-    Self().SetText(TextOf(text));
+    Self().SetTextValue(TextOf(text));
     return S_OK;
   }
   STDMETHODIMP GetText(BSTR* text) override { return OutText(Self().Text(), text); }

@@ -324,7 +324,7 @@ void ApplyAttributes(const pugi::xml_node& node, ElementCore* core, ILXElement* 
       }
       core->SetStackMode(core->StackMode(), v[0]);
     } else if (name == "text") {
-      core->SetText(TextValue(value));
+      core->SetTextValue(TextValue(value));
     } else if (name == "textcolor") {
       auto text = Query<ILXTextElement>(face);
       if (!text || !ParseColor(value, &color)) {
