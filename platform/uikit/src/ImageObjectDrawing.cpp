@@ -1,41 +1,24 @@
 // The image object's own drawing: into a canvas rectangle of its owner's,
 // its picture handed out as a texture, its natural size and the options it
 // keeps for its callers.
-#include <atomic>
 #include <new>
 
 #include "Objects.h"
 #include "Render.h"
+#include "winapi/unknown_impl.h"
 
 namespace uikit {
 
 namespace {
 
 // A decoded picture as the texture an image object hands out.
-class DecodedTexture final : public ITextureContent {
+class DecodedTexture final : public winapi::internal::UnknownImpl<ITextureContent> {
  public:
   explicit DecodedTexture(HTEXTURE texture) : m_texture(texture) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == __uuidof(ITextureContent)) {
-      *out = static_cast<ITextureContent*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   STDMETHODIMP_(HTEXTURE) Texture() override { return m_texture; }
 
  private:
-  ~DecodedTexture() { (void)DeleteTexture(m_texture); }
-  std::atomic<ULONG> m_refs{1};
+  ~DecodedTexture() override { (void)DeleteTexture(m_texture); }
   HTEXTURE m_texture;
 };
 
