@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libjson-c-dev zlib1g-dev libpugixml-dev libsqlite3-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev ca-certificates
