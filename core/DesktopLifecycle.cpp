@@ -12,6 +12,8 @@
 #include "sharedkit/ZRBSTR.h"
 #include "sharedkit/ZRStringBundle.h"
 
+#include <malloc.h>
+
 #include <string>
 
 namespace {
@@ -36,6 +38,10 @@ void SetStepObserver(StepObserver observer, void* context) {
 }
 
 bool Startup() {
+  // Screen-sized pixels come and go (decoding, fading, switching): keep the
+  // allocator handing large blocks back to the system instead of raising its
+  // threshold and holding them in the heap after the first one is freed.
+  (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   LogWrite(u"DesktopLifecycle", __LINE__, u"ODInitDesktopMgr", 2, u"DesktopStartup", u"desktop start-up");
   Step("DesktopMetrics::Create");
   DesktopMetrics::Create();

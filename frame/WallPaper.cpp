@@ -272,10 +272,18 @@ ITextureContent* CWallPaper::RenderPicture(UINT fitMode, const CZRStringW& path)
   // it and only the host-sized part in the middle is drawn.
   const CoverFit fit =
       fitMode != 0 ? CoverFitOf(size.cx, size.cy, width, height) : CoverFit{width, height, RECT{0, 0, width, height}};
-  const bool asDecoded = fit.scaledWidth == size.cx && fit.scaledHeight == size.cy && fit.kept.left == 0 &&
-                         fit.kept.top == 0 && size.cx == width && size.cy == height;
+  // A covered picture that needs no scaling, only its edges cut (one row
+  // less than the screen beside a hidden task bar), is shown as decoded,
+  // centred in the host: no second screen-sized copy.
+  const bool unscaled = fit.scaledWidth == size.cx && fit.scaledHeight == size.cy;
+  const bool asDecoded = unscaled && (fitMode != 0 || (size.cx == width && size.cy == height));
   HTEXTURE result = nullptr;
   if (asDecoded) {
+    if (size.cx != width || size.cy != height) {
+      TEXTUREMODE mode{};
+      mode.mode = PMTM_CENTER;
+      SetTextureMode(source, &mode);
+    }
     result = source;
   } else {
     HCANVAS canvas = CreateCanvas(width, height, nullptr);

@@ -43,9 +43,17 @@ std::u16string MakeThumbnail(const std::u16string& picture, LONG thumbWidth, LON
 
   SIZE size{};
   if (HTEXTURE texture = CxImage::LoadTexture(picture.c_str()); texture && GetTextureSize(texture, &size)) {
+    // The whole picture scaled so that its crop covers the thumbnail, the
+    // rest clipped: drawing a part alone would copy that part first.
     const RECT crop = ThumbnailCrop(size.cx, size.cy, thumbWidth, thumbHeight);
-    const RECT whole{0, 0, thumbWidth, thumbHeight};
-    (void)DrawTextureEx(canvas, &whole, texture, &crop, PMDT_SMOOTH, 255);
+    const double scaleX = static_cast<double>(thumbWidth) / static_cast<double>(crop.right - crop.left);
+    const double scaleY = static_cast<double>(thumbHeight) / static_cast<double>(crop.bottom - crop.top);
+    const RECT placed{static_cast<LONG>(-crop.left * scaleX), static_cast<LONG>(-crop.top * scaleY),
+                      static_cast<LONG>((size.cx - crop.left) * scaleX), static_cast<LONG>((size.cy - crop.top) * scaleY)};
+    TEXTUREMODE mode{};
+    mode.mode = PMTM_STRETCH;
+    (void)SetTextureMode(texture, &mode);
+    (void)DrawTexture(canvas, &placed, texture, PMDT_SMOOTH);
     (void)DeleteTexture(texture);
   } else {
     if (texture) (void)DeleteTexture(texture);

@@ -71,8 +71,13 @@ class Pictures {
     std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
     if (sim::uikit::WriteScreenPng(m_out / file)) {
       const sim::ResidentMemory memory = sim::ReadResidentMemory();
-      std::printf("pandrel-tour: wrote %s (resident %.1f MB, peak %.1f MB)\n", file, Mb(memory.currentKb),
-                  Mb(memory.peakKb));
+      const sim::pixmill::SurfaceCounts pixels = sim::pixmill::Surfaces();
+      // Pixels alive now and the most alive since the last picture: what a
+      // step cost beside the libraries and the heap.
+      std::printf("pandrel-tour: wrote %s (resident %.1f MB, peak %.1f MB; pixels %.1f MB, %.1f MB at most since the last)\n",
+                  file, Mb(memory.currentKb), Mb(memory.peakKb), Mb(pixels.liveBytes / 1024),
+                  Mb(pixels.peakBytes / 1024));
+      sim::pixmill::ResetSurfaceCounts();
     } else {
       std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
     }

@@ -219,11 +219,16 @@ TEST_F(WallPaperTest, APictureIsDecodedOnceAndOnlyTheShownPictureStays) {
     DWORD format;
     UINT fit;
     uint64_t made;
+    uint64_t shown = kShown;
   } rows[] = {
       {"the host's size, covered", u"C:\\wall\\same.png", kWidth, kHeight, CXIMAGE_FORMAT_PNG, 1, 1},
       {"the host's size, stretched", u"C:\\wall\\same.png", kWidth, kHeight, CXIMAGE_FORMAT_PNG, 0, 1},
       {"larger, covered", u"C:\\wall\\large.jpg", 800, 300, CXIMAGE_FORMAT_JPG, 1, 2},
       {"smaller, stretched", u"C:\\wall\\small.png", 64, 40, CXIMAGE_FORMAT_PNG, 0, 2},
+      // Beside a hidden task bar the host is a row short of the picture.
+      {"a row taller, covered: cut as decoded", u"C:\\wall\\taller.png", kWidth, kHeight + 1, CXIMAGE_FORMAT_PNG,
+       1, 1, static_cast<uint64_t>(kWidth) * (kHeight + 1) * 4},
+      {"a row taller, stretched", u"C:\\wall\\taller.png", kWidth, kHeight + 1, CXIMAGE_FORMAT_PNG, 0, 2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -236,8 +241,8 @@ TEST_F(WallPaperTest, APictureIsDecodedOnceAndOnlyTheShownPictureStays) {
     const sim::pixmill::SurfaceCounts after = sim::pixmill::Surfaces();
     EXPECT_EQ(after.created, row.made);
     EXPECT_EQ(after.live, before.live + 1);
-    EXPECT_EQ(after.liveBytes, before.liveBytes + kShown) << "one picture of the host's size";
-    EXPECT_LE(after.peakBytes, before.liveBytes + kShown + static_cast<uint64_t>(row.width) * row.height * 4);
+    EXPECT_EQ(after.liveBytes, before.liveBytes + row.shown) << "one picture";
+    EXPECT_LE(after.peakBytes, before.liveBytes + row.shown + static_cast<uint64_t>(row.width) * row.height * 4);
     EXPECT_FALSE(Paper().HasLowerLayer());
     EXPECT_FALSE(Paper().HasUpperLayer());
   }
@@ -336,6 +341,17 @@ TEST_F(WallPaperTest, StretchAndCoverFitThePictureToTheHost) {
   EXPECT_EQ(Shown(0, 100), kGreen);
   EXPECT_EQ(Shown(319, 100), kGreen);
   EXPECT_EQ(Shown(160, 0), kGreen);
+
+  // Two columns wider than the host: shown as decoded, the outer columns cut
+  // evenly, exactly as a scaled cover would cut them.
+  std::vector<Rgb> columns(kWidth + 2, kGreen);
+  columns.front() = kRed;
+  columns.back() = kBlue;
+  WritePicture(u"C:\\wall\\wider.png", kWidth + 2, kHeight, columns);
+  m_wallPaper.reset();
+  Set({u"C:\\wall\\wider.png"}, 0, 1);
+  EXPECT_EQ(Shown(0, 100), kGreen);
+  EXPECT_EQ(Shown(kWidth - 1, 100), kGreen);
 }
 
 TEST_F(WallPaperTest, TheSlideShowRunsNoFasterThanEveryTenSecondsAndWrapsAround) {
