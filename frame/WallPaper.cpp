@@ -264,7 +264,7 @@ ITextureContent* CWallPaper::RenderPicture(UINT fitMode, const CZRStringW& path)
   const int width = hostRect.right - hostRect.left;
   const int height = hostRect.bottom - hostRect.top;
   if (width <= 0 || height <= 0) return nullptr;
-  HTEXTURE source = wallpaper_media::DecodePicture(path);
+  HTEXTURE source = wallpaper_media::DecodePicture(path, width, height);
   if (!source) return nullptr;
   SIZE size{};
   GetTextureSize(source, &size);

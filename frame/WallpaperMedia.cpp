@@ -23,9 +23,10 @@ I* Create(REFCLSID clsid) {
 
 namespace wallpaper_media {
 
-HTEXTURE DecodePicture(LPCWSTR path) {
+HTEXTURE DecodePicture(LPCWSTR path, int hostWidth, int hostHeight) {
   if (!path || !*path) return nullptr;
-  HTEXTURE texture = CxImage::LoadTexture(path);
+  // A photo many times the screen's size is decoded no larger than it needs.
+  HTEXTURE texture = CxImage::LoadTexture(path, hostWidth, hostHeight);
   if (!texture) LogWrite(kLogFile, __LINE__, u"DecodePicture", 2, u"SetWallPaper", u"%s does not decode", path);
   return texture;
 }

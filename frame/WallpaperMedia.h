@@ -11,9 +11,10 @@ struct ITextureContent;
 
 namespace wallpaper_media {
 
-// The decoded picture as a texture of its own size; null (and a log line)
-// when the file is missing or does not decode.
-HTEXTURE DecodePicture(LPCWSTR path);
+// The decoded picture as a texture, for a host of that size: a JPEG many
+// times larger comes reduced, never below the host on either side. Null
+// (and a log line) when the file is missing or does not decode.
+HTEXTURE DecodePicture(LPCWSTR path, int hostWidth, int hostHeight);
 
 // The host shows the texture as its content; the texture passes to the host
 // (null clears the content).

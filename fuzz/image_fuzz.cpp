@@ -3,9 +3,13 @@
 // of the size from the header.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
+#include "FuzzRoot.h"
 #include "Resources.h"
 #include "imgmill/ximage.h"
+#include "pixmill/pixmill.h"
 
 namespace {
 
@@ -42,6 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (DWORD type = CXIMAGE_FORMAT_BMP; type < CMAX_IMAGE_FORMATS; ++type) {
     CxImage image;
     (void)image.Decode(data, length, type);
+  }
+  // JPEG and PNG files again through the reduced decoders of thumbnails,
+  // which read a file.
+  const bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+  const bool png = size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
+  if (jpeg || png) {
+    static const std::filesystem::path file = pandrel::fuzz::HostPath(u"C:\\fuzz\\picture");
+    if (pandrel::fuzz::WriteFile(file, data, size)) {
+      for (const auto& [w, h] : {std::pair{64, 48}, std::pair{1, 1}}) {
+        if (HTEXTURE texture = CxImage::LoadTexture(u"C:\\fuzz\\picture", w, h)) (void)DeleteTexture(texture);
+      }
+    }
   }
   if (auto picture = uikit::PictureSizeOfBytes(data, size)) {
     volatile LONG area = picture->cx ^ picture->cy;

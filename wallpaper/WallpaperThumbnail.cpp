@@ -42,18 +42,15 @@ std::u16string MakeThumbnail(const std::u16string& picture, LONG thumbWidth, LON
   (void)SetCanvasFilter(canvas, PMF_ALPHA);
 
   SIZE size{};
-  if (HTEXTURE texture = CxImage::LoadTexture(picture.c_str()); texture && GetTextureSize(texture, &size)) {
-    // The whole picture scaled so that its crop covers the thumbnail, the
-    // rest clipped: drawing a part alone would copy that part first.
+  // Decoded no larger than the thumbnail needs, so that a screen-sized
+  // picture never comes whole beside the ones the desktop shows; at twice
+  // its sides at least, so that the smooth scaling still has pixels to
+  // average and the cut falls within half a thumbnail pixel.
+  HTEXTURE texture = CxImage::LoadTexture(picture.c_str(), thumbWidth * 2, thumbHeight * 2);
+  if (texture && GetTextureSize(texture, &size)) {
     const RECT crop = ThumbnailCrop(size.cx, size.cy, thumbWidth, thumbHeight);
-    const double scaleX = static_cast<double>(thumbWidth) / static_cast<double>(crop.right - crop.left);
-    const double scaleY = static_cast<double>(thumbHeight) / static_cast<double>(crop.bottom - crop.top);
-    const RECT placed{static_cast<LONG>(-crop.left * scaleX), static_cast<LONG>(-crop.top * scaleY),
-                      static_cast<LONG>((size.cx - crop.left) * scaleX), static_cast<LONG>((size.cy - crop.top) * scaleY)};
-    TEXTUREMODE mode{};
-    mode.mode = PMTM_STRETCH;
-    (void)SetTextureMode(texture, &mode);
-    (void)DrawTexture(canvas, &placed, texture, PMDT_SMOOTH);
+    const RECT whole{0, 0, thumbWidth, thumbHeight};
+    (void)DrawTextureEx(canvas, &whole, texture, &crop, PMDT_SMOOTH, 255);
     (void)DeleteTexture(texture);
   } else {
     if (texture) (void)DeleteTexture(texture);

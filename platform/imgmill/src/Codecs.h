@@ -35,6 +35,13 @@ bool ValidateStructure(Format format, const uint8_t* data, size_t size, std::str
 // Refuses pictures beyond the size limits before allocating them, and
 // checks the structure first. On failure, *error says why.
 bool DecodeStb(const uint8_t* data, size_t size, Decoded* out, std::string* error);
+// A JPEG or PNG file decoded at 1/8, 1/4 or 1/2 of its size, the smallest
+// that keeps both sides at least minWidth x minHeight (whole when none does),
+// each block of PNG pixels averaged by alpha so that transparent pixels lend
+// no colour; checked as DecodeStb checks. Interlaced PNG, four-channel JPEG
+// and the other formats go to DecodeStb whole.
+bool DecodeReduced(Format format, const uint8_t* data, size_t size, int minWidth, int minHeight, Decoded* out,
+                   std::string* error);
 // frame -1: the largest, deepest image.
 bool DecodeIco(const uint8_t* data, size_t size, long frame, Decoded* out, std::string* error);
 

@@ -160,7 +160,8 @@ bool CxImage::LoadResource(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imag
   return DecodeFile(reference, resourceFolder, imagetype, &decoded, &type) && TakeDecoded(decoded, type);
 }
 
-bool CxImage::DecodeFile(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype, Decoded* out, DWORD* type) {
+bool CxImage::DecodeFile(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype, Decoded* out, DWORD* type,
+                         const SIZE* atLeast) {
   if (!reference || !*reference) return Fail("Load", "no path");
   std::u16string path(reference);
   std::u16string resolved;
@@ -172,7 +173,7 @@ bool CxImage::DecodeFile(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imaget
   std::vector<BYTE> bytes;
   std::string error;
   const bool ok = ReadAll(&file, &bytes, &error)
-                      ? DecodeBytes(bytes.data(), static_cast<DWORD>(bytes.size()), imagetype, out, type)
+                      ? DecodeBytes(bytes.data(), static_cast<DWORD>(bytes.size()), imagetype, out, type, atLeast)
                       : Fail("Decode", error);
   if (!ok) m_lastError += " (" + winapi::internal::ToUtf8(path) + ")";
   return ok;
@@ -199,7 +200,8 @@ bool CxImage::Decode(const BYTE* buffer, DWORD size, DWORD imagetype) {
   return DecodeBytes(buffer, size, imagetype, &decoded, &type) && TakeDecoded(decoded, type);
 }
 
-bool CxImage::DecodeBytes(const BYTE* buffer, DWORD size, DWORD imagetype, Decoded* out, DWORD* type) {
+bool CxImage::DecodeBytes(const BYTE* buffer, DWORD size, DWORD imagetype, Decoded* out, DWORD* type,
+                          const SIZE* atLeast) {
   if (!buffer || size == 0) return Fail("Decode", "no bytes");
   const Format format = Sniff(buffer, size);
   if (format == Format::Unknown) return Fail("Decode", "not a picture of a known format");
@@ -208,8 +210,14 @@ bool CxImage::DecodeBytes(const BYTE* buffer, DWORD size, DWORD imagetype, Decod
                 std::string("asked for format ") + std::to_string(imagetype) + ", found " + FormatName(format));
   }
   std::string error;
-  const bool ok = format == Format::Ico ? DecodeIco(buffer, size, m_frame, out, &error)
-                                        : DecodeStb(buffer, size, out, &error);
+  bool ok = false;
+  if (format == Format::Ico) {
+    ok = DecodeIco(buffer, size, m_frame, out, &error);
+  } else if (atLeast) {
+    ok = DecodeReduced(format, buffer, size, atLeast->cx, atLeast->cy, out, &error);
+  } else {
+    ok = DecodeStb(buffer, size, out, &error);
+  }
   if (!ok) return Fail("Decode", std::string(FormatName(format)) + ": " + error);
   *type = TypeOf(format);
   return true;
@@ -222,11 +230,18 @@ bool CxImage::TakeDecoded(const Decoded& decoded, DWORD type) {
   return true;
 }
 
-HTEXTURE CxImage::LoadTexture(LPCWSTR path) {
+HTEXTURE CxImage::LoadTexture(LPCWSTR path) { return LoadTexture(path, 0, 0); }
+
+HTEXTURE CxImage::LoadTexture(LPCWSTR path, int minWidth, int minHeight) {
   CxImage reader;
   Decoded decoded;
   DWORD type = CXIMAGE_FORMAT_UNKNOWN;
-  if (!reader.DecodeFile(path, kDefaultResourceFolder, CXIMAGE_FORMAT_UNKNOWN, &decoded, &type)) return nullptr;
+  const SIZE atLeast{minWidth, minHeight};
+  const bool reduce = minWidth > 0 && minHeight > 0;
+  if (!reader.DecodeFile(path, kDefaultResourceFolder, CXIMAGE_FORMAT_UNKNOWN, &decoded, &type,
+                         reduce ? &atLeast : nullptr)) {
+    return nullptr;
+  }
   // Straight RGBA becomes premultiplied BGRA where it lies.
   uint8_t* p = decoded.rgba.get();
   bool translucent = false;

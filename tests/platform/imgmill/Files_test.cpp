@@ -211,6 +211,96 @@ TEST_F(FilesTest, LoadTextureGivesThePixelsOfLoadAndMakeTextureInOneSurface) {
   EXPECT_FALSE(sim::sharedkit::LoggedRecords().empty());
 }
 
+// For a picture shown small, a JPEG or PNG file comes reduced by the largest
+// of 1/8, 1/4 and 1/2 that keeps both sides; other formats and too small a
+// reduction come whole; a broken file fails as it does whole.
+TEST_F(FilesTest, LoadTextureForASizeReducesAJpegFileAsFarAsBothSidesAllow) {
+  CxImage red;
+  ASSERT_TRUE(red.Create(640, 360, 24));
+  for (long y = 0; y < 360; ++y) {
+    for (long x = 0; x < 640; ++x) red.SetPixelColor(x, y, RGBQUAD{0, 0, 255, 0});
+  }
+  std::filesystem::create_directories(HostPath(u"C:\\pics"));
+  ASSERT_TRUE(red.Save(u"C:\\pics\\red.jpg", CXIMAGE_FORMAT_JPG));
+  ASSERT_TRUE(red.Save(u"C:\\pics\\red.png", CXIMAGE_FORMAT_PNG));
+  ASSERT_TRUE(red.Save(u"C:\\pics\\red.bmp", CXIMAGE_FORMAT_BMP));
+  const struct {
+    LPCWSTR path;
+    int minWidth;
+    int minHeight;
+    LONG width;
+    LONG height;
+  } rows[] = {
+      {u"C:\\pics\\red.jpg", 80, 45, 80, 45},     // an eighth
+      {u"C:\\pics\\red.jpg", 150, 45, 160, 90},   // the width allows a quarter only
+      {u"C:\\pics\\red.jpg", 100, 100, 320, 180}, // the height allows a half
+      {u"C:\\pics\\red.jpg", 321, 10, 640, 360},  // nothing smaller keeps the width
+      {u"C:\\pics\\red.jpg", 1920, 1080, 640, 360},
+      {u"C:\\pics\\red.png", 80, 45, 80, 45},
+      {u"C:\\pics\\red.png", 100, 100, 320, 180},
+      {u"C:\\pics\\red.bmp", 80, 45, 640, 360},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.minWidth) + " x " + std::to_string(row.minHeight));
+    sim::pixmill::ResetSurfaceCounts();
+    HTEXTURE texture = CxImage::LoadTexture(row.path, row.minWidth, row.minHeight);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(sim::pixmill::Surfaces().created, 1u);
+    EXPECT_EQ(sim::pixmill::Surfaces().peakBytes, static_cast<uint64_t>(row.width) * row.height * 4)
+        << "nothing of the whole picture was held";
+    SIZE size{};
+    ASSERT_TRUE(GetTextureSize(texture, &size));
+    EXPECT_EQ(size.cx, row.width);
+    EXPECT_EQ(size.cy, row.height);
+    EXPECT_EQ(GetTextureFilter(texture), 0u) << "opaque";
+    const uint32_t pixel = sim::pixmill::TexturePixel(texture, size.cx / 2, size.cy / 2);
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+    EXPECT_GT((pixel >> 16) & 0xFF, 240u);
+    EXPECT_LT((pixel >> 8) & 0xFF, 16u);
+    EXPECT_LT(pixel & 0xFF, 16u);
+    DeleteTexture(texture);
+  }
+
+  // Reduced, a transparent pixel lends no colour: opaque red beside clear
+  // green averages to half-covered red.
+  CxImage checks;
+  ASSERT_TRUE(checks.Create(16, 16, 24));
+  checks.AlphaCreate();
+  for (long y = 0; y < 16; ++y) {
+    for (long x = 0; x < 16; ++x) {
+      checks.SetPixelColor(x, y, x % 2 == 0 ? RGBQUAD{0, 0, 255, 0} : RGBQUAD{0, 255, 0, 0});
+      checks.AlphaSet(x, y, x % 2 == 0 ? 255 : 0);
+    }
+  }
+  ASSERT_TRUE(checks.Save(u"C:\\pics\\checks.png", CXIMAGE_FORMAT_PNG));
+  HTEXTURE averaged = CxImage::LoadTexture(u"C:\\pics\\checks.png", 2, 2);
+  ASSERT_NE(averaged, nullptr);
+  SIZE two{};
+  ASSERT_TRUE(GetTextureSize(averaged, &two));
+  EXPECT_EQ(two.cx, 2);
+  EXPECT_EQ(two.cy, 2);
+  // Premultiplied: alpha 128 with red 128, no green.
+  EXPECT_EQ(sim::pixmill::TexturePixel(averaged, 1, 1), 0x80800000u);
+  DeleteTexture(averaged);
+
+  // Cut short, a JPEG file keeps the rows it had; no JPEG at all fails.
+  const auto whole = std::filesystem::file_size(HostPath(u"C:\\pics\\red.jpg"));
+  std::filesystem::copy_file(HostPath(u"C:\\pics\\red.jpg"), HostPath(u"C:\\pics\\short.jpg"));
+  std::filesystem::resize_file(HostPath(u"C:\\pics\\short.jpg"), whole / 2);
+  HTEXTURE cut = CxImage::LoadTexture(u"C:\\pics\\short.jpg", 80, 45);
+  CxImage stb;
+  EXPECT_EQ(cut != nullptr, stb.Load(u"C:\\pics\\short.jpg")) << "as the whole decode does";
+  if (cut) DeleteTexture(cut);
+  std::ofstream(HostPath(u"C:\\pics\\fake.jpg"), std::ios::binary) << "\xFF\xD8\xFF" << "not the rest";
+  EXPECT_EQ(CxImage::LoadTexture(u"C:\\pics\\fake.jpg", 80, 45), nullptr);
+  // A PNG file cut inside its pixels fails, as the whole decode does.
+  std::filesystem::copy_file(HostPath(u"C:\\pics\\red.png"), HostPath(u"C:\\pics\\short.png"));
+  std::filesystem::resize_file(HostPath(u"C:\\pics\\short.png"),
+                               std::filesystem::file_size(HostPath(u"C:\\pics\\red.png")) / 2);
+  CxImage stbPng;
+  EXPECT_EQ(CxImage::LoadTexture(u"C:\\pics\\short.png", 80, 45) != nullptr, stbPng.Load(u"C:\\pics\\short.png"));
+}
+
 // A file whose size is unknown is read to its end.
 class StreamFile : public CxFile {
  public:

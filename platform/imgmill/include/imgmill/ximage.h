@@ -162,6 +162,11 @@ class CxImage {
   // the way. The caller deletes it; null (and a log line) when the file
   // cannot be read.
   static HTEXTURE LoadTexture(LPCWSTR path);
+  // The same, for a picture to be shown at no more than minWidth x
+  // minHeight: a JPEG or (not interlaced) PNG file is decoded at 1/2, 1/4
+  // or 1/8 of its size, the smallest that still has both sides; other
+  // formats whole.
+  static HTEXTURE LoadTexture(LPCWSTR path, int minWidth, int minHeight);
   // Takes the texture's pixels (24 bits, with alpha when its filter keeps it).
   bool CreateFromTexture(HTEXTURE texture);
 
@@ -184,8 +189,11 @@ class CxImage {
   // A picture file or bytes decoded into straight RGBA, and the format it
   // came in; false with the reason in m_lastError. The picture is left as
   // it is.
-  bool DecodeFile(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype, imgmill::Decoded* out, DWORD* type);
-  bool DecodeBytes(const BYTE* buffer, DWORD size, DWORD imagetype, imgmill::Decoded* out, DWORD* type);
+  // atLeast: the reduced decode of LoadTexture's second form.
+  bool DecodeFile(LPCWSTR reference, LPCWSTR resourceFolder, DWORD imagetype, imgmill::Decoded* out, DWORD* type,
+                  const SIZE* atLeast = nullptr);
+  bool DecodeBytes(const BYTE* buffer, DWORD size, DWORD imagetype, imgmill::Decoded* out, DWORD* type,
+                   const SIZE* atLeast = nullptr);
   bool TakeDecoded(const imgmill::Decoded& decoded, DWORD type);
 
   DWORD m_width = 0;
