@@ -52,11 +52,6 @@ class ItemListCtrlRenameTest : public ListFixture {
   }
 
   IOrvixItem* At(int index) { return ctrl->Items()[index]; }
-  POINT Center(int index) {
-    RECT r{};
-    EXPECT_EQ(S_OK, At(index)->GetScreenRect(&r));
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  }
   std::u16string CaptionOf(int index) {
     ATL::CComBSTR caption;
     EXPECT_EQ(S_OK, At(index)->get_Caption(&caption));
@@ -156,8 +151,8 @@ TEST_F(ItemListCtrlRenameTest, EachCompletionHandsTheTrimmedNameToTheStrategy) {
        [] { (void)sim::uikit::Click(POINT{740, 511}); }, true, u"Lost"},
       {"a right press on another cell", u"Pressed",
        [this] {
-         (void)sim::uikit::RightDown(Center(6));
-         (void)sim::uikit::RightUp(Center(6));
+         (void)sim::uikit::RightDown(CellCenter(6));
+         (void)sim::uikit::RightUp(CellCenter(6));
          sim::uikit::DismissMenus();
        },
        true,

@@ -171,11 +171,19 @@ class ListFixture : public PlatformFixture {
     return index < static_cast<int>(items.size()) ? FakeOrvixItem::Of(items[index]) : nullptr;
   }
   UINT32 IdAt(int index) { return Cell(index) != nullptr ? Cell(index)->id : 0; }
-  // The screen centre of a cell as it stands.
-  POINT CellCenter(int index) {
+  // The screen centre of a cell as it stands (fake or the system's).
+  POINT CellCenter(int index) { return CenterOf(ctrl, index); }
+  static POINT CenterOf(ItemListCtrl* of, int index) {
     RECT r{};
-    EXPECT_EQ(S_OK, Cell(index)->GetScreenRect(&r));
+    EXPECT_LT(index, static_cast<int>(of->Items().size()));
+    if (index < static_cast<int>(of->Items().size())) EXPECT_EQ(S_OK, of->Items()[index]->GetScreenRect(&r));
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  // A cell's place in its list (fake or the system's).
+  static POINT PositionOf(ItemListCtrl* of, int index) {
+    RECT r{};
+    if (index < static_cast<int>(of->Items().size())) EXPECT_EQ(S_OK, of->Items()[index]->GetRect(&r));
+    return POINT{r.left, r.top};
   }
   // A point of the list's background (below the last row shown, inside).
   POINT Background() { return POINT{kViewX + kViewWidth - 30, kViewY + 100}; }
@@ -215,7 +223,7 @@ class ListFixture : public PlatformFixture {
     EXPECT_EQ(S_OK, scroll->GetScrollOffset(&offset));
     return offset.y;
   }
-  POINT Position(int index) { return Cell(index)->Position(); }
+  POINT Position(int index) { return PositionOf(ctrl, index); }
 
   // Log lines of a tag containing a text.
   static size_t LogCount(const std::u16string& tag, const std::u16string& text) {
