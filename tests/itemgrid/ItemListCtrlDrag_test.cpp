@@ -53,33 +53,12 @@ class ItemListCtrlDragTest : public ListFixture {
   void SetUp() override {
     ListFixture::SetUp();
     drag = std::make_unique<DragLogic>();
-    list->SetLogic(drag.get());
-    drag->SetItemList(list);
-    drag->SetItemMgr(mgr.get());
-    ASSERT_TRUE(drag->InsertItemIds(Ids(10), 0, false));
-    ASSERT_EQ(10, CellCount());
-    list->SetStyle(7);
+    UseStrategy(list, drag.get(), mgr.get(), 10);
   }
   void TearDown() override {
     list->SetLogic(logic.get());
     drag.reset();
     ListFixture::TearDown();
-  }
-  // Presses cell `from` with cells selected, and moves past the drag distance.
-  void BeginDragOf(std::initializer_list<int> selected, int from) {
-    SelectOnly(selected);
-    const POINT at = CellCenter(from);
-    ASSERT_TRUE(sim::uikit::MouseMove(at));
-    ASSERT_TRUE(sim::uikit::LeftDown(at, MK_CONTROL));
-    SelectOnly(selected);
-    list->GetSelectSet()->SetFocusItem(ctrl->Items()[from]);
-    ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 10, at.y + 10}));
-  }
-  // Between cells i and i + 1 of the first row.
-  POINT Between(int i) {
-    const POINT a = CellCenter(i);
-    const POINT b = CellCenter(i + 1);
-    return POINT{(a.x + b.x) / 2, a.y};
   }
   LXWORD Raise(UINT id, LXWORD data, LXWORD size, POINT at, DWORD* effect) {
     LXMessage m{};
@@ -109,11 +88,11 @@ TEST_F(ItemListCtrlDragTest, ThreeCellsDimMarkTheGapAndEndUndimmedAndUnselected)
   ASSERT_NE(nullptr, picture);
   EXPECT_EQ(3u, picture->Count());
   // Between cells 2 and 3, then 4 and 5: 2 and 3 go back first.
-  ASSERT_TRUE(sim::uikit::MouseMove(Between(2)));
+  ASSERT_TRUE(sim::uikit::MouseMove(Between(ctrl, 2)));
   EXPECT_EQ(3, ctrl->GetInsertPos());
   EXPECT_EQ(p2.x - 20, Position(2).x);
   EXPECT_EQ(p3.x + 20, Position(3).x);
-  ASSERT_TRUE(sim::uikit::MouseMove(Between(4)));
+  ASSERT_TRUE(sim::uikit::MouseMove(Between(ctrl, 4)));
   EXPECT_EQ(p2.x, Position(2).x);
   EXPECT_EQ(p3.x, Position(3).x);
   EXPECT_EQ(p4.x - 20, Position(4).x);
@@ -121,7 +100,7 @@ TEST_F(ItemListCtrlDragTest, ThreeCellsDimMarkTheGapAndEndUndimmedAndUnselected)
   ASSERT_FALSE(drag->overs.empty());
   EXPECT_EQ(list->GetSelectSet(), drag->overs.back().source);
   EXPECT_EQ(ctrl->Items()[5], drag->overs.back().target);
-  ASSERT_TRUE(sim::uikit::LeftUp(Between(4)));
+  ASSERT_TRUE(sim::uikit::LeftUp(Between(ctrl, 4)));
   ASSERT_EQ(1u, drag->drops.size());
   EXPECT_EQ(ctrl->Items()[5], drag->drops[0].target);
   EXPECT_EQ(0, drag->drops[0].mode);
@@ -156,7 +135,7 @@ TEST_F(ItemListCtrlDragTest, TheDraggedCellsAreNoTargetAndBehindTheLastThereIsNo
     drag->drops.clear();
     BeginDragOf(row.selected, row.press);
     const POINT last = CellCenter(9);
-    const POINT at = row.behindLast ? POINT{last.x + 100, last.y} : Between(2);
+    const POINT at = row.behindLast ? POINT{last.x + 100, last.y} : Between(ctrl, 2);
     ASSERT_TRUE(sim::uikit::MouseMove(at));
     (void)sim::uikit::LeftUp(at);
     ASSERT_EQ(1u, drag->drops.size());
@@ -167,9 +146,9 @@ TEST_F(ItemListCtrlDragTest, TheDraggedCellsAreNoTargetAndBehindTheLastThereIsNo
 TEST_F(ItemListCtrlDragTest, ARefusedDropStillEndsThePicture) {
   drag->allowDrop = false;
   BeginDragOf({0}, 0);
-  ASSERT_TRUE(sim::uikit::MouseMove(Between(4)));
+  ASSERT_TRUE(sim::uikit::MouseMove(Between(ctrl, 4)));
   EXPECT_EQ(-1, ctrl->GetInsertPos());
-  ASSERT_TRUE(sim::uikit::LeftUp(Between(4)));
+  ASSERT_TRUE(sim::uikit::LeftUp(Between(ctrl, 4)));
   EXPECT_TRUE(drag->drops.empty());
   EXPECT_FALSE(DragDropManager::InstanceIfCreated()->Window());
   EXPECT_FALSE(DragDropManager::HookInstalled());
@@ -197,7 +176,7 @@ TEST_F(ItemListCtrlDragTest, AForgedBlockOfTheRightSizeIsRefused) {
     SCOPED_TRACE(row.name);
     for (UINT id : {LXM_DRAGENTER, LXM_DRAGOVER, LXM_DROP}) {
       DWORD effect = 0xFF;
-      (void)Raise(id, row.data, row.size, Between(3), &effect);
+      (void)Raise(id, row.data, row.size, Between(ctrl, 3), &effect);
       EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect) << id;
     }
   }
@@ -289,7 +268,7 @@ class TwoListDragTest : public ListFixture {
   void SetUp() override {
     ListFixture::SetUp();
     a = std::make_unique<DragLogic>();
-    Wire(list, a.get(), mgr.get(), kFirstId);
+    UseStrategy(list, a.get(), mgr.get(), 10);
     ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
                                            reinterpret_cast<void**>(&scrollB)));
     ASSERT_EQ(S_OK, scrollB->Create(window, 0));
@@ -299,9 +278,7 @@ class TwoListDragTest : public ListFixture {
     listB->SetScrollContainer(scrollB);
     mgrB = std::make_unique<TestItemMgr>();
     b = std::make_unique<DragLogic>();
-    Wire(listB, b.get(), mgrB.get(), kSecondFirstId);
-    ASSERT_EQ(10, ctrl->GetItemCount());
-    ASSERT_EQ(10, ctrlB->GetItemCount());
+    UseStrategy(listB, b.get(), mgrB.get(), 10, kSecondFirstId);
   }
   void TearDown() override {
     (void)sim::uikit::LeftUp(POINT{5, 590});
@@ -314,29 +291,6 @@ class TwoListDragTest : public ListFixture {
     list->SetLogic(logic.get());
     a.reset();
     ListFixture::TearDown();
-  }
-  static void Wire(IItemListCtrl* to, DragLogic* strategy, ItemMgr* items, UINT32 first) {
-    to->SetLogic(strategy);
-    strategy->SetItemList(to);
-    strategy->SetItemMgr(items);
-    ASSERT_TRUE(strategy->InsertItemIds(Ids(10, first), 0, false));
-    to->SetStyle(7);
-  }
-  // Between cells i and i + 1 of a list's first row.
-  static POINT Between(ItemListCtrl* of, int i) {
-    const POINT l = CenterOf(of, i);
-    const POINT r = CenterOf(of, i + 1);
-    return POINT{(l.x + r.x) / 2, l.y};
-  }
-  // Presses cell `from` of A with cells selected, and moves past the drag distance.
-  void BeginDragOf(std::initializer_list<int> selected, int from) {
-    const POINT at = CellCenter(from);
-    ASSERT_TRUE(sim::uikit::MouseMove(at));
-    ASSERT_TRUE(sim::uikit::LeftDown(at, MK_CONTROL));
-    SelectOnly(selected);
-    list->GetSelectSet()->SetFocusItem(ctrl->Items()[from]);
-    ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 10, at.y + 10}));
-    ASSERT_NE(nullptr, ItemListCtrl::LiveDragData());
   }
   static LONG AlphaOf(ItemListCtrl* of, int index) {
     LONG alpha = -1;

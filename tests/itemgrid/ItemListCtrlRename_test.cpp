@@ -37,12 +37,7 @@ class ItemListCtrlRenameTest : public ListFixture {
     ListFixture::SetUp();
     ShellAidBinding::Unload();
     rename = std::make_unique<RenameLogic>();
-    list->SetLogic(rename.get());
-    rename->SetItemList(list);
-    rename->SetItemMgr(mgr.get());
-    ASSERT_TRUE(rename->InsertItemIds(Ids(8), 0, false));
-    ASSERT_EQ(8, CellCount());
-    list->SetStyle(7);
+    UseStrategy(list, rename.get(), mgr.get(), 8);
   }
   void TearDown() override {
     list->SetLogic(logic.get());
@@ -263,6 +258,20 @@ TEST_F(ItemListCtrlRenameTest, TheEditsInputStaysOutOfTheList) {
   EXPECT_EQ(0, FocusIndex());
   EXPECT_TRUE(BoxShown());
   EXPECT_TRUE(EditFocused());
+  EXPECT_TRUE(rename->names.empty());
+}
+
+// A list that goes with its rename open drops the rename: nothing reaches
+// the strategy while the list comes down.
+TEST_F(ItemListCtrlRenameTest, AListDestroyedMidRenameCompletesNothing) {
+  Open(2);
+  ASSERT_TRUE(sim::uikit::TypeText(u"half"));
+  (void)list->Destroy();
+  EXPECT_TRUE(rename->names.empty());
+  EXPECT_EQ(nullptr, ctrl->GetRenameItem());
+  EXPECT_EQ(nullptr, ctrl->GetRenameFrame());
+  RunUntilIdle();
+  (void)sim::uikit::KeyDown(VK_RETURN);
   EXPECT_TRUE(rename->names.empty());
 }
 
