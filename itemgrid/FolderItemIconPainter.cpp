@@ -86,10 +86,12 @@ void CFolderItemIconPainter::Refresh() {
       LogWrite(u"file", __LINE__, u"func", 2, u"CFolderItemIconPainter", u"no image for member %u", appId);
       return;
     }
-    if (kind == ItemType::App) {
+    if (kind == ItemType::App || kind == ItemType::BuiltInApp) {
+      // The platform's own applications (the toolbox's) have their icons
+      // with the positions like any other; only downloaded ones are fetched.
       bool found = false;
       (void)image->LoadFromFile(Icon16Of(appId, &found));
-      if (!found) missing.push_back(appId);
+      if (!found && kind == ItemType::App) missing.push_back(appId);
     } else if (kind == ItemType::LocalProgram) {
       const CZRStringW path = PositionText(&OXGetNativeAppPath, appId);
       ATL::CComPtr<ILXImage> shell;

@@ -34,12 +34,18 @@ constexpr char16_t kPerfTag[] = u"PerfStand.AppScreen";
 ItemListCtrl::ItemListCtrl() : m_grid(std::make_unique<ItemGridLayout>()) {
   m_timer.SetMethod(&ItemListCtrl::OnScrollTimer);
   m_destroyListener.SetMethod(&ItemListCtrl::OnItemDestroyed);
+  m_renameListener.SetMethods(&ItemListCtrl::OnRenameBefore, &ItemListCtrl::OnRenameAfter);
+  m_asyncCallback.SetMethod(&ItemListCtrl::OnAsyncCall);
 }
 
 ItemListCtrl::~ItemListCtrl() {
   WithdrawDrag();
   m_timer.Erase(0);
+  m_asyncCallback.Cancel(0);
   m_destroyListener.SetMethod(nullptr);
+  m_renameItem.Release();
+  m_renameEdit.Release();
+  m_renameFrame.Release();
   m_scrollContainer.Release();
 }
 
@@ -68,6 +74,14 @@ STDMETHODIMP ItemListCtrl::Create(ILXElement* parent, DWORD flags) {
 
 STDMETHODIMP ItemListCtrl::Destroy() {
   ATL::CComPtr<IItemListCtrl> keep(this);
+  // The box goes with the list's children: an unfinished rename is dropped,
+  // not completed, while the list comes down.
+  if (m_renameFrame) {
+    ATL::CComQIPtr<ILXMessageSupporter> box(m_renameFrame);
+    if (box) (void)box->RemoveMessageListener(m_renameListener);
+  }
+  m_asyncCallback.Cancel(0);
+  m_renameItem.Release();
   DetachCellChildren();
   return Base::Destroy();
 }
@@ -88,6 +102,8 @@ STDMETHODIMP ItemListCtrl::OnDestroy() {
   m_grid.reset();
   m_logic = nullptr;
   m_scrollContainer.Release();
+  m_renameEdit.Release();
+  m_renameFrame.Release();
   return Base::OnDestroy();
 }
 
@@ -512,18 +528,9 @@ void ItemListCtrl::ClearInsertMarkAndNotify() {
 }
 
 // ---------------------------------------------------------------------------
-// Joint selection and rename
+// Joint selection
 
 void ItemListCtrl::SetJointSelector(JointSelector* selector) {
   m_jointSelector = selector;
   if (m_selectSet) m_selectSet->SetJointSelector(selector);
 }
-
-void ItemListCtrl::BeginRename(IOrvixItem*, BSTR) {}
-
-void ItemListCtrl::CommitRename() {}
-
-HRESULT ItemListCtrl::OnRenameKey(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_OK; }
-HRESULT ItemListCtrl::OnRenameKeyUp(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_OK; }
-HRESULT ItemListCtrl::OnRenameChar(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_OK; }
-HRESULT ItemListCtrl::OnRenameDone(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_OK; }

@@ -12,7 +12,8 @@
 // the framework destroys its children.
 //
 // Files: ItemListCtrl.cpp (state, cells and layout), ItemListCtrlInput.cpp
-// (messages, selection, the band, keys), ItemListCtrlScroll.cpp (scrolling).
+// (messages, selection, the band, keys), ItemListCtrlScroll.cpp (scrolling),
+// ItemListCtrlDrag.cpp (drag and drop), ItemListCtrlRename.cpp (the rename).
 // UI thread only.
 #pragma once
 
@@ -24,6 +25,7 @@
 #include "itemgrid/IItemListCtrl.h"
 #include "itemgrid/ItemDragData.h"
 #include "itemgrid/ItemGridLayout.h"
+#include "uikit/LXEdit.h"
 
 class SelectBox;
 
@@ -253,4 +255,30 @@ class ATL_NO_VTABLE ItemListCtrl : public ATL::CComObjectRootEx<ATL::CComSingleT
   std::unique_ptr<ItemDragData> m_dragData;
   static inline ItemDragData* s_liveDrag = nullptr;
   static inline ItemListCtrl* s_currentDropList = nullptr;
+
+  // ---- in-place rename (ItemListCtrlRename.cpp)
+ public:
+  static constexpr UINT kRenameFocusCall = 1;
+  static constexpr LONG kRenameLimit = 16;
+  // For tests and derived lists: the box, its edit and the cell being renamed.
+  ILXFrame* GetRenameFrame() const { return m_renameFrame; }
+  ILXEdit* GetRenameEdit() const { return m_renameEdit; }
+  IOrvixItem* GetRenameItem() const { return m_renameItem; }
+
+ protected:
+  // The box is made on the first rename; false when its layout or edit is missing.
+  bool EnsureRenameBox();
+  // The sender is the rename box or inside it.
+  bool IsRenameElement(ILXElement* sender);
+  // Hides the box, which completes a running rename.
+  void HideRenameBox();
+  HRESULT OnRenameBefore(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD, LXWORD);
+  HRESULT OnRenameAfter(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD, LXWORD);
+  HRESULT OnAsyncCall(UINT callbackId);
+
+  ATL::CComPtr<ILXFrame> m_renameFrame;
+  ATL::CComPtr<ILXEdit> m_renameEdit;
+  ATL::CComPtr<IOrvixItem> m_renameItem;
+  CLXMessageListenerPtr<ItemListCtrl> m_renameListener{this};
+  CZRAsyncCallbackPtr<ItemListCtrl> m_asyncCallback{this};
 };

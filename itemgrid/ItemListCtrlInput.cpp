@@ -48,6 +48,12 @@ STDMETHODIMP ItemListCtrl::HandleMessage(ILXElement* sender, LXMessage* message,
     if (hr != S_FALSE) return hr;
     return Base::HandleMessage(sender, message, handled, result, reserved);
   };
+  // The rename box's input is its own: its keys, presses and drags are none
+  // of the list's (a press there is left to the edit).
+  if (IsRenameElement(sender)) {
+    if (message->Id() == LXM_LBUTTONDOWN) *done = FALSE;
+    return Base::HandleMessage(sender, message, handled, result, reserved);
+  }
   switch (message->Id()) {
     case LXM_MOUSEMOVE:
       (void)OnMouseMove(sender, message, 0, 0, done);
@@ -155,6 +161,7 @@ HRESULT ItemListCtrl::OnMouseMove(ILXElement*, LXMessage* message, LXWORD, LXWOR
 }
 
 HRESULT ItemListCtrl::OnItemPress(ILXElement* sender, LXMessage*, LXWORD, LXWORD, BOOL*) {
+  if (!IsRenameElement(sender)) HideRenameBox();
   if (!m_selectSet) return kNoSelectSet;
   m_selectSet->SetFocusItem(CellOf(sender));
   return S_OK;

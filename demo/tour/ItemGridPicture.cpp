@@ -8,6 +8,7 @@
 #include "core/ComModule.h"
 #include "iconplace/iconplace.h"
 #include "iconplace/iconplace_sim.h"
+#include "itemgrid/DragDropManager.h"
 #include "itemgrid/ItemListCtrl.h"
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
@@ -17,6 +18,7 @@
 #include "uikit/uikit_sim.h"
 #include "winapi/com_sim.h"
 #include "winapi/dispatch_sim.h"
+#include "winapi/input.h"
 
 namespace tour {
 
@@ -44,7 +46,7 @@ class DemoItemMgr : public ItemMgr {
   }
 };
 
-// Nothing is dragged in the picture.
+// The drag of the picture is cancelled: nothing is ever dropped.
 class DemoGridLogic : public ItemListCtrlLogic {
  public:
   bool OnDragEnd(SelectSet*, int, int) override { return true; }
@@ -92,9 +94,54 @@ POINT ListPoint(IItemListCtrl* list, LONG x, LONG y) {
   return point;
 }
 
+// The screen centre of a cell as it stands.
+POINT CellCentre(IItemListCtrl* list, int index) {
+  ATL::CComPtr<IOrvixItem> cell;
+  list->GetItemAt(index, &cell);
+  RECT r{};
+  if (cell) (void)cell->GetScreenRect(&r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Three cells of the second row (the middle one pressed) dragged to the gap
+// between the first row's third and fourth cells, held there once their
+// icons have gathered; then the drag is cancelled.
+void DragThreeCells(ItemListCtrl* list, const std::function<void()>& take) {
+  const int columns = list->GetColumnCount();
+  if (columns < 4 || list->GetItemCount() < 2 * columns) return;
+  const int dragged[3] = {columns + 1, columns + 2, columns + 4};
+  const POINT gap{(CellCentre(list, 2).x + CellCentre(list, 3).x) / 2, CellCentre(list, 2).y};
+  SelectSet* set = list->GetSelectSet();
+  set->Clear();
+  for (int index : dragged) {
+    ATL::CComPtr<IOrvixItem> cell;
+    list->GetItemAt(index, &cell);
+    if (cell) set->Select(cell);
+  }
+  const POINT press = CellCentre(list, dragged[1]);
+  (void)sim::uikit::MouseMove(press);
+  (void)sim::uikit::LeftDown(press);
+  // Steps of the hand on its way up to the gap.
+  for (int step = 1; step <= 4; ++step) {
+    (void)sim::uikit::MouseMove(
+        POINT{press.x + (gap.x - press.x) * step / 4, press.y + (gap.y - press.y) * step / 4});
+    sim::winapi::AdvanceAndRun(40);
+  }
+  sim::winapi::AdvanceAndRun(300);
+  const DragDropManager* picture = DragDropManager::InstanceIfCreated();
+  std::printf("pandrel-tour: the drag shows %u cells, the gap at %d\n", picture != nullptr ? picture->Count() : 0,
+              list->GetInsertPos());
+  take();
+  (void)sim::uikit::KeyDown(VK_ESCAPE);
+  (void)sim::uikit::KeyUp(VK_ESCAPE);
+  (void)sim::uikit::LeftUp(gap);
+  sim::winapi::RunUntilIdle();
+}
+
 }  // namespace
 
-bool ShowItemGrid(const std::filesystem::path& fixtures, const std::function<void(HWND window)>& take) {
+bool ShowItemGrid(const std::filesystem::path& fixtures, const std::function<void(HWND window)>& takeBand,
+                  const std::function<void(HWND window)>& takeDrag) {
   if (!sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", host::kDemoAccount)) {
     std::fprintf(stderr, "pandrel-tour: the demo's applications could not be installed\n");
   }
@@ -155,8 +202,9 @@ bool ShowItemGrid(const std::filesystem::path& fixtures, const std::function<voi
     (void)sim::uikit::MouseMove(corner);
     std::printf("pandrel-tour: the band selects %d cells\n", list->GetSelectSet()->GetCount());
     HWND hwnd = nullptr;
-    if (SUCCEEDED(window->GetWindowHandle(&hwnd))) take(hwnd);
+    if (SUCCEEDED(window->GetWindowHandle(&hwnd))) takeBand(hwnd);
     (void)sim::uikit::LeftUp(corner);
+    DragThreeCells(object, [&] { takeDrag(hwnd); });
     (void)list->Destroy();
   }
   (void)window->Destroy();

@@ -94,6 +94,29 @@ class Pictures {
     }
   }
 
+  // The screen within one window's rectangle: the window with whatever
+  // stands over it (a drag picture), numbered with the screen pictures.
+  void TakeScreenArea(const char* name, HWND hwnd) {
+    char file[96];
+    std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
+    RECT area{};
+    HCANVAS screen = sim::uikit::ComposeScreen();
+    HCANVAS part = nullptr;
+    if (screen != nullptr && GetWindowRect(hwnd, &area) && area.right > area.left && area.bottom > area.top) {
+      part = CreateCanvas(area.right - area.left, area.bottom - area.top, nullptr);
+    }
+    const RECT whole{0, 0, area.right - area.left, area.bottom - area.top};
+    const bool written = part != nullptr && DrawCanvas(part, &whole, screen, &area, 0, 255) &&
+                         sim::pixmill::WriteCanvasPng(part, m_out / file);
+    if (part != nullptr) (void)DeleteCanvas(part);
+    if (screen != nullptr) (void)DeleteCanvas(screen);
+    if (written) {
+      std::printf("pandrel-tour: wrote %s\n", file);
+    } else {
+      std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
+    }
+  }
+
   // The next switch animation is pictured once, when its moving edge first
   // passes the middle of the screen.
   void TakeMidway(const char* name) {
@@ -351,7 +374,9 @@ int Run(const Options& options) {
       pictures.StopMidway();
 
       // An icon grid of the account's applications, with badges and a band.
-      if (!ShowItemGrid(options.fixtures, [&](HWND hwnd) { pictures.TakeWindow("item-grid", hwnd); })) {
+      if (!ShowItemGrid(
+              options.fixtures, [&](HWND hwnd) { pictures.TakeWindow("item-grid", hwnd); },
+              [&](HWND hwnd) { pictures.TakeScreenArea("item-drag", hwnd); })) {
         std::fprintf(stderr, "pandrel-tour: the item grid showed no cell\n");
       }
 

@@ -16,6 +16,7 @@
 #include "infohub/infohub_sim.h"
 #include "itemgrid/AppItemIconPainter.h"
 #include "itemgrid/FolderItemIconPainter.h"
+#include "itemgrid/ItemType.h"
 #include "itemgrid/NativeItemIconPainter.h"
 #include "support/LoopbackServer.h"
 #include "winapi/desktop_sim.h"
@@ -245,6 +246,19 @@ TEST_F(FolderPainterTest, TheThumbnailShowsTheFirstFourMembersTwoByTwo) {
       EXPECT_NE(kMemberColours[0], sim::pixmill::CanvasPixel(canvas, 23, 24));
     }
   }
+}
+
+// The toolbox holds the platform's own applications: their icons show as
+// any application's would.
+TEST_F(FolderPainterTest, TheToolboxShowsItsBuiltInApplications) {
+  m_folderId = kSystemFolderId;
+  sim::iconplace::SetFolder(m_folderId, {});
+  AddMember(kBuiltInAppIdFirst + 1, kMemberColours[0], m_folderId);
+  AddMember(kBuiltInAppIdFirst + 2, kMemberColours[1], m_folderId);
+  const std::vector<uint32_t> slots = Slots();
+  EXPECT_EQ(2u, Painter().MemberCount());
+  EXPECT_EQ(kMemberColours[0], slots[0]);
+  EXPECT_EQ(kMemberColours[1], slots[1]);
 }
 
 TEST_F(FolderPainterTest, AFolderPicturesPathMayBeAFileUrl) {

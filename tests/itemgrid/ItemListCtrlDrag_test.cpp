@@ -1,12 +1,16 @@
-// Cells dragged within and out of an item list with the framework's drag
-// engine and injected input: the dimmed cells, the insert mark, the target
-// the strategy is given, the end, and the drag record that drop targets
-// accept only while it is the live record of the current drag.
+// Cells dragged within, out of and between item lists with the framework's
+// drag engine and injected input: the dimmed cells, the insert mark, the
+// target the strategy is given, the end, the drag record that drop targets
+// accept only while it is the live record of the current drag, and files
+// another program drops, which no strategy hears of.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ListTestSupport.h"
 #include "itemgrid/DragDropManager.h"
 #include "winapi/ole.h"
+#include "winapi/ole_sim.h"
 
 namespace pandrel::test {
 namespace {
@@ -49,33 +53,12 @@ class ItemListCtrlDragTest : public ListFixture {
   void SetUp() override {
     ListFixture::SetUp();
     drag = std::make_unique<DragLogic>();
-    list->SetLogic(drag.get());
-    drag->SetItemList(list);
-    drag->SetItemMgr(mgr.get());
-    ASSERT_TRUE(drag->InsertItemIds(Ids(10), 0, false));
-    ASSERT_EQ(10, CellCount());
-    list->SetStyle(7);
+    UseStrategy(list, drag.get(), mgr.get(), 10);
   }
   void TearDown() override {
     list->SetLogic(logic.get());
     drag.reset();
     ListFixture::TearDown();
-  }
-  // Presses cell `from` with cells selected, and moves past the drag distance.
-  void BeginDragOf(std::initializer_list<int> selected, int from) {
-    SelectOnly(selected);
-    const POINT at = CellCenter(from);
-    ASSERT_TRUE(sim::uikit::MouseMove(at));
-    ASSERT_TRUE(sim::uikit::LeftDown(at, MK_CONTROL));
-    SelectOnly(selected);
-    list->GetSelectSet()->SetFocusItem(ctrl->Items()[from]);
-    ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 10, at.y + 10}));
-  }
-  // Between cells i and i + 1 of the first row.
-  POINT Between(int i) {
-    const POINT a = CellCenter(i);
-    const POINT b = CellCenter(i + 1);
-    return POINT{(a.x + b.x) / 2, a.y};
   }
   LXWORD Raise(UINT id, LXWORD data, LXWORD size, POINT at, DWORD* effect) {
     LXMessage m{};
@@ -105,11 +88,11 @@ TEST_F(ItemListCtrlDragTest, ThreeCellsDimMarkTheGapAndEndUndimmedAndUnselected)
   ASSERT_NE(nullptr, picture);
   EXPECT_EQ(3u, picture->Count());
   // Between cells 2 and 3, then 4 and 5: 2 and 3 go back first.
-  ASSERT_TRUE(sim::uikit::MouseMove(Between(2)));
+  ASSERT_TRUE(sim::uikit::MouseMove(Between(ctrl, 2)));
   EXPECT_EQ(3, ctrl->GetInsertPos());
   EXPECT_EQ(p2.x - 20, Position(2).x);
   EXPECT_EQ(p3.x + 20, Position(3).x);
-  ASSERT_TRUE(sim::uikit::MouseMove(Between(4)));
+  ASSERT_TRUE(sim::uikit::MouseMove(Between(ctrl, 4)));
   EXPECT_EQ(p2.x, Position(2).x);
   EXPECT_EQ(p3.x, Position(3).x);
   EXPECT_EQ(p4.x - 20, Position(4).x);
@@ -117,7 +100,7 @@ TEST_F(ItemListCtrlDragTest, ThreeCellsDimMarkTheGapAndEndUndimmedAndUnselected)
   ASSERT_FALSE(drag->overs.empty());
   EXPECT_EQ(list->GetSelectSet(), drag->overs.back().source);
   EXPECT_EQ(ctrl->Items()[5], drag->overs.back().target);
-  ASSERT_TRUE(sim::uikit::LeftUp(Between(4)));
+  ASSERT_TRUE(sim::uikit::LeftUp(Between(ctrl, 4)));
   ASSERT_EQ(1u, drag->drops.size());
   EXPECT_EQ(ctrl->Items()[5], drag->drops[0].target);
   EXPECT_EQ(0, drag->drops[0].mode);
@@ -152,7 +135,7 @@ TEST_F(ItemListCtrlDragTest, TheDraggedCellsAreNoTargetAndBehindTheLastThereIsNo
     drag->drops.clear();
     BeginDragOf(row.selected, row.press);
     const POINT last = CellCenter(9);
-    const POINT at = row.behindLast ? POINT{last.x + 100, last.y} : Between(2);
+    const POINT at = row.behindLast ? POINT{last.x + 100, last.y} : Between(ctrl, 2);
     ASSERT_TRUE(sim::uikit::MouseMove(at));
     (void)sim::uikit::LeftUp(at);
     ASSERT_EQ(1u, drag->drops.size());
@@ -163,9 +146,9 @@ TEST_F(ItemListCtrlDragTest, TheDraggedCellsAreNoTargetAndBehindTheLastThereIsNo
 TEST_F(ItemListCtrlDragTest, ARefusedDropStillEndsThePicture) {
   drag->allowDrop = false;
   BeginDragOf({0}, 0);
-  ASSERT_TRUE(sim::uikit::MouseMove(Between(4)));
+  ASSERT_TRUE(sim::uikit::MouseMove(Between(ctrl, 4)));
   EXPECT_EQ(-1, ctrl->GetInsertPos());
-  ASSERT_TRUE(sim::uikit::LeftUp(Between(4)));
+  ASSERT_TRUE(sim::uikit::LeftUp(Between(ctrl, 4)));
   EXPECT_TRUE(drag->drops.empty());
   EXPECT_FALSE(DragDropManager::InstanceIfCreated()->Window());
   EXPECT_FALSE(DragDropManager::HookInstalled());
@@ -193,7 +176,7 @@ TEST_F(ItemListCtrlDragTest, AForgedBlockOfTheRightSizeIsRefused) {
     SCOPED_TRACE(row.name);
     for (UINT id : {LXM_DRAGENTER, LXM_DRAGOVER, LXM_DROP}) {
       DWORD effect = 0xFF;
-      (void)Raise(id, row.data, row.size, Between(3), &effect);
+      (void)Raise(id, row.data, row.size, Between(ctrl, 3), &effect);
       EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect) << id;
     }
   }
@@ -228,6 +211,235 @@ TEST_F(ItemListCtrlDragTest, ASourceDestroyedDuringADragWithdrawsItsRecord) {
   EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
   (void)sim::uikit::LeftUp(POINT{300, 300});
   (void)other->Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Two lists of the system's cells, A above B in one window.
+
+inline constexpr LONG kSecondViewY = 300;
+inline constexpr UINT32 kSecondFirstId = kFirstId + 100;
+
+// What reaches a list element as drop messages, whoever handles them.
+class DropRecorder {
+ public:
+  struct Heard {
+    UINT id;
+    LXWORD size;
+    LXWORD origin;
+    LXWORD kind;
+    std::vector<std::u16string> files;
+  };
+  DropRecorder() { m_listener.SetMethods(&DropRecorder::Before); }
+  ILXMessageListener* Listener() const { return m_listener; }
+  std::vector<Heard> heard;
+
+ private:
+  HRESULT Before(ILXElement*, LXMessage* m, BOOL*, LXWORD*, LXWORD, LXWORD) {
+    if (m->Id() < LXM_DRAGENTER || m->Id() > LXM_DROP) return S_OK;
+    Heard h{m->Id(), m->words[LXDRAG_WORD_SIZE], m->words[LXDRAG_WORD_ORIGIN], 0, {}};
+    const auto* block = m->words[LXDRAG_WORD_ORIGIN] == LXDRAG_ORIGIN_OUTSIDE
+                            ? reinterpret_cast<const LXOutsideDropData*>(m->words[LXDRAG_WORD_DATA])
+                            : nullptr;
+    if (block != nullptr) h.kind = block->kind;
+    if (block != nullptr && block->kind == LXDROP_DATAOBJECT && m->Id() == LXM_DROP) {
+      auto* data = reinterpret_cast<IDataObject*>(block->dataObjectOrCount);
+      FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+      STGMEDIUM medium{};
+      if (data != nullptr && data->GetData(&format, &medium) == S_OK) {
+        auto drop = static_cast<HDROP>(medium.hGlobal);
+        WCHAR name[260];
+        for (UINT i = 0; i < DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0); ++i) {
+          DragQueryFileW(drop, i, name, 260);
+          h.files.emplace_back(name);
+        }
+        ReleaseStgMedium(&medium);
+      }
+    }
+    heard.push_back(std::move(h));
+    return S_OK;
+  }
+  CLXMessageListenerPtr<DropRecorder> m_listener{this};
+};
+
+class TwoListDragTest : public ListFixture {
+ protected:
+  TwoListDragTest() { m_realCells = true; }
+
+  void SetUp() override {
+    ListFixture::SetUp();
+    a = std::make_unique<DragLogic>();
+    UseStrategy(list, a.get(), mgr.get(), 10);
+    ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
+                                           reinterpret_cast<void**>(&scrollB)));
+    ASSERT_EQ(S_OK, scrollB->Create(window, 0));
+    ASSERT_EQ(S_OK, scrollB->SetRect(RECT{kViewX, kSecondViewY, kViewX + kViewWidth, kSecondViewY + kViewHeight}));
+    listB = NewList(&ctrlB);
+    ASSERT_EQ(S_OK, listB->Create(scrollB, 0));
+    listB->SetScrollContainer(scrollB);
+    mgrB = std::make_unique<TestItemMgr>();
+    b = std::make_unique<DragLogic>();
+    UseStrategy(listB, b.get(), mgrB.get(), 10, kSecondFirstId);
+  }
+  void TearDown() override {
+    (void)sim::uikit::LeftUp(POINT{5, 590});
+    if (listB) (void)listB->Destroy();
+    listB.Release();
+    ctrlB = nullptr;
+    b.reset();
+    mgrB.reset();
+    scrollB.Release();
+    list->SetLogic(logic.get());
+    a.reset();
+    ListFixture::TearDown();
+  }
+  static LONG AlphaOf(ItemListCtrl* of, int index) {
+    LONG alpha = -1;
+    EXPECT_EQ(S_OK, of->Items()[index]->GetAlpha(&alpha));
+    return alpha;
+  }
+  static UINT32 DimmedOf(ItemListCtrl* of, int index) {
+    UINT32 dimmed = 9;
+    EXPECT_EQ(S_OK, of->Items()[index]->get_Dimmed(&dimmed));
+    return dimmed;
+  }
+
+  std::unique_ptr<DragLogic> a, b;
+  ATL::CComPtr<ILXScrollView> scrollB;
+  ATL::CComPtr<IItemListCtrl> listB;
+  ItemListCtrl* ctrlB = nullptr;
+  std::unique_ptr<TestItemMgr> mgrB;
+};
+
+TEST_F(TwoListDragTest, ThreeCellsDraggedFromAIntoBReachBsStrategyAndEndClean) {
+  const POINT b2 = PositionOf(ctrlB, 2), b3 = PositionOf(ctrlB, 3), b4 = PositionOf(ctrlB, 4),
+              b5 = PositionOf(ctrlB, 5);
+  const POINT inA = Between(ctrl, 3), inB2 = Between(ctrlB, 2), inB4 = Between(ctrlB, 4);
+  BeginDragOf({0, 1, 2}, 1);
+  for (int i : {0, 1, 2}) EXPECT_EQ(155, AlphaOf(ctrl, i)) << i;
+  EXPECT_EQ(255, AlphaOf(ctrl, 3));
+  SelectSet* source = list->GetSelectSet();
+
+  // A's own gap first; moving on into B takes it away and tells A's strategy.
+  ASSERT_TRUE(sim::uikit::MouseMove(inA));
+  EXPECT_EQ(4, ctrl->GetInsertPos());
+  ASSERT_TRUE(sim::uikit::MouseMove(inB2));
+  EXPECT_EQ(-1, ctrl->GetInsertPos());
+  EXPECT_GE(a->leaves, 1);
+  EXPECT_EQ(ctrlB, ItemListCtrl::CurrentDropList());
+  EXPECT_TRUE(a->overs.size() >= 1 && a->drops.empty());
+
+  // Between B's third and fourth cells, then its fifth and sixth: the
+  // first two go back before the next two part.
+  EXPECT_EQ(3, ctrlB->GetInsertPos());
+  EXPECT_EQ(b2.x - 20, PositionOf(ctrlB, 2).x);
+  EXPECT_EQ(b3.x + 20, PositionOf(ctrlB, 3).x);
+  ASSERT_TRUE(sim::uikit::MouseMove(inB4));
+  EXPECT_EQ(5, ctrlB->GetInsertPos());
+  EXPECT_EQ(b2.x, PositionOf(ctrlB, 2).x);
+  EXPECT_EQ(b3.x, PositionOf(ctrlB, 3).x);
+  EXPECT_EQ(b4.x - 20, PositionOf(ctrlB, 4).x);
+  EXPECT_EQ(b5.x + 20, PositionOf(ctrlB, 5).x);
+  ASSERT_FALSE(b->overs.empty());
+  EXPECT_EQ(source, b->overs.back().source);
+  EXPECT_EQ(ctrlB->Items()[5], b->overs.back().target);
+  EXPECT_EQ(0, b->overs.back().mode);
+
+  ASSERT_TRUE(sim::uikit::LeftUp(inB4));
+  ASSERT_EQ(1u, b->drops.size());
+  EXPECT_EQ(source, b->drops[0].source);
+  EXPECT_EQ(ctrlB->Items()[5], b->drops[0].target);
+  EXPECT_EQ(0, b->drops[0].mode);
+  EXPECT_TRUE(a->drops.empty());
+  // The end is the source's: A's strategy hears it, its cells come back
+  // and nothing stays selected or marked.
+  ASSERT_EQ(1u, a->ends.size());
+  EXPECT_EQ(4, a->ends[0].mode);
+  EXPECT_TRUE(b->ends.empty());
+  for (int i : {0, 1, 2}) {
+    EXPECT_EQ(255, AlphaOf(ctrl, i)) << i;
+    EXPECT_EQ(0u, DimmedOf(ctrl, i)) << i;
+  }
+  EXPECT_EQ(0, source->GetCount());
+  EXPECT_EQ(-1, ctrlB->GetInsertPos());
+  EXPECT_EQ(b4.x, PositionOf(ctrlB, 4).x);
+  EXPECT_EQ(b5.x, PositionOf(ctrlB, 5).x);
+  EXPECT_EQ(nullptr, ItemListCtrl::LiveDragData());
+  EXPECT_EQ(nullptr, ItemListCtrl::CurrentDropList());
+  EXPECT_FALSE(DragDropManager::InstanceIfCreated()->m_bDragging);
+  EXPECT_FALSE(DragDropManager::InstanceIfCreated()->Window());
+  EXPECT_FALSE(DragDropManager::HookInstalled());
+}
+
+// Where a drop lands: past the dragged (dimmed) cells, behind the last cell,
+// or refused by the strategy, which still ends the picture.
+TEST_F(TwoListDragTest, TheDropsTargetOnTheSystemsCells) {
+  struct Row {
+    const char* name;
+    std::initializer_list<int> selected;
+    int press;
+    bool intoB;
+    std::function<POINT()> at;
+    bool allow;
+    int target;  // in the list dropped on; -1: null; -2: no drop
+  };
+  const Row rows[] = {
+      {"before A's dragged 3 and 4", {3, 4}, 3, false, [this] { return Between(ctrl, 2); }, true,
+       5},
+      {"behind B's last cell", {0, 1, 2}, 1, true,
+       [this] {
+         const POINT last = CenterOf(ctrlB, 9);
+         return POINT{last.x + 100, last.y};
+       },
+       true, -1},
+      {"B refuses", {0, 1, 2}, 1, true, [this] { return Between(ctrlB, 4); }, false, -2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    a->drops.clear();
+    b->drops.clear();
+    b->allowDrop = row.allow;
+    ItemListCtrl* onto = row.intoB ? ctrlB : ctrl;
+    DragLogic* strategy = row.intoB ? b.get() : a.get();
+    const POINT at = row.at();
+    BeginDragOf(row.selected, row.press);
+    ASSERT_TRUE(sim::uikit::MouseMove(at));
+    ASSERT_TRUE(sim::uikit::LeftUp(at));
+    if (row.target == -2) {
+      EXPECT_TRUE(strategy->drops.empty());
+    } else {
+      ASSERT_EQ(1u, strategy->drops.size());
+      EXPECT_EQ(row.target < 0 ? nullptr : onto->Items()[row.target], strategy->drops[0].target);
+    }
+    EXPECT_FALSE(DragDropManager::InstanceIfCreated()->Window());
+    EXPECT_FALSE(DragDropManager::HookInstalled());
+    for (int i : row.selected) EXPECT_EQ(255, AlphaOf(ctrl, i)) << i;
+  }
+}
+
+// Files another program drags onto B reach it in the outside form only:
+// its strategy hears nothing, and the drop is refused.
+TEST_F(TwoListDragTest, FilesDroppedByAnotherProgramNeverReachTheStrategy) {
+  DropRecorder recorder;
+  ATL::CComQIPtr<ILXMessageSupporter> supporter(listB);
+  ASSERT_TRUE(supporter);
+  ASSERT_EQ(S_OK, supporter->AttachMessageListener(recorder.Listener()));
+  const DWORD effect =
+      sim::winapi::ForeignDragFiles({u"C:\\Users\\me\\a.txt"}, CenterOf(ctrlB, 1), Between(ctrlB, 3));
+  EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), effect);
+  ASSERT_FALSE(recorder.heard.empty());
+  EXPECT_EQ(static_cast<UINT>(LXM_DROP), recorder.heard.back().id);
+  for (const DropRecorder::Heard& h : recorder.heard) {
+    SCOPED_TRACE(h.id);
+    EXPECT_EQ(LXDRAG_ORIGIN_OUTSIDE, h.origin);
+    EXPECT_EQ(LXDRAG_KIND_OUTSIDE, h.size);
+    EXPECT_EQ(LXDROP_DATAOBJECT, h.kind);
+  }
+  EXPECT_EQ(std::vector<std::u16string>{u"C:\\Users\\me\\a.txt"}, recorder.heard.back().files);
+  EXPECT_TRUE(b->overs.empty());
+  EXPECT_TRUE(b->drops.empty());
+  EXPECT_EQ(nullptr, b->seen);
+  EXPECT_EQ(-1, ctrlB->GetInsertPos());
+  (void)supporter->RemoveMessageListener(recorder.Listener());
 }
 
 }  // namespace

@@ -171,11 +171,53 @@ class ListFixture : public PlatformFixture {
     return index < static_cast<int>(items.size()) ? FakeOrvixItem::Of(items[index]) : nullptr;
   }
   UINT32 IdAt(int index) { return Cell(index) != nullptr ? Cell(index)->id : 0; }
-  // The screen centre of a cell as it stands.
-  POINT CellCenter(int index) {
+  // The screen centre of a cell as it stands (fake or the system's).
+  POINT CellCenter(int index) { return CenterOf(ctrl, index); }
+  static POINT CenterOf(ItemListCtrl* of, int index) {
     RECT r{};
-    EXPECT_EQ(S_OK, Cell(index)->GetScreenRect(&r));
+    EXPECT_LT(index, static_cast<int>(of->Items().size()));
+    if (index < static_cast<int>(of->Items().size())) {
+      EXPECT_EQ(S_OK, of->Items()[index]->GetScreenRect(&r));
+    }
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  // A cell's place in its list (fake or the system's).
+  static POINT PositionOf(ItemListCtrl* of, int index) {
+    RECT r{};
+    EXPECT_LT(index, static_cast<int>(of->Items().size()));
+    if (index < static_cast<int>(of->Items().size())) {
+      EXPECT_EQ(S_OK, of->Items()[index]->GetRect(&r));
+    }
+    return POINT{r.left, r.top};
+  }
+  // A strategy of the test's own over a list and a manager: count ids from
+  // first, and the style that selects on a click.
+  static void UseStrategy(IItemListCtrl* to, ItemListCtrlLogic* strategy, ItemMgr* items, int count,
+                          UINT32 first = kFirstId) {
+    to->SetLogic(strategy);
+    strategy->SetItemList(to);
+    strategy->SetItemMgr(items);
+    ASSERT_TRUE(strategy->InsertItemIds(Ids(count, first), 0, false));
+    ASSERT_EQ(count, to->GetItemCount());
+    to->SetStyle(7);
+  }
+  // Between cells i and i + 1 of a list's first row.
+  static POINT Between(ItemListCtrl* of, int i) {
+    const POINT l = CenterOf(of, i);
+    const POINT r = CenterOf(of, i + 1);
+    return POINT{(l.x + r.x) / 2, l.y};
+  }
+  // Presses cell `from` of the list with cells selected, and moves past the
+  // drag distance: the drag begins.
+  void BeginDragOf(std::initializer_list<int> selected, int from) {
+    SelectOnly(selected);
+    const POINT at = CellCenter(from);
+    ASSERT_TRUE(sim::uikit::MouseMove(at));
+    ASSERT_TRUE(sim::uikit::LeftDown(at, MK_CONTROL));
+    SelectOnly(selected);
+    list->GetSelectSet()->SetFocusItem(ctrl->Items()[from]);
+    ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 10, at.y + 10}));
+    ASSERT_NE(nullptr, ItemListCtrl::LiveDragData());
   }
   // A point of the list's background (below the last row shown, inside).
   POINT Background() { return POINT{kViewX + kViewWidth - 30, kViewY + 100}; }
@@ -215,7 +257,7 @@ class ListFixture : public PlatformFixture {
     EXPECT_EQ(S_OK, scroll->GetScrollOffset(&offset));
     return offset.y;
   }
-  POINT Position(int index) { return Cell(index)->Position(); }
+  POINT Position(int index) { return PositionOf(ctrl, index); }
 
   // Log lines of a tag containing a text.
   static size_t LogCount(const std::u16string& tag, const std::u16string& text) {
