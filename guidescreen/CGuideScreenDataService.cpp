@@ -85,9 +85,7 @@ void CGuideScreenDataService::OnCategoryAppUpdated(bool ok, bool changed) {
 }
 void CGuideScreenDataService::OnFriendRelevantAppUpdated(bool ok) { FireBools(kGuideEventFriends, ok); }
 void CGuideScreenDataService::OnRecentAppUpdated(bool ok) { FireBools(kGuideEventRecent, ok); }
-void CGuideScreenDataService::OnRecentAppChanged() {
-  EventBus::Instance()->Fire(kGuideEventRecentChanged, nullptr, 0);
-}
+void CGuideScreenDataService::OnRecentAppChanged() { EventBus::Instance()->Fire(kGuideEventRecentChanged, nullptr, 0); }
 void CGuideScreenDataService::OnRecommendAppUpdated(bool ok) { FireBools(kGuideEventRecommend, ok); }
 
 void CALLBACK CGuideScreenDataService::OnLoginStatusChanged(DWORD, DWORD status, const LoginStatusRecord*,

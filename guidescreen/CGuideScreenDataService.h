@@ -61,8 +61,7 @@ class CGuideScreenDataService : public Singlton<CGuideScreenDataService>,
   void OnRecentAppChanged() override;
   void OnRecommendAppUpdated(bool ok) override;
 
-  static void CALLBACK OnLoginStatusChanged(DWORD value, DWORD status, const LoginStatusRecord* record,
-                                            void* context);
+  static void CALLBACK OnLoginStatusChanged(DWORD value, DWORD status, const LoginStatusRecord* record, void* context);
 
   // For tests: the fetchers (null before Init and after Uninit).
   CategoryApp* Category() const { return m_category.get(); }

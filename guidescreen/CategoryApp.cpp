@@ -132,4 +132,3 @@ bool CategoryApp::ParseJson(const std::string& body, bool force, bool& changed) 
   changed = true;
   return true;
 }
-

@@ -36,9 +36,7 @@ std::u16string Picture(LPCWSTR file) {
 
 }  // namespace
 
-GuideAppPager::GuideAppPager(const Params& params) : m_params(params) {
-  m_timer.SetMethod(&GuideAppPager::OnTimer);
-}
+GuideAppPager::GuideAppPager(const Params& params) : m_params(params) { m_timer.SetMethod(&GuideAppPager::OnTimer); }
 
 GuideAppPager::~GuideAppPager() { Detach(); }
 

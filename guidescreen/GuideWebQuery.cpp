@@ -27,8 +27,7 @@ std::string Host(LPCWSTR bundleKey, bool httpsOnly, LPCWSTR tag) {
   const bool https = host.rfind("https://", 0) == 0;
   const bool http = host.rfind("http://", 0) == 0;
   const size_t authority = https ? 8 : 7;
-  if ((!https && !http) || host.size() <= authority ||
-      host.find_first_of("\r\n \t?#") != std::string::npos) {
+  if ((!https && !http) || host.size() <= authority || host.find_first_of("\r\n \t?#") != std::string::npos) {
     Log(__LINE__, tag, u"guide host not set");
     return {};
   }

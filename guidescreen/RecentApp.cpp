@@ -32,7 +32,9 @@ RecentApp::RecentApp() {
 
 RecentApp::~RecentApp() {
   if (m_followsAppRun) {
-    if (ServiceEventMap* map = EventMap()) (void)ServiceEventMap::RemoveHandler(map, kAppRun, RpcChannel::kDefaultTarget, this);
+    if (ServiceEventMap* map = EventMap()) {
+      (void)ServiceEventMap::RemoveHandler(map, kAppRun, RpcChannel::kDefaultTarget, this);
+    }
   }
 }
 

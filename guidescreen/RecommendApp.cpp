@@ -20,8 +20,8 @@ bool RecommendApp::UpdateRecommendApp(VRecommendAppSink* sink, uint32_t count) {
   orvix_engine_wrapper* engine = Singlton<orvix_engine_wrapper>::Instance();
   auto account = engine->Entry<orvix_engine_wrapper::CurrentAccountFn>(orvix_engine_wrapper::kCurrentAccount);
   auto ticket = engine->Entry<orvix_engine_wrapper::WebTicketFn>(orvix_engine_wrapper::kWebTicket);
-  const std::string query = GuideWeb::FillQuery(kQuery, account ? account() : 0, GuideWeb::TicketHex(ticket),
-                                                static_cast<int>(count));
+  const std::string query =
+      GuideWeb::FillQuery(kQuery, account ? account() : 0, GuideWeb::TicketHex(ticket), static_cast<int>(count));
   const OXHttp::HttpRequest request = GuideWeb::StartAccountQuery(kPath, query, &OnHttpGetCallBack, this, kTag);
   if (request == 0) return false;
   m_requests.Add(request);

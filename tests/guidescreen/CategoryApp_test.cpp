@@ -24,8 +24,8 @@ constexpr char kPath[] = "/pc/guidewindow/recommend.js";
 
 // A list of version t with one category named name holding one app.
 std::string List(int t, const std::string& name, uint32_t appId, const char* grade = "A+") {
-  return "{\"t\":" + std::to_string(t) + ",\"categorier\":[{\"name\":\"" + name + "\",\"apps\":[{\"appid\":" +
-         std::to_string(appId) + ",\"grade\":\"" + grade + "\"}]}]}";
+  return "{\"t\":" + std::to_string(t) + ",\"categorier\":[{\"name\":\"" + name +
+         "\",\"apps\":[{\"appid\":" + std::to_string(appId) + ",\"grade\":\"" + grade + "\"}]}]}";
 }
 
 class CategoryAppTest : public GuideFixture {
@@ -90,7 +90,8 @@ TEST_F(CategoryAppTest, StartReadsTheTempCopyThenTheDefaultThenNothing) {
 }
 
 TEST_F(CategoryAppTest, TheDiskCopyIsReadAcrossLineBreaks) {
-  Write(Cache(), "{\"t\":4,\r\n\"categorier\":[{\"name\":\"看视频\",\n\"apps\":[{\"appid\":200002003},{\"grade\":\"B\"}]}]}\n");
+  Write(Cache(),
+        "{\"t\":4,\r\n\"categorier\":[{\"name\":\"看视频\",\n\"apps\":[{\"appid\":200002003},{\"grade\":\"B\"}]}]}\n");
   CategoryApp list;
   EXPECT_EQ(Apps(list, u"看视频"), std::vector<uint32_t>{200002003});
   std::vector<CategoryAppRecord> records;
@@ -119,8 +120,8 @@ TEST_F(CategoryAppTest, RepliesAgainstAStoredListOfVersion5) {
       // The version stays: the same list again later is still news.
       {"a category without apps", ScriptedReply::Json(R"({"t":6,"categorier":[{"name":"玩游戏"}]})"), "category:0,0",
        200002001, 5, false},
-      {"apps not an array", ScriptedReply::Json(R"({"t":6,"categorier":[{"name":"玩游戏","apps":3}]})"),
-       "category:0,0", 200002001, 5, false},
+      {"apps not an array", ScriptedReply::Json(R"({"t":6,"categorier":[{"name":"玩游戏","apps":3}]})"), "category:0,0",
+       200002001, 5, false},
       // No category: neither the list nor the copy changes.
       {"empty categorier", ScriptedReply::Json(R"({"t":6,"categorier":[]})"), "category:1,0", 200002001, 5, false},
       {"higher version", ScriptedReply::Json(List(6, "玩游戏", 200002006)), "category:1,1", 200002006, 6, true},

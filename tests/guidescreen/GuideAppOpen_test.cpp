@@ -48,7 +48,8 @@ TEST_F(GuideAppOpenTest, OpenOverRunUrlLoginAndInstall) {
     sim::orvixcore::Reset();
     if (row.runUrl) sim::infohub::SetQuickAppInfo(kApp, "run_url", "http://apps.example/run");
     sim::infohub::SetAppInstalled(kApp, row.installed);
-    sim::infohub::SetLoginStatus(row.loggedIn ? LOGIN_STATUS_LOGGEDIN : LOGIN_STATUS_NOTLOGIN, row.loggedIn ? 10001 : 0);
+    sim::infohub::SetLoginStatus(row.loggedIn ? LOGIN_STATUS_LOGGEDIN : LOGIN_STATUS_NOTLOGIN,
+                                 row.loggedIn ? 10001 : 0);
     RunUntilIdle();
 
     OpenGuideApp(kApp, params);

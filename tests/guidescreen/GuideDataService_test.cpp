@@ -76,7 +76,7 @@ TEST_F(GuideDataServiceTest, FriendsAndRecentAreFetchedAtEachChangeToLoggedIn) {
     size_t queries;  // of each kind, so far
   };
   const std::vector<Row> rows = {
-      {LOGIN_STATUS_LOGGINGIN, 0}, {LOGIN_STATUS_OFFLINE, 0}, {LOGIN_STATUS_LOGGEDIN, 1},
+      {LOGIN_STATUS_LOGGINGIN, 0}, {LOGIN_STATUS_OFFLINE, 0},  {LOGIN_STATUS_LOGGEDIN, 1},
       {LOGIN_STATUS_OFFLINE, 1},   {LOGIN_STATUS_LOGGEDIN, 2}, {LOGIN_STATUS_LOGGINGIN, 2},
   };
   for (const Row& row : rows) {
@@ -139,7 +139,8 @@ TEST_F(GuideDataServiceTest, AFetchFromTheServerEndsInItsEvent) {
   Listener listener;
   m_handlers.push_back(AddEventHandler(kGuideEventFriends, &listener, &Listener::OnOne));
   m_handlers.push_back(AddEventHandler(kGuideEventRecent, &listener, &Listener::OnOne));
-  m_server->SetDefault(kFriendsPath, ScriptedReply::Json(R"({"retcode":0,"result":{"ls":[{"appid":200002000,"usecount":3}]}})"));
+  m_server->SetDefault(kFriendsPath,
+                       ScriptedReply::Json(R"({"retcode":0,"result":{"ls":[{"appid":200002000,"usecount":3}]}})"));
   m_server->SetDefault(kRecentPath, ScriptedReply::Status(500));
   (void)Service();
   Login(LOGIN_STATUS_LOGGEDIN);

@@ -101,15 +101,18 @@ TEST_F(GuideFetchersTest, RepliesOfEachQuery) {
     rows.push_back({kind, "not json", "<html>busy</html>", false, {}});
     rows.push_back({kind, "list missing", k.second ? R"({"retcode":0,"result":{}})" : R"({"ec":0})", false, {}});
     rows.push_back({kind, "list not an array", Reply(k, R"({"appid":200002000})"), false, {}});
-    rows.push_back({kind, "ids outside 1..0xFFFFFFFE skipped",
+    rows.push_back({kind,
+                    "ids outside 1..0xFFFFFFFE skipped",
                     Reply(k, "[" + Element(k, "0") + "," + Element(k, "-5") + "," + Element(k, "4294967295") + "," +
                                  Element(k, "99999999999") + "," + Element(k, "\"200002001\"") + "," +
                                  Element(k, "200002002") + "]"),
                     true,
                     {200002002}});
     if (k.second) {
-      rows.push_back({kind, "element without its second member skipped",
-                      Reply(k, "[" + Element(k, "200002000") + "," + Element(k, "899999999", false) + "]"), true,
+      rows.push_back({kind,
+                      "element without its second member skipped",
+                      Reply(k, "[" + Element(k, "200002000") + "," + Element(k, "899999999", false) + "]"),
+                      true,
                       {200002000}});
       rows.push_back({kind, "retcode missing", "{\"result\":{\"ls\":" + two + "}}", false, {}});
       rows.push_back({kind, "retcode non-zero", "{\"retcode\":-1,\"result\":{\"ls\":" + two + "}}", false, {}});
@@ -118,8 +121,8 @@ TEST_F(GuideFetchersTest, RepliesOfEachQuery) {
       rows.push_back({kind, "ec missing", "{\"ls\":" + two + "}", true, {200002000, 899999999}});
       rows.push_back({kind, "ec zero", "{\"ec\":0,\"ls\":" + two + "}", true, {200002000, 899999999}});
       rows.push_back({kind, "ec non-zero", "{\"ec\":3,\"ls\":" + two + "}", false, {}});
-      rows.push_back({kind, "element without appid skipped", R"({"ls":[{"id":1},{"appid":200002000}]})", true,
-                      {200002000}});
+      rows.push_back(
+          {kind, "element without appid skipped", R"({"ls":[{"id":1},{"appid":200002000}]})", true, {200002000}});
     }
   }
   for (const Row& row : rows) {

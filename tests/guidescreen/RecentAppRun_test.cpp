@@ -100,8 +100,8 @@ TEST_F(RecentAppRunTest, StartsPutTheAppInFront) {
 TEST_F(RecentAppRunTest, AnEighthAppDropsTheLast) {
   Reply({200002001, 200002002, 200002003, 200002004, 200002005, 200002006, 200002007});
   Run(200002008);
-  EXPECT_EQ(Ids(), (std::vector<uint32_t>{200002008, 200002001, 200002002, 200002003, 200002004, 200002005,
-                                          200002006}));
+  EXPECT_EQ(Ids(),
+            (std::vector<uint32_t>{200002008, 200002001, 200002002, 200002003, 200002004, 200002005, 200002006}));
 }
 
 TEST_F(RecentAppRunTest, StartsBeforeTheFirstQueryAreKeptButNotAnnounced) {
