@@ -27,13 +27,9 @@ bool CategoryApp::UpdateCategoryApp(VCategoryAppSink* sink) {
   const std::string host = GuideWeb::Host(GuideWeb::kImageHostKey, false, kTag);
   if (host.empty()) return false;
   const std::string url = host + kPath;
-  const OXHttp::HttpRequest request = OXHttp::oxAsyncGet(url.c_str(), nullptr, &OnHttpGetCallBack, this, 0);
-  if (request == 0) {
-    GuideWeb::Log(__LINE__, kTag, u"category query did not start");
-    return false;
-  }
-  m_requests.Add(request);
-  return true;
+  if (m_requests.Keep(OXHttp::oxAsyncGet(url.c_str(), nullptr, &OnHttpGetCallBack, this, 0))) return true;
+  GuideWeb::Log(__LINE__, kTag, u"category query did not start");
+  return false;
 }
 
 bool CategoryApp::GetCategoryApps(const CZRStringW& caption, std::vector<CategoryAppRecord>& out) const {
@@ -91,34 +87,25 @@ void CategoryApp::LoadJsonFromDisk() {
 }
 
 void CategoryApp::OnHttpGetCallBack(OXHttp::HttpRequest request, void* context) {
-  if (!context) {
-    GuideWeb::Log(__LINE__, kTag, u"completion without its fetcher");
-    OXHttp::oxFreeHttp(request);
-    return;
-  }
-  static_cast<CategoryApp*>(context)->OnHttpDone(request);
+  if (auto* self = GuideRequestSet::Owner<CategoryApp>(request, context, kTag)) self->OnHttpDone(request);
 }
 
 void CategoryApp::OnHttpDone(OXHttp::HttpRequest request) {
-  m_requests.Finished(request);
-  const std::string body = GuideWeb::Body(request);
-  const DWORD code = OXHttp::oxGetHttpCode(request);
-  OXHttp::oxFreeHttp(request);
+  std::string body;
+  const DWORD code = m_requests.Finish(request, body);
+  bool changed = false;
+  bool ok = false;
   if (code != 200) {
     GuideWeb::Log(__LINE__, kTag, u"服务器不是返回200");
-    if (m_sink) m_sink->OnCategoryAppUpdated(false, false);
-    return;
-  }
-  bool changed = false;
-  if (!ParseJson(body, false, changed)) {
+  } else if (!ParseJson(body, false, changed)) {
     GuideWeb::Log(__LINE__, kTag, u"ParseJsonFailure");
-    if (m_sink) m_sink->OnCategoryAppUpdated(false, false);
-    return;
+  } else {
+    ok = true;
+    GuideWeb::Log(__LINE__, kTag, u"解析服务器json文件成功");
+    // The reply stands even when the copy cannot be written.
+    if (changed) (void)SaveJsonToDisk(body);
   }
-  GuideWeb::Log(__LINE__, kTag, u"解析服务器json文件成功");
-  // The reply stands even when the copy cannot be written.
-  if (changed) (void)SaveJsonToDisk(body);
-  if (m_sink) m_sink->OnCategoryAppUpdated(true, changed);
+  if (m_sink) m_sink->OnCategoryAppUpdated(ok, ok && changed);
 }
 
 bool CategoryApp::ParseJson(const std::string& body, bool force, bool& changed) {

@@ -1,7 +1,6 @@
 #include "guidescreen/FriendRelevantApp.h"
 
 #include "guidescreen/GuideWebQuery.h"
-#include "infohub/infohub.h"
 
 namespace {
 
@@ -17,13 +16,8 @@ bool FriendRelevantApp::UpdateFriendRelevantApp(VFriendRelevantAppSink* sink) {
     return false;
   }
   m_sink = sink;
-  const std::string query =
-      GuideWeb::FillQuery(kQuery, GetCurrentAccount(), GuideWeb::TicketHex(&GetSTWebTicketEngine), 0);
-  const OXHttp::HttpRequest request = GuideWeb::StartAccountQuery(kPath, query, &OnHttpGetCallBack, this, kTag);
   // A request that never started gets no answer: the caller must not wait.
-  if (request == 0) return false;
-  m_requests.Add(request);
-  return true;
+  return m_requests.Keep(GuideWeb::StartLoginQuery(kPath, kQuery, &OnHttpGetCallBack, this, kTag));
 }
 
 bool FriendRelevantApp::GetApps(std::vector<FriendAppRecord>& out) const {
@@ -33,27 +27,19 @@ bool FriendRelevantApp::GetApps(std::vector<FriendAppRecord>& out) const {
 }
 
 void FriendRelevantApp::OnHttpGetCallBack(OXHttp::HttpRequest request, void* context) {
-  if (!context) {
-    GuideWeb::Log(__LINE__, kTag, u"completion without its fetcher");
-    OXHttp::oxFreeHttp(request);
-    return;
-  }
-  static_cast<FriendRelevantApp*>(context)->OnHttpDone(request);
+  if (auto* self = GuideRequestSet::Owner<FriendRelevantApp>(request, context, kTag)) self->OnHttpDone(request);
 }
 
 void FriendRelevantApp::OnHttpDone(OXHttp::HttpRequest request) {
-  m_requests.Finished(request);
-  const std::string body = GuideWeb::Body(request);
+  std::string body;
+  const DWORD code = m_requests.Finish(request, body);
   m_loaded = true;
-  const DWORD code = OXHttp::oxGetHttpCode(request);
-  OXHttp::oxFreeHttp(request);
+  bool ok = false;
   if (code != 200) {
     GuideWeb::Log(__LINE__, u"FriendRelevantApp", u"服务器不是返回200");
-    if (m_sink) m_sink->OnFriendRelevantAppUpdated(false);
-    return;
+  } else if ((ok = ParseJson(body))) {
+    GuideWeb::Log(__LINE__, kTag, u"解析服务器json文件成功");
   }
-  const bool ok = ParseJson(body);
-  if (ok) GuideWeb::Log(__LINE__, kTag, u"解析服务器json文件成功");
   if (m_sink) m_sink->OnFriendRelevantAppUpdated(ok);
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <set>
+#include <string>
 
 #include "core/OXHttpBinding.h"
+#include "winapi/types.h"
 
 class GuideRequestSet {
  public:
@@ -15,18 +17,25 @@ class GuideRequestSet {
   GuideRequestSet(const GuideRequestSet&) = delete;
   GuideRequestSet& operator=(const GuideRequestSet&) = delete;
 
-  // 0 is not kept.
-  void Add(OXHttp::HttpRequest request) {
-    if (request != 0) m_requests.insert(request);
-  }
-  // Called by the completion, which frees the request itself.
-  void Finished(OXHttp::HttpRequest request) { m_requests.erase(request); }
-  void CancelAll() {
-    for (OXHttp::HttpRequest request : m_requests) OXHttp::oxAsyncCancel(request);
-    m_requests.clear();
-  }
+  // Keeps a started request; false for 0 (nothing started, nothing will
+  // complete).
+  bool Keep(OXHttp::HttpRequest request);
+  // In the completion: forgets the request, copies its body and frees it.
+  // Answers the reply's status (200 for success).
+  DWORD Finish(OXHttp::HttpRequest request, std::string& body);
+  void CancelAll();
   size_t Count() const { return m_requests.size(); }
 
+  // The fetcher a completion's context names; null (the request freed, a
+  // log line under the tag) when there is none.
+  template <class T>
+  static T* Owner(OXHttp::HttpRequest request, void* context, LPCWSTR tag) {
+    if (!context) FreeOrphan(request, tag);
+    return static_cast<T*>(context);
+  }
+
  private:
+  static void FreeOrphan(OXHttp::HttpRequest request, LPCWSTR tag);
+
   std::set<OXHttp::HttpRequest> m_requests;
 };

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/TextConv.h"
 #include "frame/RankServer.h"
+#include "infohub/infohub.h"
 #include "sharedkit/ZRStringBundle.h"
 
 namespace GuideWeb {
@@ -67,10 +68,10 @@ OXHttp::HttpRequest StartAccountQuery(const char* path, const std::string& query
   return request;
 }
 
-std::string Body(OXHttp::HttpRequest request) {
-  const char* body = OXHttp::oxGetHttpBody(request);
-  if (!body) return {};
-  return std::string(body, OXHttp::oxGetHttpBodyLen(request));
+OXHttp::HttpRequest StartLoginQuery(const char* path, const char* queryTemplate, OXHttp::HttpCompletion done,
+                                    void* context, LPCWSTR tag) {
+  const std::string query = FillQuery(queryTemplate, GetCurrentAccount(), TicketHex(&GetSTWebTicketEngine), 0);
+  return StartAccountQuery(path, query, done, context, tag);
 }
 
 }  // namespace GuideWeb

@@ -47,7 +47,10 @@ std::string FillQuery(std::string query, uint32_t account, const std::string& ke
 OXHttp::HttpRequest StartAccountQuery(const char* path, const std::string& query, OXHttp::HttpCompletion done,
                                       void* context, LPCWSTR tag);
 
-// The body of a finished request (empty when it has none).
-std::string Body(OXHttp::HttpRequest request);
+// An account query for the signed-in account of the account library
+// (GetCurrentAccount, GetSTWebTicketEngine): the query template filled and
+// started as above.
+OXHttp::HttpRequest StartLoginQuery(const char* path, const char* queryTemplate, OXHttp::HttpCompletion done,
+                                    void* context, LPCWSTR tag);
 
 }  // namespace GuideWeb

@@ -44,12 +44,7 @@ bool RecentApp::UpdateRecentApp(VRecentAppSink* sink) {
     return false;
   }
   m_sink = sink;
-  const std::string query =
-      GuideWeb::FillQuery(kQuery, GetCurrentAccount(), GuideWeb::TicketHex(&GetSTWebTicketEngine), 0);
-  const OXHttp::HttpRequest request = GuideWeb::StartAccountQuery(kPath, query, &OnHttpGetCallBack, this, kTag);
-  if (request == 0) return false;
-  m_requests.Add(request);
-  return true;
+  return m_requests.Keep(GuideWeb::StartLoginQuery(kPath, kQuery, &OnHttpGetCallBack, this, kTag));
 }
 
 bool RecentApp::GetApps(std::vector<uint32_t>& out) const {
@@ -72,26 +67,18 @@ void RecentApp::OnAppRun(uint32_t appId, bool success) {
 }
 
 void RecentApp::OnHttpGetCallBack(OXHttp::HttpRequest request, void* context) {
-  if (!context) {
-    GuideWeb::Log(__LINE__, kTag, u"completion without its fetcher");
-    OXHttp::oxFreeHttp(request);
-    return;
-  }
-  static_cast<RecentApp*>(context)->OnHttpDone(request);
+  if (auto* self = GuideRequestSet::Owner<RecentApp>(request, context, kTag)) self->OnHttpDone(request);
 }
 
 void RecentApp::OnHttpDone(OXHttp::HttpRequest request) {
-  m_requests.Finished(request);
-  const std::string body = GuideWeb::Body(request);
-  const DWORD code = OXHttp::oxGetHttpCode(request);
-  OXHttp::oxFreeHttp(request);
+  std::string body;
+  const DWORD code = m_requests.Finish(request, body);
+  bool ok = false;
   if (code != 200) {
     GuideWeb::Log(__LINE__, kTag, u"服务器不是返回200");
-    if (m_sink) m_sink->OnRecentAppUpdated(false);
-    return;
+  } else if ((ok = ParseJson(body))) {
+    GuideWeb::Log(__LINE__, kTag, u"解析服务器json文件成功");
   }
-  const bool ok = ParseJson(body);
-  if (ok) GuideWeb::Log(__LINE__, kTag, u"解析服务器json文件成功");
   if (m_sink) m_sink->OnRecentAppUpdated(ok);
 }
 

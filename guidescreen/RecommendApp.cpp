@@ -22,10 +22,7 @@ bool RecommendApp::UpdateRecommendApp(VRecommendAppSink* sink, uint32_t count) {
   auto ticket = engine->Entry<orvix_engine_wrapper::WebTicketFn>(orvix_engine_wrapper::kWebTicket);
   const std::string query =
       GuideWeb::FillQuery(kQuery, account ? account() : 0, GuideWeb::TicketHex(ticket), static_cast<int>(count));
-  const OXHttp::HttpRequest request = GuideWeb::StartAccountQuery(kPath, query, &OnHttpGetCallBack, this, kTag);
-  if (request == 0) return false;
-  m_requests.Add(request);
-  return true;
+  return m_requests.Keep(GuideWeb::StartAccountQuery(kPath, query, &OnHttpGetCallBack, this, kTag));
 }
 
 bool RecommendApp::GetApps(std::vector<uint32_t>& out) const {
@@ -35,26 +32,19 @@ bool RecommendApp::GetApps(std::vector<uint32_t>& out) const {
 }
 
 void RecommendApp::OnHttpGetCallBack(OXHttp::HttpRequest request, void* context) {
-  if (!context) {
-    GuideWeb::Log(__LINE__, kTag, u"completion without its fetcher");
-    OXHttp::oxFreeHttp(request);
-    return;
-  }
-  static_cast<RecommendApp*>(context)->OnHttpDone(request);
+  if (auto* self = GuideRequestSet::Owner<RecommendApp>(request, context, kTag)) self->OnHttpDone(request);
 }
 
 void RecommendApp::OnHttpDone(OXHttp::HttpRequest request) {
-  m_requests.Finished(request);
-  const std::string body = GuideWeb::Body(request);
-  const DWORD code = OXHttp::oxGetHttpCode(request);
-  OXHttp::oxFreeHttp(request);
+  std::string body;
+  const DWORD code = m_requests.Finish(request, body);
+  bool ok = false;
   if (code != 200) {
     GuideWeb::Log(__LINE__, u"RecommendApp", u"服务器不是返回200");
-    if (m_sink) m_sink->OnRecommendAppUpdated(false);
-    return;
+  } else {
+    ok = ParseJson(body);
+    GuideWeb::Log(__LINE__, kTag, ok ? u"解析服务器json文件成功" : u"解释Json失败");
   }
-  const bool ok = ParseJson(body);
-  GuideWeb::Log(__LINE__, kTag, ok ? u"解析服务器json文件成功" : u"解释Json失败");
   if (m_sink) m_sink->OnRecommendAppUpdated(ok);
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CellRow.h"
 #include "core/TextConv.h"
 #include "infohub/infohub_sim.h"
 #include "uikit/LXUtil.h"
@@ -60,27 +61,13 @@ bool DemoRecentRow::Show() {
     ids.push_back(app.id);
   }
 
-  if (FAILED(Util::LX::CreateObject(uikit::clsid::FloatingWnd, __uuidof(ILXFloatingWnd),
-                                    reinterpret_cast<void**>(&m_window))) ||
-      !m_window || FAILED(m_window->Create(nullptr, 0))) {
-    return false;
-  }
-  const LONG left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const LONG top = GetSystemMetrics(SM_CYSCREEN) - kHeight - 160;
-  (void)m_window->SetRect(RECT{left, top, left + kWidth, top + kHeight});
-  ATL::CComPtr<ILXColorFill> plate;
-  if (SUCCEEDED(
-          Util::LX::CreateObject(uikit::clsid::ColorFill, __uuidof(ILXColorFill), reinterpret_cast<void**>(&plate)))) {
-    (void)plate->SetColor(0x70101820);
-    (void)m_window->SetBackground(plate);
-  }
+  m_window = MakePlateWindow(kWidth, kHeight, 160);
+  if (!m_window) return false;
   ATL::CComObject<CRecentAppCtrl>* made = nullptr;
   if (FAILED(ATL::CComObject<CRecentAppCtrl>::CreateInstance(&made)) || !made) return false;
   m_row = made;
   if (FAILED(m_row->Create(m_window, 0))) return false;
   (void)m_row->SetRect(RECT{0, 0, kWidth, kHeight});
-  (void)m_window->SetTopMost(TRUE);
-  (void)m_window->ShowFloating(TRUE, TRUE);
   if (FAILED(m_row->SetApps(&ids)) || made->ShownCells() != ids.size()) return false;
   sim::winapi::RunUntilIdle();
 
@@ -92,13 +79,6 @@ bool DemoRecentRow::Show() {
   return true;
 }
 
-bool DemoRecentRow::WritePicture(const fs::path& file) const {
-  if (!sim::uikit::WriteScreenPng(file)) {
-    std::fprintf(stderr, "pandrel-tour: could not write %s\n", file.filename().string().c_str());
-    return false;
-  }
-  std::printf("pandrel-tour: wrote %s\n", file.filename().string().c_str());
-  return true;
-}
+bool DemoRecentRow::WritePicture(const fs::path& file) const { return WriteScreenPicture(file); }
 
 }  // namespace tour

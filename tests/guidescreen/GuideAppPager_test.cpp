@@ -16,6 +16,7 @@
 #include "orvixcore/orvixcore_sim.h"
 #include "itemgrid/CellTestSupport.h"
 #include "sharedkit/sharedkit_sim.h"
+#include "BatchTestSupport.h"
 #include "support/LoopbackServer.h"
 
 using pandrel::test::LoopbackServer;
@@ -24,7 +25,7 @@ using pandrel::test::ScriptedReply;
 
 namespace {
 
-constexpr char kBatchPath[] = "/cgi-bin/setup_config";
+using pandrel::test::kBatchPath;
 
 std::vector<uint32_t> Ids(uint32_t first, size_t count) {
   std::vector<uint32_t> ids;
@@ -50,20 +51,7 @@ class GuideAppPagerTest : public pandrel::test::CellFixture {
     m_server.reset();
   }
 
-  // The ids of every batch request so far, one list per request.
-  std::vector<std::vector<uint32_t>> Batches() {
-    (void)sim::oxhttp::WaitUntilIdle();
-    RunUntilIdle();
-    std::vector<std::vector<uint32_t>> batches;
-    for (const auto& request : m_server->RequestsTo(kBatchPath)) {
-      std::vector<uint32_t> ids;
-      std::stringstream list(request.Param("appids"));
-      std::string id;
-      while (std::getline(list, id, '-')) ids.push_back(static_cast<uint32_t>(std::stoul(id)));
-      batches.push_back(ids);
-    }
-    return batches;
-  }
+  std::vector<std::vector<uint32_t>> Batches() { return pandrel::test::BatchIdsOf(*m_server); }
   size_t Cells() {
     size_t count = 0;
     for (size_t i = 0; i < GuideAppPager::kMaxCells; ++i) count += m_pager->CellAt(i) ? 1 : 0;

@@ -22,6 +22,7 @@
 #include "infohub/infohub_sim.h"
 #include "orvixcore/orvixcore_sim.h"
 #include "pixmill/pixmill_sim.h"
+#include "BatchTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "support/PlatformFixture.h"
 #include "uikit/uikit_sim.h"
@@ -33,7 +34,7 @@ using pandrel::test::ScriptedReply;
 
 namespace {
 
-constexpr char kBatchPath[] = "/cgi-bin/setup_config";
+using pandrel::test::kBatchPath;
 constexpr uint32_t kFirst = 300000001;
 
 std::vector<UINT32> Ids(uint32_t first, size_t count) {
@@ -80,19 +81,7 @@ class RecentAppCtrlTest : public pandrel::test::PlatformFixture {
     ASSERT_EQ(S_OK, m_row->SetApps(&ids));
     RunUntilIdle();
   }
-  std::vector<std::vector<uint32_t>> Batches() {
-    (void)sim::oxhttp::WaitUntilIdle();
-    RunUntilIdle();
-    std::vector<std::vector<uint32_t>> batches;
-    for (const auto& request : m_server->RequestsTo(kBatchPath)) {
-      std::vector<uint32_t> ids;
-      std::stringstream list(request.Param("appids"));
-      std::string id;
-      while (std::getline(list, id, '-')) ids.push_back(static_cast<uint32_t>(std::stoul(id)));
-      batches.push_back(ids);
-    }
-    return batches;
-  }
+  std::vector<std::vector<uint32_t>> Batches() { return pandrel::test::BatchIdsOf(*m_server); }
   // The app id of each cell position that shows, in order.
   std::vector<uint32_t> Shown() {
     std::vector<uint32_t> ids;
