@@ -97,25 +97,10 @@ bool DemoCellRow::Show() {
     return false;
   }
   m_cookie = sim::com::RegisterClassObject(CLSID_OrvixItem, factory);
-  if (FAILED(Util::LX::CreateObject(uikit::clsid::FloatingWnd, __uuidof(ILXFloatingWnd),
-                                    reinterpret_cast<void**>(&m_window))) ||
-      !m_window || FAILED(m_window->Create(nullptr, 0))) {
-    return false;
-  }
-  const LONG width = 2 * kPadding + kCellCount * kCellWidth + (kCellCount - 1) * kGap;
-  const LONG height = 2 * kPadding + kCellHeight;
-  const LONG left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   // Below the screen's own card, over the wallpaper.
-  const LONG top = GetSystemMetrics(SM_CYSCREEN) - height - 120;
-  (void)m_window->SetRect(RECT{left, top, left + width, top + height});
-  ATL::CComPtr<ILXColorFill> plate;
-  if (SUCCEEDED(Util::LX::CreateObject(uikit::clsid::ColorFill, __uuidof(ILXColorFill),
-                                       reinterpret_cast<void**>(&plate)))) {
-    (void)plate->SetColor(0x70101820);
-    (void)m_window->SetBackground(plate);
-  }
-  (void)m_window->SetTopMost(TRUE);
-  (void)m_window->ShowFloating(TRUE, TRUE);
+  m_window = MakePlateWindow(2 * kPadding + kCellCount * kCellWidth + (kCellCount - 1) * kGap,
+                             2 * kPadding + kCellHeight, 120);
+  if (!m_window) return false;
 
   constexpr UINT32 kApp = static_cast<UINT32>(ItemType::App);
   const struct {
@@ -181,7 +166,30 @@ bool DemoCellRow::Show() {
   return true;
 }
 
-bool DemoCellRow::WritePicture(const fs::path& file) const {
+bool DemoCellRow::WritePicture(const fs::path& file) const { return WriteScreenPicture(file); }
+
+ATL::CComPtr<ILXFloatingWnd> MakePlateWindow(LONG width, LONG height, LONG bottomGap) {
+  ATL::CComPtr<ILXFloatingWnd> window;
+  if (FAILED(Util::LX::CreateObject(uikit::clsid::FloatingWnd, __uuidof(ILXFloatingWnd),
+                                    reinterpret_cast<void**>(&window))) ||
+      !window || FAILED(window->Create(nullptr, 0))) {
+    return nullptr;
+  }
+  const LONG left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const LONG top = GetSystemMetrics(SM_CYSCREEN) - height - bottomGap;
+  (void)window->SetRect(RECT{left, top, left + width, top + height});
+  ATL::CComPtr<ILXColorFill> plate;
+  if (SUCCEEDED(Util::LX::CreateObject(uikit::clsid::ColorFill, __uuidof(ILXColorFill),
+                                       reinterpret_cast<void**>(&plate)))) {
+    (void)plate->SetColor(0x70101820);
+    (void)window->SetBackground(plate);
+  }
+  (void)window->SetTopMost(TRUE);
+  (void)window->ShowFloating(TRUE, TRUE);
+  return window;
+}
+
+bool WriteScreenPicture(const fs::path& file) {
   if (!sim::uikit::WriteScreenPng(file)) {
     std::fprintf(stderr, "pandrel-tour: could not write %s\n", file.filename().string().c_str());
     return false;

@@ -16,6 +16,13 @@
 
 namespace tour {
 
+// A top-most floating window of that size, centred, its bottom edge
+// bottomGap above the screen's, on a translucent dark plate; null when it
+// cannot be made.
+ATL::CComPtr<ILXFloatingWnd> MakePlateWindow(LONG width, LONG height, LONG bottomGap);
+// The screen as it is now, as a PNG file; says so on the output.
+bool WriteScreenPicture(const std::filesystem::path& file);
+
 class DemoCellRow {
  public:
   DemoCellRow(const sim::PlatformRoot& platform, std::filesystem::path fixtures);

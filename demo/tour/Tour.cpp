@@ -16,6 +16,7 @@
 #include "DemoFixtures.h"
 #include "DemoWebServer.h"
 #include "ItemGridPicture.h"
+#include "RecentRow.h"
 #include "core/FloatingCardMgr.h"
 #include "frame/DesktopFacade.h"
 #include "frame/RankServer.h"
@@ -362,6 +363,17 @@ int Run(const Options& options) {
           std::fprintf(stderr, "pandrel-tour: the row of icon cells cannot be shown\n");
           ++failures;
         } else if (!cells.WritePicture(options.out / "tour-icon-cells.png")) {
+          ++failures;
+        }
+      }
+
+      // The guide screen's recent row, filled, the pointer on its second cell.
+      {
+        DemoRecentRow recent(platform, options.fixtures);
+        if (!recent.Show()) {
+          std::fprintf(stderr, "pandrel-tour: the recent row cannot be shown\n");
+          ++failures;
+        } else if (!recent.WritePicture(options.out / "tour-recent-row.png")) {
           ++failures;
         }
       }

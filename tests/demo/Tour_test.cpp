@@ -51,7 +51,7 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-rank-card.png",
                            "tour-08-tray-menu.png", "tour-10-slide-show-cross-fade.png",
                            "tour-13-windows-desktop-again.png", "tour-14-item-grid.png", "tour-15-item-drag.png",
-                           "tour-icon-cells.png"}) {
+                           "tour-icon-cells.png", "tour-recent-row.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // Every picture shows a state of its own.

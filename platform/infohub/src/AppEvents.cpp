@@ -24,6 +24,9 @@ struct EventState {
   CallbackList<AppUnInstallCallback> uninstall;
   CallbackList<AppDownNotifyCallback> downloads;
   CallbackList<SimpleAppInfoUpdatedCallback> infoUpdated;
+  CallbackList<AppUpdateCallback> updated;
+  // DLW_ODInstallApp's requests, in order.
+  std::vector<sim::infohub::InstallRequest> installs;
 };
 
 EventState& State() {
@@ -54,6 +57,9 @@ void ResetAppEvents() {
   state.uninstall.Clear();
   state.downloads.Clear();
   state.infoUpdated.Clear();
+  state.updated.Clear();
+  std::lock_guard guard(state.mutex);
+  state.installs.clear();
 }
 
 }  // namespace infohub
@@ -98,9 +104,30 @@ BOOL DLW_OXDelSimpleAppInfoUpdatedCallback(SimpleAppInfoUpdatedCallback fn, void
   return State().infoUpdated.Remove(fn, context) > 0;
 }
 
+BOOL DLW_ODRegisterAppUpdateCallback(AppUpdateCallback fn, void* context) { return State().updated.Add(fn, context); }
+BOOL DLW_ODUnRegisterAppUpdateCallback(AppUpdateCallback fn, void* context) {
+  return State().updated.Remove(fn, context) > 0;
+}
+
+BOOL DLW_ODInstallApp(DWORD appId, DWORD value, DWORD kind) {
+  std::lock_guard guard(State().mutex);
+  State().installs.push_back({appId, value, kind});
+  return TRUE;
+}
+
 }  // extern "C"
 
 namespace sim::infohub {
+
+std::vector<InstallRequest> InstallRequests() {
+  std::lock_guard guard(State().mutex);
+  return State().installs;
+}
+
+bool FireAppUpdated(DWORD appId, DWORD flag) {
+  return State().delivery.Post("infohub: no UI thread; the application update is not delivered",
+                               [=] { State().updated.Fire(appId, flag); });
+}
 
 void SetAppDownloaded(DWORD appId, bool downloaded) { ::infohub::MarkDownloaded(appId, downloaded); }
 
@@ -151,6 +178,8 @@ size_t AppEventCallbackCount(AppEvent event) {
       return State().downloads.Count();
     case AppEvent::InfoUpdated:
       return State().infoUpdated.Count();
+    case AppEvent::Updated:
+      return State().updated.Count();
   }
   return 0;
 }

@@ -637,4 +637,24 @@ HRESULT RawInitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* pa
   return S_OK;
 }
 
+HRESULT SetLXSkinName(ILXElement* element, LPCWSTR skinName, LPCWSTR resPath) {
+  uikit::ElementCore* core = uikit::ElementCore::FromElement(element);
+  if (core == nullptr || !core->IsFrameLevel() || skinName == nullptr || *skinName == 0) return E_INVALIDARG;
+  const std::u16string name(skinName);
+  (void)core->SetAttribute(u"skinname", uikit::ElementCore::AttributeValue(name));
+  const std::u16string path = u"skins.xml|" + name;
+  uikit::Context ctx;
+  if (!uikit::Prepare(path.c_str(), resPath, &ctx)) return E_INVALIDARG;
+  std::shared_ptr<pugi::xml_document> doc;
+  const pugi::xml_node node = uikit::Lookup(ctx, &doc);
+  if (!doc) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  if (!node || std::string_view(node.name()) != "skin") {
+    UIKIT_LOG(1, u"skin %s: no such look", name.c_str());
+    return E_FAIL;
+  }
+  uikit::ComPtr<ILXElement> keep(element);
+  uikit::ApplyAttributes(node, core, element, ctx, uikit::Apply::AllButName);
+  return S_OK;
+}
+
 }  // namespace Util::LX

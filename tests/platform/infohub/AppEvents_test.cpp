@@ -43,7 +43,11 @@ void CALLBACK OnInfo(DWORD appId, DWORD value, void* context) {
   static_cast<Heard*>(context)->Add({double(appId), double(value)}, context);
 }
 
-// The five registrations as rows: register, remove, raise, what arrives.
+void CALLBACK OnUpdated(DWORD appId, DWORD flag, void* context) {
+  static_cast<Heard*>(context)->Add({double(appId), double(flag)}, context);
+}
+
+// The registrations as rows: register, remove, raise, what arrives.
 struct Row {
   const char* event;
   AppEvent kind;
@@ -73,6 +77,9 @@ std::vector<Row> Rows() {
        [](Heard* h) { return DLW_OXAddSimpleAppInfoUpdatedCallback(OnInfo, h); },
        [](Heard* h) { return DLW_OXDelSimpleAppInfoUpdatedCallback(OnInfo, h); },
        [] { return sim::infohub::FireAppInfoUpdated(300000006, 9); }, {300000006, 9}},
+      {"update", AppEvent::Updated, [](Heard* h) { return DLW_ODRegisterAppUpdateCallback(OnUpdated, h); },
+       [](Heard* h) { return DLW_ODUnRegisterAppUpdateCallback(OnUpdated, h); },
+       [] { return sim::infohub::FireAppUpdated(300000007, 0x100); }, {300000007, 0x100}},
   };
 }
 
@@ -185,6 +192,15 @@ TEST_F(AppEventsTest, ApplicationClickReportsAreRecordedAsGiven) {
                                                  {300000001, 0, 0, 3, 0, 1}, {300000002, 0, 0, 6, 0, 0}}));
   sim::infohub::Reset();
   EXPECT_TRUE(sim::infohub::AppClickReports().empty());
+}
+
+TEST_F(AppEventsTest, InstallRequestsAreRecordedAsGiven) {
+  EXPECT_TRUE(DLW_ODInstallApp(300000001, 0, 1));
+  EXPECT_TRUE(DLW_ODInstallApp(300000002, 5, 2));
+  EXPECT_EQ(sim::infohub::InstallRequests(),
+            (std::vector<sim::infohub::InstallRequest>{{300000001, 0, 1}, {300000002, 5, 2}}));
+  sim::infohub::Reset();
+  EXPECT_TRUE(sim::infohub::InstallRequests().empty());
 }
 
 }  // namespace

@@ -149,6 +149,9 @@ typedef void (CALLBACK* AppUnInstallCallback)(DWORD appId, BYTE success, void* c
 typedef void (CALLBACK* AppDownNotifyCallback)(DWORD count, const DWORD* appIds, void* context);
 // The application's simple information (name, icons) changed.
 typedef void (CALLBACK* SimpleAppInfoUpdatedCallback)(DWORD appId, DWORD value, void* context);
+// The platform reports an update of an application; only the low byte of
+// `flag` counts (nonzero: the application changed).
+typedef void (CALLBACK* AppUpdateCallback)(DWORD appId, DWORD flag, void* context);
 
 extern "C" {
 
@@ -172,6 +175,12 @@ BOOL DLW_ODRegisterAppDownNotifyCallback(AppDownNotifyCallback fn, void* context
 BOOL DLW_ODUnRegisterAppDownNotifyCallback(AppDownNotifyCallback fn, void* context);
 BOOL DLW_OXAddSimpleAppInfoUpdatedCallback(SimpleAppInfoUpdatedCallback fn, void* context);
 BOOL DLW_OXDelSimpleAppInfoUpdatedCallback(SimpleAppInfoUpdatedCallback fn, void* context);
+BOOL DLW_ODRegisterAppUpdateCallback(AppUpdateCallback fn, void* context);
+BOOL DLW_ODUnRegisterAppUpdateCallback(AppUpdateCallback fn, void* context);
+
+// Asks the installer to install the application (value 0, kind 1 from the
+// guide screen); the request is recorded, nothing is installed here. TRUE.
+BOOL DLW_ODInstallApp(DWORD appId, DWORD value, DWORD kind);
 
 }  // extern "C"
 

@@ -94,8 +94,19 @@ bool FireAppInstallProgress(DWORD appId, double progress, DWORD value = 0);
 bool FireAppUninstalled(DWORD appId, BYTE success);
 bool FireAppsDownloaded(const std::vector<DWORD>& appIds);
 bool FireAppInfoUpdated(DWORD appId, DWORD value = 0);
+// An update of the application reported to the app-update callbacks.
+bool FireAppUpdated(DWORD appId, DWORD flag);
 
-enum class AppEvent { Install, InstallProgress, Uninstall, Downloaded, InfoUpdated };
+enum class AppEvent { Install, InstallProgress, Uninstall, Downloaded, InfoUpdated, Updated };
+
+// Every DLW_ODInstallApp, in order.
+struct InstallRequest {
+  DWORD appId;
+  DWORD value;
+  DWORD kind;
+  bool operator==(const InstallRequest&) const = default;
+};
+std::vector<InstallRequest> InstallRequests();
 // How many registrations the event's list holds.
 size_t AppEventCallbackCount(AppEvent event);
 

@@ -66,6 +66,14 @@ HRESULT RawCreateLXElementByXtml(LPCWSTR path, ILXElement** out, ILXElement* par
 HRESULT RawInitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* parent,
                                LPCWSTR resPath, DWORD flags);
 
+// Skin names: a named look is the top-level <skin name="..."> element of
+// res\xtml\skins.xml, whose attributes (the element's own name aside) are
+// applied to the element, as a layout's are; its children are not built.
+// The name is kept as the element's text attribute "skinname". A name the
+// file lacks changes nothing but that attribute and answers E_FAIL with a
+// log line.
+HRESULT SetLXSkinName(ILXElement* element, LPCWSTR skinName, LPCWSTR resPath);
+
 // Screen point <-> the element's client coordinates.
 HRESULT ScreenPoint2ClientPoint(ILXElement* element, POINT* point);
 HRESULT ClientPoint2ScreenPoint(ILXElement* element, POINT* point);
