@@ -10,9 +10,9 @@
 #include "core/Log.h"
 #include "core/RpcPacketReader.h"
 #include "core/RpcSend.h"
-#include "core/TextConv.h"
 #include "notify/Download.h"
 #include "notify/IZRNotifyInfoItem.h"
+#include "notify/NotifyRecordText.h"
 #include "search/Event2.h"
 #include "sharedkit/ZRData.h"
 
@@ -40,12 +40,7 @@ class AppInfoReply final : public Callback {
     RpcPacketReader reader;
     reader.Attach(reply);
     const RpcPacketReader::Field last = reader.PopField();
-    std::u16string value;
-    if (last.data) {
-      value.resize(last.length / sizeof(char16_t));
-      std::memcpy(value.data(), last.data, value.size() * sizeof(char16_t));
-      value.resize(std::char_traits<char16_t>::length(value.c_str()));
-    }
+    const std::u16string value = NotifyRecordText::ReplyField(last.data, last.length);
     auto* item = static_cast<CZRNotifyInfoItem*>(m_context);
     if (item && LiveItems().count(item)) item->OnAppInfo(m_requestId, m_appId, m_key, value, m_refresh);
   }
@@ -131,8 +126,7 @@ void CZRNotifyInfoItem::FireItemEvent(DWORD eventId, LPCWSTR name, DWORD value) 
 }
 
 std::u16string CZRNotifyInfoItem::FieldText(const char* field, size_t size) {
-  if (!field) return {};
-  return Utf8ToWide(std::string(field, strnlen(field, size)));
+  return NotifyRecordText::FixedField(field, size);
 }
 
 void CZRNotifyInfoItem::SetPicture(ILXImageElement* element, LPCWSTR path) {

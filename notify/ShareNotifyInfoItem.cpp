@@ -6,6 +6,7 @@
 #include "frame/OrvixDatacenterWrapper.h"
 #include "frame/UserInfoRecord.h"
 #include "notify/Download.h"
+#include "notify/NotifyRecordText.h"
 #include "notifybridge/notifybridge.h"
 
 OBJECT_ENTRY_AUTO(CLSID_CZRShareNotifyInfoItem, CZRShareNotifyInfoItem)
@@ -70,6 +71,7 @@ STDMETHODIMP_(BOOL) CZRShareNotifyInfoItem::SetData(const void* record) {
   const auto* group = static_cast<const ShareMsgGroup*>(record);
   if (!group || !group->newest) return FALSE;
   const ShareMsg& share = *group->newest;
+  const NotifyRecordText::RowText text = NotifyRecordText::Share(share);
   m_headPicture.Release();
   if (CreateHeadImage(share.account, &m_headPicture) && m_headPicture) {
     (void)m_headPicture->SetDisplayOptions(1, 3);
@@ -79,13 +81,13 @@ STDMETHODIMP_(BOOL) CZRShareNotifyInfoItem::SetData(const void* record) {
     }
   }
   SetName(share.account);
-  if (m_content) (void)m_content->SetText(FieldText(share.text, sizeof(share.text)).c_str());
-  m_id = share.account;
+  if (m_content) (void)m_content->SetText(text.content.c_str());
+  m_id = text.id;
   switch (group->kind) {
     case 2:
       // The pushed address is never a picture path: the layout's picture
       // stays until the cache hands over the file.
-      m_pictureUrl = FieldText(share.url, sizeof(share.url));
+      m_pictureUrl = text.pictureUrl;
       (void)Download::Instance().Request(m_pictureUrl.c_str(), this);
       break;
     case 1:
