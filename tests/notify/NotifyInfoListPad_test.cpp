@@ -16,6 +16,7 @@
 #include "notifybridge/notifybridge_sim.h"
 #include "orvixcore/orvixcore_sim.h"
 #include "sharedkit/ZRData.h"
+#include "winapi/clock.h"
 #include "winapi/desktop_sim.h"
 
 using ATL::CComPtr;
@@ -186,6 +187,28 @@ TEST_F(NotifyInfoListPadTest, TheFourClicksOpenTheirApplicationAndReport) {
     ASSERT_GT(Reports().size(), reports);
     EXPECT_EQ(Reports().back(), c.report);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NotifyInfoListPadTest, AHostThatAnswersLateDoesNotDelayTheCard) {
+  for (int i = 0; i < 5; ++i) {
+    sim::infohub::SetAppInfo(300000001 + i, "logo_48_url", "C:\\icons\\late48.png");
+    sim::notifybridge::AddDynamicMessage(300000001 + i, "t", "c");
+  }
+  m_appInfo->SetAnswerDelay(3500);
+  ASSERT_TRUE(m_card.OnCreate());
+  const DWORD before = GetTickCount();
+  EXPECT_TRUE(m_card.Prepare());
+  EXPECT_EQ(GetTickCount(), before);  // nothing waited for the host
+  EXPECT_EQ(RowKinds().size(), 5u);
+  EXPECT_EQ(m_appInfo->CountOf(u"QueryAppInfo"), 5u);
+  AdvanceAndRun(3500);
+  CComPtr<ILXElement> first;
+  ASSERT_EQ(m_card.List()->GetChildAt(0, &first), S_OK);
+  EXPECT_EQ(pandrel::test::PictureOf(first, u"ImageHead"), u"C:\\icons\\late48.png");
 }
 
 }  // namespace
