@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzPacket.h"
 #include "core/RpcPacketReader.h"
 #include "notify/NotifyRecordText.h"
 
@@ -23,17 +24,6 @@ void Check(const std::u16string& text, size_t fieldSize) {
   if (text.size() > fieldSize) std::abort();
 }
 
-class Packet : public IOrvixRpcPacket {
- public:
-  Packet(const uint8_t* data, size_t size) : m_data(data), m_size(static_cast<DWORD>(size)) {}
-  DWORD GetSize() override { return m_size; }
-  BYTE* GetBuffer() override { return const_cast<BYTE*>(m_data); }
-
- private:
-  const uint8_t* m_data;
-  DWORD m_size;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(note.title, sizeof(system.title));
   Check(note.content, sizeof(system.content));
 
-  Packet packet(size ? data : nullptr, size);
+  pandrel::fuzz::BytesPacket packet(size ? data : nullptr, size);
   RpcPacketReader reader;
   reader.Attach(&packet);
   const RpcPacketReader::Field last = reader.PopField();

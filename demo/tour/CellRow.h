@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "atl/atlbase.h"
@@ -15,6 +16,11 @@
 #include "uikit/uikit.h"
 
 namespace tour {
+
+// Copies the demo icon `file` to C:\Orvix\Apps\<id>\<file>; its Windows path
+// (a line on stderr when the copy fails).
+std::u16string InstallDemoIcon(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures, UINT32 id,
+                               const char* file);
 
 class DemoCellRow {
  public:

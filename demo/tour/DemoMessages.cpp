@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CellRow.h"
 #include "frame/Tray.h"
 #include "frame/TrayPart.h"
 #include "infohub/infohub_sim.h"
@@ -22,20 +23,6 @@ constexpr DWORD kCalendarApp = 300000101;
 constexpr DWORD kWeatherApp = 300000102;
 constexpr DWORD kSystemApp = 300000103;
 constexpr DWORD kFriend = 20260002;
-
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-// Copies a demo icon below the applications folder; its Windows path.
-std::u16string InstallLogo(const sim::PlatformRoot& platform, const fs::path& fixtures, DWORD appId,
-                           const char* file) {
-  const std::u16string windows = u"C:\\Orvix\\Apps\\" + Wide(std::to_string(appId)) + u"\\" + Wide(file);
-  const fs::path target = platform.HostPath(windows);
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  fs::copy_file(fixtures / "apps" / "icons" / file, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) std::fprintf(stderr, "pandrel-tour: no demo icon %s\n", file);
-  return windows;
-}
 
 std::string Utf8(const std::u16string& text) {
   std::string out;
@@ -56,8 +43,8 @@ void InjectDemoMessages(const sim::PlatformRoot& platform, const fs::path& fixtu
               {kSystemApp, "截图", "capture16.png", "capture48.png"}};
   for (const auto& app : apps) {
     sim::infohub::SetAppInfo(app.appId, "name", app.name);
-    sim::infohub::SetAppInfo(app.appId, "logo_16_url", Utf8(InstallLogo(platform, fixtures, app.appId, app.icon16)));
-    sim::infohub::SetAppInfo(app.appId, "logo_48_url", Utf8(InstallLogo(platform, fixtures, app.appId, app.icon48)));
+    sim::infohub::SetAppInfo(app.appId, "logo_16_url", Utf8(InstallDemoIcon(platform, fixtures, app.appId, app.icon16)));
+    sim::infohub::SetAppInfo(app.appId, "logo_48_url", Utf8(InstallDemoIcon(platform, fixtures, app.appId, app.icon48)));
   }
   sim::infohub::SetUserInfo({kFriend, "阿华", 2, "  阿华  "});
   sim::notifybridge::AddDynamicMessage(kCalendarApp, "明天 9:00 项目例会", "会议室 A，记得带上周报");

@@ -72,18 +72,6 @@ std::u16string Decimal(DWORD value) {
   return out;
 }
 
-bool IsHttpAddress(const std::u16string& url) {
-  auto starts = [&](std::u16string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char16_t c = url[i];
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return starts(u"http://") || starts(u"https://");
-}
 
 }  // namespace
 
@@ -97,8 +85,8 @@ CZRHttpDownload::~CZRHttpDownload() {
 
 BOOL CZRHttpDownload::Download(LPCWSTR url, LPCWSTR, LPCWSTR, DWORD) {
   if (!url || m_request) return FALSE;
+  // OXHttp refuses every scheme but http and https.
   const std::u16string address(url);
-  if (!IsHttpAddress(address)) return FALSE;
   Http& http = Library();
   if (!http.download || !http.free) return FALSE;
   DeleteTempFile();

@@ -55,7 +55,7 @@ class CZRHttpDownload {
   void SetWithCookie(BOOL withCookie) { m_withCookie = withCookie != FALSE; }
 
   // Starts the download; nonzero when it started (http and https only, one
-  // at a time per object). The other arguments are the platform's and unused.
+  // at a time per object, as OXHttp allows). The other arguments are the platform's and unused.
   BOOL Download(LPCWSTR url, LPCWSTR timeStamp, LPCWSTR second, DWORD flags);
   // Stops the download; no completion follows.
   void CancelDownload();
