@@ -27,6 +27,7 @@ constexpr Route kRoutes[] = {
     {"/upapp", "upapp.json", "application/json"},
     {"/pc/wallpaperreddot/red_dot.js", "red_dot.json", "application/javascript"},
     {"/pc/wallpaperreddot/thumb.jpg", "reddot_thumb.jpg", "image/jpeg"},
+    {"/share/photo.jpg", "reddot_thumb.jpg", "image/jpeg"},
 };
 
 constexpr const char* kRankKey = "OD_ORVIXGRADE";

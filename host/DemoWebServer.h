@@ -13,6 +13,7 @@
 //   /upapp        upapp.json   (the new-apps count and its time stamp)
 //   /pc/wallpaperreddot/red_dot.js   red_dot.json       (a new recommendation: the red dot)
 //   /pc/wallpaperreddot/thumb.jpg    reddot_thumb.jpg   (its thumbnail, image/jpeg)
+//   /share/photo.jpg  reddot_thumb.jpg  (a friend's shared picture, image/jpeg)
 // Anything else, or a fixture file that cannot be read, is a 404.
 //
 // The server runs on its own thread; it never calls into the system.

@@ -38,6 +38,7 @@ bool HostApp::Start() {
   m_platform = std::make_unique<sim::PlatformRoot>(platform);
   m_localSearch = std::make_unique<LocalSearchService>(m_channel);
   m_platformStarts = std::make_unique<PlatformStarts>(m_channel, *m_localSearch);
+  m_appInfo = std::make_unique<AppInfoService>(m_channel);
 
   fs::path library = m_options.binDir / "libpandrel.so";
   if (!m_library.Load(library)) {
@@ -91,6 +92,7 @@ void HostApp::Stop() {
     m_serviceStarted = false;
   }
   m_library.Unload();
+  m_appInfo.reset();
   m_platformStarts.reset();
   m_localSearch.reset();
   m_platform.reset();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "AppInfoService.h"
 #include "DesktopLibrary.h"
 #include "HostRpcChannel.h"
 #include "LocalSearchService.h"
@@ -51,6 +52,7 @@ class HostApp {
   // Made once the platform root is laid out (which resets the platform core).
   std::unique_ptr<LocalSearchService> m_localSearch;
   std::unique_ptr<PlatformStarts> m_platformStarts;
+  std::unique_ptr<AppInfoService> m_appInfo;
   bool m_serviceStarted = false;
   bool m_desktopUp = false;
 };

@@ -61,14 +61,19 @@ DemoCellRow::~DemoCellRow() {
   if (m_cookie != 0) sim::com::RevokeClassObject(m_cookie);
 }
 
-std::u16string DemoCellRow::InstallIcon(UINT32 id, const char* file) {
+std::u16string InstallDemoIcon(const sim::PlatformRoot& platform, const fs::path& fixtures, UINT32 id,
+                               const char* file) {
   const std::u16string windows = u"C:\\Orvix\\Apps\\" + Wide(std::to_string(id)) + u"\\" + Wide(file);
-  const fs::path target = m_platform.HostPath(windows);
+  const fs::path target = platform.HostPath(windows);
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  fs::copy_file(m_fixtures / "apps" / "icons" / file, target, fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(fixtures / "apps" / "icons" / file, target, fs::copy_options::overwrite_existing, ec);
   if (ec) std::fprintf(stderr, "pandrel-tour: no demo icon %s\n", file);
   return windows;
+}
+
+std::u16string DemoCellRow::InstallIcon(UINT32 id, const char* file) {
+  return InstallDemoIcon(m_platform, m_fixtures, id, file);
 }
 
 ATL::CComPtr<IOrvixItem> DemoCellRow::AddCell(UINT32 id, UINT32 type, const char16_t* caption, const char16_t* icon) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "atl/atlbase.h"
@@ -22,6 +23,10 @@ namespace tour {
 ATL::CComPtr<ILXFloatingWnd> MakePlateWindow(LONG width, LONG height, LONG bottomGap);
 // The screen as it is now, as a PNG file; says so on the output.
 bool WriteScreenPicture(const std::filesystem::path& file);
+// Copies the demo icon `file` to C:\Orvix\Apps\<id>\<file>; its Windows path
+// (a line on stderr when the copy fails).
+std::u16string InstallDemoIcon(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures, UINT32 id,
+                               const char* file);
 
 class DemoCellRow {
  public:

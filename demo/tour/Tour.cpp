@@ -11,13 +11,17 @@
 #include <system_error>
 #include <vector>
 
+#include "AppInfoService.h"
 #include "CellRow.h"
 #include "DemoAddins.h"
 #include "DemoFixtures.h"
+#include "DemoMessages.h"
 #include "DemoWebServer.h"
+#include "HostRpcChannel.h"
 #include "ItemGridPicture.h"
 #include "RecentRow.h"
 #include "core/FloatingCardMgr.h"
+#include "notify/Download.h"
 #include "frame/DesktopFacade.h"
 #include "frame/RankServer.h"
 #include "frame/TrayPart.h"
@@ -83,6 +87,9 @@ class Pictures {
       std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
     }
   }
+
+  // The number of the next picture, for a file written elsewhere.
+  int Next() { return ++m_count; }
 
   // One framework window alone, numbered with the screen pictures.
   void TakeWindow(const char* name, HWND hwnd) {
@@ -227,17 +234,6 @@ POINT ToolbarElementCentre(int key) {
   return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-// The tray menu's entries, as the tray menu's addin fills them.
-void AddTrayMenuEntries() {
-  const struct {
-    const char16_t* text;
-    int group;
-    int order;
-  } entries[] = {{u"打开桌面", 0, 0}, {u"消息中心", 0, 1}, {u"应用商店", 1, 0}, {u"设置中心", 2, 0},
-                 {u"帮助", 2, 1},     {u"切换帐号", 3, 0}, {u"退出", 3, 12}};
-  for (const auto& entry : entries) (void)Desk_TrayAddMenuItem(entry.text, u"", entry.group, entry.order);
-}
-
 int ApplyWallpapers(const std::vector<std::u16string>& paths, int interval) {
   std::vector<BSTR> bstrs;
   for (const auto& path : paths) bstrs.push_back(SysAllocString(path.c_str()));
@@ -276,6 +272,10 @@ int Run(const Options& options) {
     const std::vector<std::u16string> wallpapers = host::InstallDemoWallpapers(platform, options.fixtures);
     SeedDemoWallpaperHistory(platform, options.fixtures);
     Pictures pictures(options.out);
+    // The host's channel: the message card's rows ask it for their logos.
+    host::HostRpcChannel channel;
+    host::AppInfoService appInfo(channel);
+    ODStartupService(&channel);
     {
       DemoAddinScope addins;
       if (!ODInitDesktopMgr()) {
@@ -326,8 +326,39 @@ int Run(const Options& options) {
       (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
       sim::winapi::AdvanceAndRun(2000);
 
+      // Notifications arrive: the tray icon shows the new-message state, and
+      // resting the cursor on it opens the message card.
+      InjectDemoMessages(platform, options.fixtures, web);
+      sim::winapi::RunUntilIdle();
+      {
+        char file[96];
+        std::snprintf(file, sizeof file, "tour-%02d-tray-new-message.png", pictures.Next());
+        if (WriteTrayIconPicture(platform, options.out / file)) {
+          std::printf("pandrel-tour: wrote %s\n", file);
+        } else {
+          std::fprintf(stderr, "pandrel-tour: the tray shows no new-message icon\n");
+          ++failures;
+        }
+      }
+      if (CTray* tray = GetFrameTray()) {
+        const POINT at{kScreenWidth - 160, kScreenHeight - 20};
+        (void)sim::uikit::MouseMove(at);
+        (void)sim::tray::Inject(tray->HostWindow(), 1, sim::tray::Mouse::Hover, at);
+        sim::winapi::AdvanceAndRun(350);
+        // The shared picture comes from the web server in real time.
+        (void)sim::winapi::RunUntil([] { return Download::Instance().PendingCount() == 0; }, kWebWaitMs);
+        sim::winapi::RunUntilIdle();
+        sim::winapi::AdvanceAndRun(400);
+        if (!Singlton<FloatingCardMgr>::Instance()->IsCardShown()) {
+          std::fprintf(stderr, "pandrel-tour: the message card did not open\n");
+          ++failures;
+        }
+        pictures.Take("message-card");
+        (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
+        sim::winapi::AdvanceAndRun(2000);
+      }
+
       // The tray menu, opened by a right click on the tray icon.
-      AddTrayMenuEntries();
       if (CTray* tray = GetFrameTray()) {
         const POINT at{kScreenWidth - 160, kScreenHeight - 60};
         (void)sim::uikit::MouseMove(at);
@@ -395,6 +426,8 @@ int Run(const Options& options) {
       std::printf("pandrel-tour: ODExitDesktopMgr returned %d\n", ODExitDesktopMgr());
       sim::winapi::RunUntilIdle();
     }
+    Download::Instance().Clear();
+    ODStopService();
     SingletonRegistry::Shutdown();
     EventBus::Clear();
   }

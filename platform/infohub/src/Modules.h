@@ -5,6 +5,7 @@ namespace infohub {
 
 void ResetLogin();
 void ResetReports();
+void ResetMessenger();
 void ResetStorage();
 void ResetAppRecords();
 void ResetAppEvents();

@@ -88,6 +88,7 @@ std::vector<StorageOpen> StorageOpens() {
 void Reset() {
   ::infohub::ResetLogin();
   ::infohub::ResetReports();
+  ::infohub::ResetMessenger();
   ::infohub::ResetStorage();
   ::infohub::ResetAppRecords();
   ::infohub::ResetAppEvents();

@@ -11,3 +11,5 @@ ORVIXCORE_ENTRY int OCRunService(DWORD appId, LPCWSTR modulePath, DWORD first, D
 }
 
 ORVIXCORE_ENTRY BOOL OCIsExistApp(DWORD appId) { return orvixcore::IsExistApp(appId); }
+
+ORVIXCORE_ENTRY BOOL OCIsExistAnyApp() { return orvixcore::IsExistAnyApp(); }

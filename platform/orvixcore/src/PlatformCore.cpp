@@ -60,6 +60,12 @@ int RunService(DWORD appId, LPCWSTR modulePath, DWORD first, DWORD second, DWORD
                   first, second, third, result});
 }
 
+BOOL IsExistAnyApp() {
+  auto& state = GetState();
+  std::lock_guard guard(state.mutex);
+  return state.running.empty() ? FALSE : TRUE;
+}
+
 BOOL IsExistApp(DWORD appId) {
   auto& state = GetState();
   std::lock_guard guard(state.mutex);

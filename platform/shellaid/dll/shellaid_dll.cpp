@@ -33,3 +33,9 @@ SHELLAID_ENTRY void ODKickOut(DWORD first, DWORD second, DWORD third) { shellaid
 SHELLAID_ENTRY DWORD ODGetCurrentAccount() { return shellaid::GetCurrentAccount(); }
 
 SHELLAID_ENTRY void ODJumpGradeUrl() { shellaid::JumpGradeUrl(); }
+
+SHELLAID_ENTRY void ODFeedback() { shellaid::Feedback(); }
+
+SHELLAID_ENTRY void ODRelogin() { shellaid::Relogin(); }
+
+SHELLAID_ENTRY void ODReset(LPCSTR utf8Prompt) { shellaid::ResetAccountSwitch(utf8Prompt); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "infohub/infohub.h"
@@ -31,6 +32,9 @@ struct AccountState {
   size_t logins = 0;
   std::vector<sim::shellaid::KickOutCall> kickOuts;
   size_t gradePages = 0;
+  size_t feedbacks = 0;
+  size_t relogins = 0;
+  std::vector<std::string> resets;
 };
 
 AccountState& State() {
@@ -51,6 +55,9 @@ void ResetAccount() {
   state.logins = 0;
   state.kickOuts.clear();
   state.gradePages = 0;
+  state.feedbacks = 0;
+  state.relogins = 0;
+  state.resets.clear();
 }
 
 int OfflineLogic(int mode, UINT_PTR value, ODOfflineLogicCallback callback, void* context) {
@@ -88,6 +95,21 @@ void JumpGradeUrl() {
 }
 
 DWORD GetCurrentAccount() { return ::GetCurrentAccount(); }
+
+void Feedback() {
+  std::lock_guard guard(State().mutex);
+  ++State().feedbacks;
+}
+
+void Relogin() {
+  std::lock_guard guard(State().mutex);
+  ++State().relogins;
+}
+
+void ResetAccountSwitch(LPCSTR utf8Prompt) {
+  std::lock_guard guard(State().mutex);
+  State().resets.push_back(utf8Prompt ? utf8Prompt : "");
+}
 
 }  // namespace shellaid
 
@@ -144,6 +166,21 @@ size_t LoginCount() {
 std::vector<KickOutCall> KickOuts() {
   std::lock_guard guard(State().mutex);
   return State().kickOuts;
+}
+
+size_t FeedbackCount() {
+  std::lock_guard guard(State().mutex);
+  return State().feedbacks;
+}
+
+size_t ReloginCount() {
+  std::lock_guard guard(State().mutex);
+  return State().relogins;
+}
+
+std::vector<std::string> ResetPrompts() {
+  std::lock_guard guard(State().mutex);
+  return State().resets;
 }
 
 size_t JumpGradeUrlCount() {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "shellaid/shellaid_sim.h"
 #include "winapi/dispatch_sim.h"
@@ -70,3 +72,22 @@ TEST_F(ShellAidAccountDllTest, AHeldActionIsDroppedWhenItsOfflineLogicIsUnregist
 }
 
 }  // namespace
+
+TEST_F(ShellAidAccountDllTest, FeedbackReloginAndAccountSwitchAreRecorded) {
+  using VoidEntry = void (*)();
+  using ResetEntry = void (*)(LPCSTR);
+  auto feedback = Entry<VoidEntry>("ODFeedback");
+  auto relogin = Entry<VoidEntry>("ODRelogin");
+  auto reset = Entry<ResetEntry>("ODReset");
+  ASSERT_TRUE(feedback && relogin && reset);
+  feedback();
+  relogin();
+  relogin();
+  reset("\xE5\x88\x87");
+  reset(nullptr);
+  EXPECT_EQ(sim::shellaid::FeedbackCount(), 1u);
+  EXPECT_EQ(sim::shellaid::ReloginCount(), 2u);
+  EXPECT_EQ(sim::shellaid::ResetPrompts(), (std::vector<std::string>{"\xE5\x88\x87", ""}));
+  sim::shellaid::Reset();
+  EXPECT_EQ(sim::shellaid::FeedbackCount() + sim::shellaid::ReloginCount() + sim::shellaid::ResetPrompts().size(), 0u);
+}

@@ -101,6 +101,11 @@ BOOL DLW_GetDword_Wrap(DWORD storage, LPCSTR key, DWORD* value);
 BOOL DLW_SetDword_Wrap(DWORD storage, LPCSTR key, DWORD value);
 BOOL DLW_CloseKeyValueStorage_Wrap(DWORD storage);
 
+// The messenger: whether it runs for an account, and a command to it
+// ("OnShowMainPanel", "uin=10001"), recorded for sim.
+BOOL IsPELORuning(DWORD account);
+BOOL SendMessageToPELO(DWORD account, LPCWSTR command, LPCWSTR argument);
+
 }  // extern "C"
 
 // --- Application records ------------------------------------------------------

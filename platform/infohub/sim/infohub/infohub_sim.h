@@ -28,6 +28,15 @@ size_t LoginCallbackCount();
 // Every button report received, in order.
 std::vector<std::string> ButtonReports();
 
+// The messenger's state per account, and the commands sent to it.
+void SetMessengerRunning(DWORD account, bool running);
+struct MessengerMessage {
+  DWORD account;
+  std::u16string command;
+  std::u16string argument;
+};
+std::vector<MessengerMessage> MessengerMessages();
+
 // Every DLW_ODAPPClickReport, in order.
 struct AppClickReport {
   DWORD appId;

@@ -8,6 +8,7 @@
 //   "OCRunService"  int (DWORD appId, LPCWSTR modulePath, DWORD first, DWORD second,
 //                        DWORD third)
 //   "OCIsExistApp"  BOOL (DWORD appId)
+//   "OCIsExistAnyApp"  BOOL ()
 //
 // The stand-in starts nothing on the host: every start is recorded (sim
 // reads them back) and answered with the scripted result. In particular no
@@ -24,5 +25,7 @@ int RunApp(DWORD appId, LPCWSTR parameters);
 // The scripted result (1 unless set); -1 means the start failed.
 int RunService(DWORD appId, LPCWSTR modulePath, DWORD first, DWORD second, DWORD third);
 BOOL IsExistApp(DWORD appId);
+// Any application running (sim::orvixcore::SetRunning, or a start).
+BOOL IsExistAnyApp();
 
 }  // namespace orvixcore

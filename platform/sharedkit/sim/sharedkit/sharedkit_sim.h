@@ -18,6 +18,11 @@ namespace sim::sharedkit {
 // settings and an empty record list. Call it before sim::winapi::Reset.
 void Reset();
 
+// ---- HTTP downloads
+
+// CZRHttpDownload objects alive.
+int LiveHttpDownloads();
+
 // ---- string bundle
 
 // The resource folder, a Windows path ("C:\Orvix\1.0.0\res\" by default);

@@ -23,6 +23,9 @@
 //   "ODKickOut"                       void (DWORD first, DWORD second, DWORD third)
 //   "ODGetCurrentAccount"             DWORD ()
 //   "ODJumpGradeUrl"                  void ()
+//   "ODFeedback"                      void ()
+//   "ODRelogin"                       void ()
+//   "ODReset"                         void (LPCSTR utf8Prompt)
 // Every entry is an entry declared here, a function in this module and a
 // forward in the shim.
 #pragma once
@@ -70,6 +73,11 @@ void UnregisterOfflineLogic(UINT_PTR value);
 void Login();
 void KickOut(DWORD first, DWORD second, DWORD third);
 void JumpGradeUrl();
+// Feedback, a new login after going offline, and a switch of account with
+// its UTF-8 prompt (empty for none): recorded for sim.
+void Feedback();
+void Relogin();
+void ResetAccountSwitch(LPCSTR utf8Prompt);
 // The signed-in account, as infohub knows it (0 when none).
 DWORD GetCurrentAccount();
 

@@ -67,5 +67,9 @@ struct KickOutCall {
 };
 std::vector<KickOutCall> KickOuts();
 size_t JumpGradeUrlCount();
+size_t FeedbackCount();
+size_t ReloginCount();
+// Every ODReset prompt, in order.
+std::vector<std::string> ResetPrompts();
 
 }  // namespace sim::shellaid
