@@ -604,7 +604,15 @@ void CALLBACK AppScreenItemListCtrlLogic::OnAppsReload(void* user) {
   AppScreenItemListCtrlLogic* self = Receiver(user);
   if (self == nullptr) return;
   self->Clear(true);
-  self->LoadPage();
+  if (self->m_containerId == kNoId) {
+    self->LoadPage();
+    return;
+  }
+  // A folder's list reloads its folder, not the page.
+  ItemIdVector ids;
+  const DWORD n = OXGetAppCountInFolder(self->m_containerId);
+  for (DWORD i = 0; i < n; ++i) ids.push_back(OXGetAppIdInFolder(self->m_containerId, i));
+  (void)self->InsertItemIds(ids, kNoId, false);
 }
 
 void CALLBACK AppScreenItemListCtrlLogic::OnAppsUpdated(const DWORD*, DWORD, const DWORD*, DWORD, void*) {}

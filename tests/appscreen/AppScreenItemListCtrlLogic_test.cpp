@@ -520,9 +520,12 @@ TEST_F(AppListTest, ServiceCallbacksChangeOnlyTheNamedList) {
   folderLogic.GetItemIds(&inFolder);
   EXPECT_EQ((ItemIdVector{kApp1 + 5}), inFolder);
   EXPECT_EQ(3u, ListedIds().size());
-  // Reload: both start over from the page.
+  // Reload: each list starts over from its own container.
   sim::iconplace::FireReload();
   EXPECT_EQ((std::vector<UINT32>{kApp1 + 1, kApp1, kFolder}), ListedIds());
+  inFolder.clear();
+  folderLogic.GetItemIds(&inFolder);
+  EXPECT_EQ((ItemIdVector{kApp1 + 5}), inFolder);
 
   folderLogic.UnregisterAppPosCallbacks();
   EXPECT_EQ(1u, sim::iconplace::CallbackCount(sim::iconplace::CallbackKind::Reload));
