@@ -31,6 +31,19 @@ STDMETHODIMP FolderPopupWin::HideCard() {
   return S_OK;
 }
 
+STDMETHODIMP FolderPopupWin::HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
+                                           LXWORD reserved) {
+  if (message != nullptr && message->Id() == LXM_PRESSOUTSIDE && sender != nullptr &&
+      ATL::CComPtr<ILXElement>(ThisElement()).IsEqualObject(sender)) {
+    IPopupCard* card = this;
+    (void)card->HideCard();
+    if (result != nullptr) *result = 1;
+    if (handled != nullptr) *handled = TRUE;
+    return S_OK;
+  }
+  return AppScreenPopupCard::HandleMessage(sender, message, handled, result, reserved);
+}
+
 void FolderPopupWin::ShowFolder(IFolderFrame* frame, bool) {
   if (frame == nullptr) return;
   std::vector<ATL::CComPtr<ILXElement>> others;

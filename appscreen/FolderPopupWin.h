@@ -19,6 +19,9 @@ class ATL_NO_VTABLE FolderPopupWin : public AppScreenPopupCard {
   STDMETHODIMP Create(ILXElement* parent, DWORD flags) override;
   STDMETHODIMP OnDestroy() override;
   STDMETHODIMP HideCard() override;
+  // A press outside the card hides it through its own hide.
+  STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
+                             LXWORD reserved) override;
 
   void ShowFolder(IFolderFrame* frame, bool flag);
 

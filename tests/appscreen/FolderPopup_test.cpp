@@ -192,6 +192,26 @@ TEST_F(FolderPopupTest, HidingResetsPlaceModesAndEmptiesTheList) {
   EXPECT_EQ(0, impl->GetList()->GetItemCount());
 }
 
+// A press outside the open card folds it away through its own hide.
+TEST_F(FolderPopupTest, APressOutsideHidesTheCardThroughItsOwnHide) {
+  SeedFolder(kFolder, SeedApps(2, kApp1));
+  SeedApps(2, kApp1 + 10);
+  MakeHolder();
+  MakePage();
+  const RECT anchor = AnchorAt(700, 200);
+  ASSERT_TRUE(popupHolder->Open(&anchor, kFolder, true));
+  AdvanceAndRun(1000);
+  HWND hwnd = nullptr;
+  ASSERT_EQ(S_OK, Popup()->GetWindowHandle(&hwnd));
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  ASSERT_TRUE(sim::uikit::LeftDown(POINT{kPageX + 5, kPageY + kPageHeight - 5}, 0));
+  (void)sim::uikit::LeftUp(POINT{kPageX + 5, kPageY + kPageHeight - 5});
+  EXPECT_TRUE(Popup()->IsHiding());
+  EXPECT_EQ(nullptr, Popup()->GetContentElement());
+  AdvanceAndRun(1000);
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+}
+
 // From the page: the folder's cell opens the card; moving the cell closes it.
 TEST_F(FolderPopupTest, OpenedFromThePageAndClosedWhenTheCellMoves) {
   SeedApp(kApp1);
