@@ -8,6 +8,7 @@
 #include "AppListTestSupport.h"
 #include "appscreen/FolderFrame.h"
 #include "core/RegistryDump.h"
+#include "winapi/input.h"
 #include "itemgrid/RightButtonMenu.h"
 #include "sharedkit/ZRBSTR.h"
 
@@ -221,8 +222,16 @@ TEST_F(FolderFrameTest, SystemFolderTakesNothingFromElsewhere) {
   EXPECT_EQ(u"refresh", items[1].name);
   EXPECT_TRUE(items[1].enabled);
   sim::uikit::DismissMenus();
-  impl->Logic().OnPaste(POINT{-1, -1});
+  // Ctrl+V on the focused list.
+  ASSERT_EQ(S_OK, impl->GetList()->SetFocus());
+  const size_t pastes = Reports().size();
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_CONTROL));
+  ASSERT_TRUE(sim::uikit::KeyDown('V'));
+  (void)sim::uikit::KeyUp('V');
+  (void)sim::uikit::KeyUp(VK_CONTROL);
+  EXPECT_EQ(pastes + 1, Reports().size());  // the paste was asked for, and refused
   EXPECT_EQ(2u, OXGetAppCountInFolder(kSystemFolderId));
+  EXPECT_TRUE(clipboard->HasItems());
   // A drop between its cells from the page.
   Select({kApp1 + 11});
   IItemListCtrl* inner = impl->GetList();
