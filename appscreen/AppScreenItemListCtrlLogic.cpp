@@ -21,7 +21,9 @@
 #include "sharedkit/ZRBSTR.h"
 #include "winapi/wcrt.h"
 
+using appscreen::BundleText;
 using appscreen::kNoId;
+using appscreen::NameOf;
 
 namespace {
 
@@ -38,16 +40,6 @@ UINT32 KindOf(IOrvixItem* cell) {
   if (cell == nullptr || FAILED(cell->get_Type(&kind))) return 0;
   return kind;
 }
-
-std::u16string NameOf(UINT32 id) {
-  BSTR text = nullptr;
-  std::u16string name;
-  if (OXGetName(id, &text) && text != nullptr) name = text;
-  SysFreeString(text);
-  return name;
-}
-
-std::u16string Bundle(const char16_t* key) { return std::u16string(LoadConfigString(key)); }
 
 // "startSource=<source>", bounded by the start parameter's buffer.
 void StartWithSource(UINT32 id, const char16_t* source) {
@@ -101,7 +93,7 @@ bool AppScreenItemListCtrlLogic::OnMenuCommand(int command, POINT* point) {
 int AppScreenItemListCtrlLogic::ShowBox(const std::u16string& text, UINT flags, const char16_t* caption) {
   HWND owner = nullptr;
   if (m_list != nullptr) (void)m_list->GetWindowHandle(&owner);
-  const std::u16string title = caption != nullptr ? std::u16string(caption) : Bundle(u"OD_TIP");
+  const std::u16string title = caption != nullptr ? std::u16string(caption) : BundleText(u"OD_TIP");
   return Util::ShowODMessageBox(owner, text.c_str(), title.c_str(), flags);
 }
 
@@ -278,13 +270,13 @@ void AppScreenItemListCtrlLogic::ConfirmRemoveFolder(IOrvixItem* cell) {
   (void)ReportClick("0x8001c83");
   const UINT32 id = IdOf(cell);
   if (id == kSystemFolderId) {
-    (void)ShowBox(Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_SYS_PREFIX") + NameOf(id) +
-                      Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_SYS_SUFFIX"),
+    (void)ShowBox(BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_SYS_PREFIX") + NameOf(id) +
+                      BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_SYS_SUFFIX"),
                   0x31);
     return;
   }
   (void)ReportClick("0x8001c82");
-  if (OXGetAppCountInFolder(id) != 0 && ShowBox(Bundle(u"DESKTOP_ALERT_REMOVE_FOLDER"), 0x31) != 1) return;
+  if (OXGetAppCountInFolder(id) != 0 && ShowBox(BundleText(u"DESKTOP_ALERT_REMOVE_FOLDER"), 0x31) != 1) return;
   (void)ReportClick("0x8001dfe");
   const DWORD ids[] = {id};
   (void)OXRemoveApp(ids, 1);
@@ -294,13 +286,13 @@ void AppScreenItemListCtrlLogic::ConfirmRemoveApp(IOrvixItem* cell, UINT32 kind)
   (void)ReportClick("0x8001cda");
   const UINT32 id = IdOf(cell);
   if (static_cast<ItemType>(kind) == ItemType::BuiltInApp) {
-    (void)ShowBox(Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + NameOf(id) +
-                      Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"),
+    (void)ShowBox(BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + NameOf(id) +
+                      BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"),
                   0x30);
     return;
   }
   (void)ReportClick("0x8001c8c");
-  if (ShowBox(Bundle(u"DESKTOP_ALERT_REMOVE_APP"), 0x31) != 1) return;
+  if (ShowBox(BundleText(u"DESKTOP_ALERT_REMOVE_APP"), 0x31) != 1) return;
   (void)ReportClick("0x8001c8d");
   const DWORD ids[] = {id};
   (void)OXRemoveApp(ids, 1);
@@ -323,9 +315,9 @@ void AppScreenItemListCtrlLogic::ConfirmRemoveApps(const OrvixItemVector& cells)
       removal.push_back(id);
     }
   }
-  const std::u16string text = anyProtected ? Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_SYS_PREFIX") + names +
-                                                 Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_SYS_SUFFIX")
-                                           : Bundle(u"DESKTOP_ALERT_REMOVE_APPS");
+  const std::u16string text = anyProtected ? BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_SYS_PREFIX") + names +
+                                                 BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_SYS_SUFFIX")
+                                           : BundleText(u"DESKTOP_ALERT_REMOVE_APPS");
   if (ShowBox(text, 0x31) != 1) return;
   if (!removal.empty()) (void)OXRemoveApp(removal.data(), static_cast<DWORD>(removal.size()));
 }
@@ -494,13 +486,13 @@ bool AppScreenItemListCtrlLogic::DropIntoFolder(const ItemIdVector& ids, UINT32 
   std::u16string names;
   SortForFolder(ids, &move, &hasFolder, &names);
   if (!FitsInFolder(move, folderId)) {
-    (void)ShowBox(Bundle(u"DESKTOP_ALERT_FOLDER_ITEM_EXCEED"), 0x30);
+    (void)ShowBox(BundleText(u"DESKTOP_ALERT_FOLDER_ITEM_EXCEED"), 0x30);
     return false;
   }
   if (hasFolder) {
-    (void)ShowBox(Bundle(u"APP_SCREEN_DRAG_FOLDER_INTO_FOLDER"), 0x30);
+    (void)ShowBox(BundleText(u"APP_SCREEN_DRAG_FOLDER_INTO_FOLDER"), 0x30);
   } else if (!names.empty()) {
-    (void)ShowBox(Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + names + Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"),
+    (void)ShowBox(BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + names + BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"),
                   0x30);
   }
   if (move.empty()) return false;

@@ -1,8 +1,13 @@
 // The id ranges and limits the app screen's lists decide by.
 #pragma once
 
+#include <string>
+
+#include "core/ConfigString.h"
+#include "iconplace/iconplace.h"
 #include "infohub/infohub.h"
 #include "itemgrid/ItemType.h"
+#include "winapi/com.h"
 
 namespace appscreen {
 
@@ -23,5 +28,17 @@ inline bool IsActiveLogin() {
   const DWORD status = GetLoginStatus();
   return status == 2 || status == 4;
 }
+
+// An item's name at the application-position service, empty when unknown.
+inline std::u16string NameOf(UINT32 id) {
+  BSTR text = nullptr;
+  std::u16string name;
+  if (OXGetName(id, &text) && text != nullptr) name = text;
+  SysFreeString(text);
+  return name;
+}
+
+// A string-bundle text, copied.
+inline std::u16string BundleText(const char16_t* key) { return std::u16string(LoadConfigString(key)); }
 
 }  // namespace appscreen

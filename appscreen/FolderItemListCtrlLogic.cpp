@@ -13,21 +13,9 @@
 #include "itemgrid/SelectSet.h"
 #include "winapi/window.h"
 
+using appscreen::BundleText;
 using appscreen::kNoId;
-
-namespace {
-
-std::u16string Bundle(const char16_t* key) { return std::u16string(LoadConfigString(key)); }
-
-std::u16string NameOf(UINT32 id) {
-  BSTR text = nullptr;
-  std::u16string name;
-  if (OXGetName(id, &text) && text != nullptr) name = text;
-  SysFreeString(text);
-  return name;
-}
-
-}  // namespace
+using appscreen::NameOf;
 
 FolderItemListCtrlLogic::FolderItemListCtrlLogic() = default;
 
@@ -126,7 +114,7 @@ void FolderItemListCtrlLogic::OnPaste(POINT point) {
   }
   bool hasFolder = false;
   bool refused = false;
-  std::u16string refusal = Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX");
+  std::u16string refusal = BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX");
   DWORD entering = 0;
   for (UINT32 id : ids) {
     if (appscreen::IsUserFolderId(id)) {
@@ -141,13 +129,13 @@ void FolderItemListCtrlLogic::OnPaste(POINT point) {
   }
   // Only the applications not in this folder yet count against it.
   if (entering > 0 && OXGetAppCountInFolder(m_containerId) + entering > appscreen::kMaxAppsInFolder) {
-    ShowTip(Bundle(u"DESKTOP_ALERT_FOLDER_ITEM_EXCEED"));
+    ShowTip(BundleText(u"DESKTOP_ALERT_FOLDER_ITEM_EXCEED"));
     return;
   }
   if (hasFolder) {
-    ShowTip(Bundle(u"APP_SCREEN_DRAG_FOLDER_INTO_FOLDER"));
+    ShowTip(BundleText(u"APP_SCREEN_DRAG_FOLDER_INTO_FOLDER"));
   } else if (refused) {
-    ShowTip(refusal + Bundle(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"));
+    ShowTip(refusal + BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"));
   }
   if (m_clipBoard->Paste(target, m_containerId) == CClipBoardHelper::kPasted) {
     if (m_list != nullptr) m_list->ClearCutMarks();

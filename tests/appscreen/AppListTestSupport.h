@@ -62,11 +62,8 @@ class AppListFixture : public AppScreenFixture {
     AppScreenFixture::SetUp();
     screen = TestAppScreen::Make(1);
     mgr->SetOwnerScreen(screen);
-    ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::PopupWin, __uuidof(ILXPopupWin),
-                                           reinterpret_cast<void**>(&window)));
-    ASSERT_EQ(S_OK, window->Create(nullptr, 0));
-    ASSERT_EQ(S_OK, window->SetRect(RECT{0, 0, 800, 700}));
-    ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+    window = NewShownWindow(RECT{0, 0, 800, 700});
+    ASSERT_TRUE(window);
     ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
                                            reinterpret_cast<void**>(&scroll)));
     ASSERT_EQ(S_OK, scroll->Create(window, 0));
@@ -108,13 +105,7 @@ class AppListFixture : public AppScreenFixture {
     AppScreenFixture::TearDown();
   }
 
-  void Paint() {
-    HWND hwnd = nullptr;
-    ASSERT_EQ(S_OK, window->GetWindowHandle(&hwnd));
-    HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
-    ASSERT_NE(nullptr, canvas);
-    (void)DeleteCanvas(canvas);
-  }
+  void Paint() { PaintWindowOf(window); }
 
   std::vector<UINT32> ListedIds() {
     ItemIdVector ids;

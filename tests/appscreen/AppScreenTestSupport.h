@@ -32,7 +32,9 @@
 #include "sharedkit/sharedkit_sim.h"
 #include "shellaid/shellaid_sim.h"
 #include "support/PlatformFixture.h"
+#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
+#include "winapi/window.h"
 #include "winapi/com_sim.h"
 
 namespace pandrel::test {
@@ -41,6 +43,28 @@ inline constexpr UINT32 kApp1 = 300000001;
 inline constexpr UINT32 kAccount = 10001;
 
 inline std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// A shown top-level framework window at a screen rectangle.
+inline ATL::CComPtr<ILXPopupWin> NewShownWindow(RECT rect) {
+  ATL::CComPtr<ILXPopupWin> window;
+  EXPECT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::PopupWin, __uuidof(ILXPopupWin),
+                                         reinterpret_cast<void**>(&window)));
+  if (!window) return window;
+  EXPECT_EQ(S_OK, window->Create(nullptr, 0));
+  EXPECT_EQ(S_OK, window->SetRect(rect));
+  EXPECT_EQ(S_OK, window->Show(SW_SHOWNA));
+  return window;
+}
+
+// What the host does now and then: the element's window is painted, and
+// its lists make the cells that came into view.
+inline void PaintWindowOf(ILXFrame* element) {
+  HWND hwnd = nullptr;
+  ASSERT_EQ(S_OK, element->GetWindowHandle(&hwnd));
+  HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
+  ASSERT_NE(nullptr, canvas);
+  (void)DeleteCanvas(canvas);
+}
 
 // The screen as far as the lists ask it: its mode.
 class ATL_NO_VTABLE TestAppScreen : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,

@@ -28,13 +28,8 @@ class FolderFrameTest : public AppListFixture {
 
   // The folder's frame in a popup window of its own, as the card holds it.
   void OpenFrame(UINT32 folder) {
-    if (!popup) {
-      ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::PopupWin, __uuidof(ILXPopupWin),
-                                             reinterpret_cast<void**>(&popup)));
-      ASSERT_EQ(S_OK, popup->Create(nullptr, 0));
-      ASSERT_EQ(S_OK, popup->SetRect(RECT{100, 300, 600, 800}));
-      ASSERT_EQ(S_OK, popup->Show(SW_SHOWNA));
-    }
+    if (!popup) popup = NewShownWindow(RECT{100, 300, 600, 800});
+    ASSERT_TRUE(popup);
     ATL::CComObject<FolderFrame>* object = nullptr;
     ASSERT_EQ(S_OK, ATL::CComObject<FolderFrame>::CreateInstance(&object));
     frame = object;
@@ -50,13 +45,7 @@ class FolderFrameTest : public AppListFixture {
     frame.Release();
     impl = nullptr;
   }
-  void Paint() {
-    HWND hwnd = nullptr;
-    ASSERT_EQ(S_OK, popup->GetWindowHandle(&hwnd));
-    HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
-    ASSERT_NE(nullptr, canvas);
-    (void)DeleteCanvas(canvas);
-  }
+  void Paint() { PaintWindowOf(popup); }
   SIZE FrameSize() {
     SIZE size{};
     EXPECT_EQ(S_OK, frame->GetSize(&size));

@@ -97,13 +97,7 @@ class FolderPopupTest : public AppListFixture {
     return r;
   }
   // The host paints the card: its list makes the cells in view.
-  void PaintCard() {
-    HWND hwnd = nullptr;
-    ASSERT_EQ(S_OK, Popup()->GetWindowHandle(&hwnd));
-    HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
-    ASSERT_NE(nullptr, canvas);
-    (void)DeleteCanvas(canvas);
-  }
+  void PaintCard() { PaintWindowOf(Popup()); }
   LONG ChildCount() {
     LONG n = 0;
     EXPECT_EQ(S_OK, Popup()->GetChildCount(&n));

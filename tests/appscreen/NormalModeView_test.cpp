@@ -28,11 +28,8 @@ class NormalModeViewTest : public AppScreenFixture {
     AppScreenFixture::SetUp();
     screenCtl = TestAppScreen::Make(1);
     mgr->SetOwnerScreen(screenCtl);
-    ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::PopupWin, __uuidof(ILXPopupWin),
-                                           reinterpret_cast<void**>(&window)));
-    ASSERT_EQ(S_OK, window->Create(nullptr, 0));
-    ASSERT_EQ(S_OK, window->SetRect(RECT{0, 0, 1000, 700}));
-    ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+    window = NewShownWindow(RECT{0, 0, 1000, 700});
+    ASSERT_TRUE(window);
     host = NewFrame();
     ASSERT_EQ(S_OK, host->Create(window, 0));
     ASSERT_EQ(S_OK, host->SetRect(RECT{0, 0, 1000, 700}));
@@ -71,13 +68,7 @@ class NormalModeViewTest : public AppScreenFixture {
     ASSERT_TRUE(view->Create(screen, mgr.get()));
     Paint();
   }
-  void Paint() {
-    HWND hwnd = nullptr;
-    ASSERT_EQ(S_OK, window->GetWindowHandle(&hwnd));
-    HCANVAS canvas = sim::uikit::RenderWindow(hwnd);
-    ASSERT_NE(nullptr, canvas);
-    (void)DeleteCanvas(canvas);
-  }
+  void Paint() { PaintWindowOf(window); }
   ATL::CComPtr<ILXScrollView> Scroll() {
     ATL::CComPtr<ILXScrollView> scroll;
     EXPECT_TRUE(GetChildScrollView(view->GetElement(), u"NormalModeScrollView", &scroll));
@@ -226,9 +217,7 @@ TEST_F(NormalModeViewTest, APictureOfThePageWithAFolderCardOpen) {
   HWND card = nullptr;
   ASSERT_EQ(S_OK, popupHolder->GetPopup()->GetWindowHandle(&card));
   ASSERT_TRUE(IsWindowVisible(card));
-  HCANVAS painted = sim::uikit::RenderWindow(card);
-  ASSERT_NE(nullptr, painted);
-  (void)DeleteCanvas(painted);
+  PaintWindowOf(popupHolder->GetPopup());
   AdvanceAndRun(100);
   const auto png = BuildBinDir().parent_path() / "test-pictures" / "appscreen-paged-folder.png";
   std::filesystem::create_directories(png.parent_path());
