@@ -53,6 +53,11 @@ class ItemMgr {
 
   // How many cells the manager holds.
   size_t GetCellCount() const { return m_items.size(); }
+  // Calls fn(id, cell) for every cell held, in id order.
+  template <class Fn>
+  void ForEachCell(Fn&& fn) const {
+    for (const auto& [id, cell] : m_items) fn(id, cell.p);
+  }
 
  private:
   static void DestroyCell(IOrvixItem* cell);

@@ -238,13 +238,19 @@ bool Positions::AddUnplacedFolder(DWORD id, ItemRecord record) {
   return true;
 }
 
+// An id that went meanwhile (a cut item since removed) is passed over, so
+// the others still move.
+std::vector<DWORD> Positions::KnownOnly(std::vector<DWORD> ids) const {
+  ids.erase(std::remove_if(ids.begin(), ids.end(), [this](DWORD id) { return !Has(id); }), ids.end());
+  return ids;
+}
+
 bool Positions::MoveTo(std::vector<DWORD> ids, DWORD container, DWORD before, std::vector<Notice>* notices) {
-  ids = WithoutRepeats(ids);
+  ids = KnownOnly(WithoutRepeats(ids));
   if (ids.empty()) return false;
   const std::vector<DWORD>* target = container == OXAP_NONE ? &m_page : FolderApps(container);
   if (!target) return false;
   for (DWORD id : ids) {
-    if (!Has(id)) return false;
     if (container != OXAP_NONE && IsFolderId(id)) return false;
   }
   if (before != OXAP_NONE && !Contains(*target, before) && !Contains(ids, before)) return false;
@@ -275,11 +281,8 @@ bool Positions::MoveTo(std::vector<DWORD> ids, DWORD container, DWORD before, st
 }
 
 bool Positions::Remove(std::vector<DWORD> ids, std::vector<Notice>* notices) {
-  ids = WithoutRepeats(ids);
+  ids = KnownOnly(WithoutRepeats(ids));
   if (ids.empty()) return false;
-  for (DWORD id : ids) {
-    if (!Has(id)) return false;
-  }
   std::vector<DWORD> containers;
   std::vector<DWORD> removed = ids;
   for (DWORD id : ids) {

@@ -44,6 +44,8 @@ class Positions {
   static bool IsFolderId(DWORD id) { return id >= OXAP_SYSTEM_FOLDER && id <= OXAP_LAST_FOLDER; }
 
   bool Has(DWORD id) const { return m_items.count(id) != 0; }
+  // The ids that are items, in order.
+  std::vector<DWORD> KnownOnly(std::vector<DWORD> ids) const;
   const ItemRecord* Find(DWORD id) const;
   const std::map<DWORD, ItemRecord>& Items() const { return m_items; }
   const std::vector<DWORD>& Page() const { return m_page; }

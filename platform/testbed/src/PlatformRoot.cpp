@@ -10,6 +10,7 @@
 #include "infohub/infohub_sim.h"
 #include "notifybridge/notifybridge_sim.h"
 #include "orvixcore/orvixcore_sim.h"
+#include "sharebroker/sharebroker_sim.h"
 #include "pairvault/pairvault_sim.h"
 #include "pixmill/pixmill_sim.h"
 #include "prefsync/prefsync_sim.h"
@@ -69,6 +70,7 @@ void ResetModules() {
   sim::prefsync::Reset();
   sim::svcengine::Reset();
   sim::orvixcore::Reset();
+  sim::sharebroker::Reset();
   sim::notifybridge::Reset();
   sim::iconplace::Reset();
   sim::shellaid::Reset();

@@ -401,8 +401,9 @@ void ElementCore::SetRectInternal(const RECT& requested, bool fromLayout) {
   if (IsWindowKind() && m_window && m_window->Handle() != nullptr) {
     m_window->MoveTo(rect);
     m_window->CheckSize();
-  } else if (Width(old) != Width(rect) || Height(old) != Height(rect)) {
-    AfterSizeChange();
+  } else {
+    if (old.left != rect.left || old.top != rect.top) RaiseMessage(LXM_POSCHANGED, rect.left, rect.top);
+    if (Width(old) != Width(rect) || Height(old) != Height(rect)) AfterSizeChange(SIZE{Width(old), Height(old)});
   }
   MarkDirty();
   if (m_parent != nullptr) m_parent->MarkDirty();
@@ -411,10 +412,15 @@ void ElementCore::SetRectInternal(const RECT& requested, bool fromLayout) {
   }
 }
 
-void ElementCore::AfterSizeChange() {
+void ElementCore::AfterSizeChange(SIZE old) {
   LayoutChildren();
   const SIZE size = Size();
-  RaiseMessage(LXM_SIZE, size.cx, size.cy);
+  LXMessage message = MakeMessage(LXM_SIZE);
+  message.words[4] = size.cx;
+  message.words[5] = size.cy;
+  message.words[6] = old.cx;
+  message.words[7] = old.cy;
+  RaiseMessage(message);
 }
 
 SIZE ElementCore::Size() {

@@ -284,7 +284,8 @@ class ElementCore {
   enum class Life { New, Created, Destroying, Destroyed };
 
   void SetRectInternal(const RECT& rect, bool fromLayout);
-  void AfterSizeChange();
+  // Lays the children out and raises 1101 with the new and the old size.
+  void AfterSizeChange(SIZE old);
   void HiddenChanged(bool hidden);
   RECT PlaceChild(ElementCore* child, LONG width, LONG height);
   // A visible child's place in a stacking frame of that size, from *pos

@@ -299,7 +299,9 @@ void PressOutsideOf(ElementCore* root) {
     if (auto* m = dynamic_cast<PopupMenuElement*>(core)) {
       if (m->Open()) (void)m->CloseMenu();
     } else {
-      core->SetHidden(true);
+      // A popup that answers hides itself its own way (a card folds away).
+      LXMessage message = ElementCore::MakeMessage(LXM_PRESSOUTSIDE);
+      if (core->RaiseMessage(message) == 0) core->SetHidden(true);
     }
   }
 }

@@ -115,10 +115,13 @@ ScrollViewElement::ScrollViewElement() : ControlFace<ILXScrollView>(clsid::Scrol
   bar->SetName(u"vscrollbar");
   bar->InitHidden(true);
   (void)Self().InsertChild(bar->OwnFace(), -1);
-  bar->ReleaseCore();  // the child list holds it
+  // The view keeps its own reference: the bar leaves the child list first
+  // when the view is destroyed, and a late layout still asks about it.
 }
 
-ScrollViewElement::~ScrollViewElement() = default;
+ScrollViewElement::~ScrollViewElement() {
+  if (m_bar != nullptr) m_bar->ReleaseCore();
+}
 
 HRESULT ScrollViewElement::QueryFace(REFIID iid, void** out) {
   if (Answer<ILXScrollView>(this, iid, out)) return S_OK;

@@ -66,7 +66,7 @@ class ScrollViewElement final : public ControlFace<ILXScrollView> {
   bool MoveTo(LONG x, LONG y);
   void UpdateBar();
 
-  ScrollBarElement* m_bar = nullptr;  // a child, held by the child list
+  ScrollBarElement* m_bar = nullptr;  // a child, with a reference of the view's own
   POINT m_offset{0, 0};
   LONG m_wheelStep = kScrollWheelStep;
   bool m_arranging = false;

@@ -6,6 +6,7 @@
 
 #include "DropTarget.h"
 #include "Log.h"
+#include "uikit/LXUtil.h"
 #include "winapi/clock_sim.h"
 #include "winapi/error.h"
 #include "winapi/window.h"
@@ -56,6 +57,19 @@ LRESULT CALLBACK LXWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       case WM_WINDOWPOSCHANGED:
         state->CheckSize();
+        break;
+      case WM_SHOWWINDOW:
+        if (core->ClassId() == uikit::clsid::PopupWin) {
+          // A popup's children hear that it was shown or hidden.
+          ComPtr<ILXElement> keep(core->PublicFace());
+          std::vector<ComPtr<ILXElement>> children;
+          for (size_t i = 0; i < core->ChildCount(); ++i) children.emplace_back(core->ChildFaceAt(i));
+          for (size_t i = 0; i < children.size(); ++i) {
+            if (ElementCore* child = ElementCore::FromElement(children[i])) {
+              child->RaiseMessage(LXM_POPUPSHOWN, wParam != FALSE ? 1 : 0);
+            }
+          }
+        }
         break;
       case WM_CLOSE: {
         ComPtr<ILXElement> keep(core->PublicFace());
@@ -221,17 +235,17 @@ void WindowState::MoveTo(const RECT& rect) {
 void WindowState::CheckSize() {
   if (m_hwnd == nullptr) return;
   const HWND hwnd = m_hwnd;
-  std::vector<ElementCore*> changed;
+  std::vector<std::pair<ElementCore*, SIZE>> changed;
   for (WindowState* state : States()) {
     if (state->m_hwnd != hwnd) continue;
     const SIZE size = state->m_owner->Size();
     if (size.cx == state->m_lastSize.cx && size.cy == state->m_lastSize.cy) continue;
+    changed.emplace_back(state->m_owner, state->m_lastSize);
     state->m_lastSize = size;
-    changed.push_back(state->m_owner);
   }
-  for (ElementCore* core : changed) {
+  for (const auto& [core, old] : changed) {
     ComPtr<ILXElement> keep(core->PublicFace());
-    core->AfterSizeChange();
+    core->AfterSizeChange(old);
   }
 }
 

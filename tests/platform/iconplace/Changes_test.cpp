@@ -140,7 +140,7 @@ TEST_F(ChangesTest, CallbacksRunAfterTheChangeIsStoredAndBeforeTheCallReturns) {
 
 TEST_F(ChangesTest, RefusedChangesChangeNothingAndReportNothing) {
   const DWORD pair[] = {kA, kB};
-  const DWORD withUnknown[] = {kA, kUnknown};
+  const DWORD onlyUnknown[] = {kUnknown, kUnknown + 1};
   const DWORD withFolder[] = {kA, kFolder};
   const DWORD otherFolder = 200001502;
   struct Row {
@@ -150,7 +150,7 @@ TEST_F(ChangesTest, RefusedChangesChangeNothingAndReportNothing) {
   const Row rows[] = {
       {"move a null array", [] { return OXMoveToPage(nullptr, 1, kNone); }},
       {"move no ids", [&] { return OXMoveToPage(pair, 0, kNone); }},
-      {"move an unknown id", [&] { return OXMoveToPage(withUnknown, 2, kNone); }},
+      {"move unknown ids only", [&] { return OXMoveToPage(onlyUnknown, 2, kNone); }},
       {"move before an id elsewhere", [&] { return OXMoveToPage(pair, 2, kD); }},
       {"move before an unknown id", [&] { return OXMoveToPage(pair, 2, kUnknown); }},
       {"append an unknown id", [] { return OXAppendToPage(kUnknown); }},
@@ -165,7 +165,7 @@ TEST_F(ChangesTest, RefusedChangesChangeNothingAndReportNothing) {
       {"into a folder with a null array", [] { return OXMoveToFolder(nullptr, 2, kFolder, kNone); }},
       {"remove a null array", [] { return OXRemoveApp(nullptr, 1); }},
       {"remove no ids", [&] { return OXRemoveApp(pair, 0); }},
-      {"remove an unknown id", [&] { return OXRemoveApp(withUnknown, 2); }},
+      {"remove unknown ids only", [&] { return OXRemoveApp(onlyUnknown, 2); }},
       {"rename an unknown id", [] { return OXSetName(kUnknown, u"x"); }},
       {"rename to null", [] { return OXSetName(kA, nullptr); }},
       {"rename the system folder", [] { return OXSetName(kSystem, u"Tools"); }},
@@ -188,6 +188,25 @@ TEST_F(ChangesTest, RefusedChangesChangeNothingAndReportNothing) {
     EXPECT_EQ(StoredText(), before);
   }
   EXPECT_TRUE(recorder.calls.empty());
+}
+
+// An id that is gone (a cut item removed meanwhile) is passed over: the
+// known ones move or go, and only they are reported.
+TEST_F(ChangesTest, UnknownIdsAmongKnownOnesArePassedOver) {
+  OpenWithSample();
+  Recorder recorder;
+  recorder.Register();
+  const DWORD moving[] = {kUnknown, kA};
+  ASSERT_TRUE(OXMoveToFolder(moving, 2, kFolder, kNone));
+  EXPECT_EQ(OXGetFolderIdOfApp(kA), kFolder);
+  EXPECT_FALSE(OXIsExist(kUnknown));
+  const DWORD removing[] = {kA, kUnknown};
+  ASSERT_TRUE(OXRemoveApp(removing, 2));
+  EXPECT_FALSE(OXIsExist(kA));
+  for (const auto& call : recorder.calls) {
+    EXPECT_EQ(std::find(call.items.begin(), call.items.end(), kUnknown), call.items.end());
+  }
+  EXPECT_FALSE(recorder.calls.empty());
 }
 
 TEST_F(ChangesTest, NewFoldersTakeTheLowestFreeIdAndTheFormattedNameAndArePlacedLater) {

@@ -64,10 +64,13 @@ inline constexpr UINT LXM_DRAGOVER = 703;
 inline constexpr UINT LXM_DROP = 704;
 inline constexpr UINT LXM_PAINT = 901;          // custom paint of an element, word 4 the canvas
 inline constexpr UINT LXM_CAPTURELOST = 908;    // the pressed element lost the pointer unreleased
+inline constexpr UINT LXM_PRESSOUTSIDE = 909;   // an auto-hide popup pressed outside: answer 1, it hides itself
 inline constexpr UINT LXM_POSCHANGING = 912;    // a window is about to move, word 4 the WINDOWPOS
 inline constexpr UINT LXM_PAINTBACKGROUND = 936;  // a window's background, word 4 the canvas
+inline constexpr UINT LXM_POPUPSHOWN = 924;     // on a popup's children: word 4 1 shown, 0 hidden
 inline constexpr UINT LXM_FOCUSCHANGE = 1003;
-inline constexpr UINT LXM_SIZE = 1101;
+inline constexpr UINT LXM_SIZE = 1101;          // words 4, 5 the new size, 6, 7 the old
+inline constexpr UINT LXM_POSCHANGED = 1102;    // an element moved in its parent: words 4, 5 the new position
 inline constexpr UINT LXM_HIDDENCHANGED = 1108;
 inline constexpr UINT LXM_ENABLECHANGED = 1110;
 
