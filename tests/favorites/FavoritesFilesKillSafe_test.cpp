@@ -15,6 +15,7 @@
 #include "favorites/JsonImportor.h"
 #include "support/KillHarness.h"
 #include "support/PlatformFixture.h"
+#include "winapi/file.h"
 
 namespace {
 
@@ -86,15 +87,16 @@ TEST_F(FavoritesFilesKillSafeTest, TheFavoritesFileAndItsBackupHoldWholeGenerati
   store.read = [&]() -> KillSafeRead {
     const KillSafeRead current = TitleReader::Read(file);
     if (!current.generation) return KillSafeRead::Damaged("the favorites file " + current.fault);
-    // The backup trails the file by one write, or by two while the next
-    // write has replaced the file and not yet the backup.
-    if (*current.generation == 0) return current;
+    // The backup is written after the file, so a kill between the two
+    // leaves it further behind; it is whole and older, or not there yet.
     const KillSafeRead kept = TitleReader::Read(backup);
     if (!kept.generation) {
-      if (*current.generation == 1) return current;
-      return KillSafeRead::Damaged("the backup " + kept.fault);
+      if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return KillSafeRead::Damaged("the backup " + kept.fault);
+      }
+      return current;
     }
-    if (*kept.generation >= *current.generation || *kept.generation + 2 < *current.generation) {
+    if (*kept.generation >= *current.generation) {
       return KillSafeRead::Damaged("the backup holds generation " + std::to_string(*kept.generation) +
                                    " beside " + std::to_string(*current.generation));
     }

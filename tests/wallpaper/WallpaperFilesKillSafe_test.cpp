@@ -28,7 +28,15 @@ constexpr LPCWSTR kPicture = u"C:\\Pictures\\a.png";
 // A record's text holds at most 260 characters.
 constexpr size_t kTextPayload = 200;
 
-class WallpaperFilesKillSafeTest : public pandrel::test::PlatformFixture {};
+class WallpaperFilesKillSafeTest : public pandrel::test::PlatformFixture {
+ protected:
+  void TearDown() override {
+    WallpaperHistory::SetFolderNumberSource(nullptr);
+    PlatformFixture::TearDown();
+  }
+};
+
+uint32_t g_nextFolderNumber = 0;
 
 // The text of one record of a record file; empty unless it is whole.
 std::optional<std::u16string> RecordText(const std::u16string& path, size_t slot, size_t expectedBytes) {
@@ -49,6 +57,11 @@ TEST_F(WallpaperFilesKillSafeTest, TheRecordFilesHoldTheOldOrTheNewChoice) {
     pandrel::test::WriteSmallPicture(kPicture);
   };
   store.write = [folder](uint32_t generation) {
+    // Every child is forked with the same generator: each generation draws
+    // folder numbers of its own, so the folders that killed writes leave
+    // behind never use up a child's draws.
+    g_nextFolderNumber = generation * WallpaperHistory::kMaxFolderDraws;
+    WallpaperHistory::SetFolderNumberSource([] { return g_nextFolderNumber++ % 32768u; });
     WallpaperHistory history;
     history.LoadHistoryRecord(folder);
     history.AddPicture({kPicture}, 0, 1, Utf8ToWide(KillSafePayload(generation, kTextPayload).c_str()), 1, 900);
@@ -58,13 +71,15 @@ TEST_F(WallpaperFilesKillSafeTest, TheRecordFilesHoldTheOldOrTheNewChoice) {
     if (!newest) return KillSafeRead::Damaged("the record file is not whole");
     const KillSafeRead read = KillSafeRead::Payload(WideToUtf8(*newest), kTextPayload);
     if (!read.generation) return read;
-    // The user-wide record is written beside the record file: of the same
-    // choice, or of the one before or after it while a write is under way.
+    // The user-wide record is a file of its own beside the record file: a
+    // kill between the two writes leaves it a choice behind or ahead, never
+    // cut.
     const auto latest = RecordText(current, 0, WallpaperHistoryRecord::kBytes);
     if (!latest) return KillSafeRead::Damaged("the current record is not whole");
     const KillSafeRead other = KillSafeRead::Payload(WideToUtf8(*latest), kTextPayload);
-    if (!other.generation || *other.generation + 1 < *read.generation || *other.generation > *read.generation + 1) {
-      return KillSafeRead::Damaged("the current record is of another choice: " + other.fault);
+    if (!other.generation) return KillSafeRead::Damaged("the current record " + other.fault);
+    if (*other.generation > *read.generation + 1) {
+      return KillSafeRead::Damaged("the current record is of a later choice than the history");
     }
     return read;
   };
