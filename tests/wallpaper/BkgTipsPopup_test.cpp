@@ -155,6 +155,41 @@ TEST_F(TipsTest, ATipOnTheWindowsDesktopOrUnderTheGuideWaitsAndFadesInLater) {
   EXPECT_TRUE(FadedIn());
 }
 
+// Under the wallpaper button at the toolbar's right end the popup stands
+// left of the button by its offset, but never past the screen's edge.
+TEST_F(TipsTest, ThePopupStandsUnderTheButtonWithinTheScreen) {
+  struct Row {
+    int width;
+  };
+  const Row rows[] = {{1366}, {1920}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.width);
+    Desk_Exit();
+    SingletonRegistry::Shutdown();
+    sim::desktop::SetScreenSize(row.width, 768);
+    Desk_Init();
+    RunUntilIdle();
+    m_addin = dynamic_cast<CBgkAddin*>(Singlton<CDesktopFrame>::Instance()->GetAddinManager()->GetAddin(32));
+    ASSERT_NE(m_addin, nullptr);
+    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kAccount, 3);
+    RunUntilIdle();
+    m_tips = dynamic_cast<BkgTipsPopup*>(m_addin->TipsPopup());
+    ASSERT_NE(m_tips, nullptr);
+    SwitchTo(kMirror);
+    Recommend();
+    AdvanceAndRun(1000);
+    ASSERT_TRUE(FadedIn());
+    RECT button{};
+    RECT popup{};
+    ASSERT_TRUE(SUCCEEDED(m_addin->Button()->GetScreenRect(&button)));
+    ASSERT_TRUE(SUCCEEDED(m_tips->Window()->GetScreenRect(&popup)));
+    const LONG width = popup.right - popup.left;
+    EXPECT_LE(popup.right, row.width);
+    EXPECT_EQ(popup.left, std::min<LONG>(button.left - BkgTipsPopup::kOffsetX, row.width - width));
+    EXPECT_EQ(popup.top, button.bottom);
+  }
+}
+
 TEST_F(TipsTest, APictureAppliedIsRecordedReportedAndFadesOut) {
   m_server.SetDefault("/pic/1366_768.jpg", ScriptedReply::Bytes(m_pictureBytes, "image/jpeg"));
   SwitchTo(kMirror);
