@@ -1,4 +1,5 @@
 #include "HostApp.h"
+#include "DemoFixtures.h"
 #include "QuitWindow.h"
 
 #include <csignal>
@@ -15,21 +16,6 @@ namespace {
 volatile std::sig_atomic_t g_stopRequested = 0;
 
 void OnStopSignal(int) { g_stopRequested = 1; }
-
-// The install's data folder: "Data" beside "bin".
-constexpr std::u16string_view kDataPath = u"C:\\Orvix\\1.0.0\\Data";
-
-// The built-in data of the resources ("data": the navigation screen's) go
-// where the system reads them, the install's data folder.
-void InstallBuiltInData(const sim::PlatformRoot& platform, const fs::path& resDir) {
-  std::error_code ec;
-  const fs::path source = resDir / "data";
-  if (resDir.empty() || !fs::is_directory(source, ec)) return;
-  const fs::path target = platform.HostPath(kDataPath);
-  fs::create_directories(target, ec);
-  fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-  if (ec) std::fprintf(stderr, "pandrel-host: the built-in data were not installed: %s\n", ec.message().c_str());
-}
 
 // Ends a bounded message loop, or one that a signal asked to stop.
 void CALLBACK OnLoopTimer(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }

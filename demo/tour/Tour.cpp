@@ -16,6 +16,7 @@
 #include "DemoFixtures.h"
 #include "DemoWebServer.h"
 #include "ItemGridPicture.h"
+#include "WallpaperTour.h"
 #include "core/FloatingCardMgr.h"
 #include "frame/DesktopFacade.h"
 #include "frame/RankServer.h"
@@ -240,12 +241,15 @@ int Run(const Options& options) {
     sim::desktop::SetScreenSize(kScreenWidth, kScreenHeight);
     AddTourResources(platform, options.fixtures);
     host::InstallDemoHeads(platform, options.fixtures);
-    host::DemoWebServer web(options.fixtures / "web");
+    host::InstallBuiltInData(platform, options.res);
+    const fs::path webFolder = CopyWebFixtures(platform, options.fixtures);
+    host::DemoWebServer web(webFolder);
     if (!web.Start() || !web.PointBundleAt(platform.HostPath(sim::PlatformLayout::kResPath))) {
       std::fprintf(stderr, "pandrel-tour: no web services; the rank card and the badge stay empty\n");
     }
     const std::vector<std::u16string> wallpapers = host::InstallDemoWallpapers(platform, options.fixtures);
     SeedDemoWallpaperHistory(platform, options.fixtures);
+    MakeCataloguePictures(platform, webFolder, wallpapers);
     Pictures pictures(options.out);
     {
       DemoAddinScope addins;
@@ -296,6 +300,9 @@ int Run(const Options& options) {
       pictures.Take("rank-card");
       (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
       sim::winapi::AdvanceAndRun(2000);
+
+      // The online wallpapers: the chooser card, a held download, the tips.
+      failures += TourOnlineWallpapers(web, options.out);
 
       // The tray menu, opened by a right click on the tray icon.
       AddTrayMenuEntries();
