@@ -1,7 +1,7 @@
-// The favorites file: any bytes as "_favorites.json" (and, when it does not
-// parse, as its backup too). Every node and link is reported once under an
-// id of its own, positive and below the counter, and the links counted are
-// the links reported.
+// The favorites file: any bytes as "_favorites.json" and as its backup.
+// Every node and link is reported once under an id of its own, positive and
+// below the counter, and the links counted are the links reported (and a
+// root read as a link).
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (root || !listener.m_nodes.empty()) std::abort();
     return 0;
   }
-  if (links != static_cast<int32_t>(listener.m_urls.size())) std::abort();
+  // A root that reads as a link is counted, but has no id to record it under.
+  const int32_t unrecorded = root && root->kind == FavoritesKind::Link ? 1 : 0;
+  if (links != static_cast<int32_t>(listener.m_urls.size()) + unrecorded) std::abort();
   if (!listener.m_nodes.empty() && counter <= *listener.m_nodes.rbegin()) std::abort();
   for (int32_t id : listener.m_urls) {
     if (!listener.m_nodes.count(id)) std::abort();
