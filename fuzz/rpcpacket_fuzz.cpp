@@ -3,20 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzPacket.h"
 #include "core/RpcPacketReader.h"
 
 namespace {
-
-class Packet : public IOrvixRpcPacket {
- public:
-  Packet(const uint8_t* data, size_t size) : m_data(data), m_size(static_cast<DWORD>(size)) {}
-  DWORD GetSize() override { return m_size; }
-  BYTE* GetBuffer() override { return const_cast<BYTE*>(m_data); }
-
- private:
-  const uint8_t* m_data;
-  DWORD m_size;
-};
 
 constexpr int kMaxPops = 256;
 
@@ -24,7 +14,7 @@ constexpr int kMaxPops = 256;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
-  Packet packet(size ? data : nullptr, size);
+  pandrel::fuzz::BytesPacket packet(size ? data : nullptr, size);
   RpcPacketReader reader;
   reader.Attach(&packet);
   // Every field lies inside the buffer.

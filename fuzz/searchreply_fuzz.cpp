@@ -6,21 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzPacket.h"
 #include "search/Callback2.h"
 #include "search/Event2.h"
 
 namespace {
-
-class Packet : public IOrvixRpcPacket {
- public:
-  Packet(const uint8_t* data, size_t size) : m_data(data), m_size(static_cast<DWORD>(size)) {}
-  DWORD GetSize() override { return m_size; }
-  BYTE* GetBuffer() override { return const_cast<BYTE*>(m_data); }
-
- private:
-  const uint8_t* m_data;
-  DWORD m_size;
-};
 
 struct Heard {
   int calls = 0;
@@ -30,7 +20,9 @@ struct Heard {
 void OnStatus(void* context, int, int) { ++static_cast<Heard*>(context)->calls; }
 void OnApp(void* context, DWORD, bool flag) {
   // A delivered bool is used as the handlers use it.
-  static_cast<Heard*>(context)->calls += flag ? 1 : 1;
+  volatile bool used = flag;
+  (void)used;
+  ++static_cast<Heard*>(context)->calls;
 }
 void OnReply(void* context, LPCWSTR text, int) {
   Heard* heard = static_cast<Heard*>(context);
@@ -42,7 +34,7 @@ void OnReply(void* context, LPCWSTR text, int) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
-  Packet packet(size ? data : nullptr, size);
+  pandrel::fuzz::BytesPacket packet(size ? data : nullptr, size);
   Heard heard;
   heard.size = size;
 

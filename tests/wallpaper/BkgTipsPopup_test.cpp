@@ -76,16 +76,7 @@ class TipsTest : public pandrel::test::FrameFixture {
     m_realBgk = AddinFactories::Get(AddinSlot::Bgk);
     m_scope = std::make_unique<pandrel::test::FakeAddinScope>();
     AddinFactories::Set(AddinSlot::Bgk, m_realBgk);
-    sim::desktop::SetScreenSize(1366, 768);
-    Desk_Init();
-    RunUntilIdle();
-    m_addin = dynamic_cast<CBgkAddin*>(Singlton<CDesktopFrame>::Instance()->GetAddinManager()->GetAddin(32));
-    ASSERT_NE(m_addin, nullptr);
-    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kAccount, 3);
-    RunUntilIdle();
-    m_tips = dynamic_cast<BkgTipsPopup*>(m_addin->TipsPopup());
-    ASSERT_NE(m_tips, nullptr) << "the tips popup fills the addin's seam";
-    ASSERT_NE(m_tips->Window(), nullptr);
+    StartDesktop(1366);
     m_thumb = u"C:\\thumb.jpg";
     pandrel::test::WriteSmallPicture(m_thumb, CXIMAGE_FORMAT_JPG);
     pandrel::test::WritePicture(u"C:\\pic.jpg", 64, 48, [](int x, int) { return pandrel::test::Rgb(10, static_cast<BYTE>(x), 80); },
@@ -105,6 +96,19 @@ class TipsTest : public pandrel::test::FrameFixture {
     FrameFixture::TearDown();
   }
 
+  // The desktop on a screen of the width, logged in, with its tips popup.
+  void StartDesktop(int width) {
+    sim::desktop::SetScreenSize(width, 768);
+    Desk_Init();
+    RunUntilIdle();
+    m_addin = dynamic_cast<CBgkAddin*>(Singlton<CDesktopFrame>::Instance()->GetAddinManager()->GetAddin(32));
+    ASSERT_NE(m_addin, nullptr);
+    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kAccount, 3);
+    RunUntilIdle();
+    m_tips = dynamic_cast<BkgTipsPopup*>(m_addin->TipsPopup());
+    ASSERT_NE(m_tips, nullptr) << "the tips popup fills the addin's seam";
+    ASSERT_NE(m_tips->Window(), nullptr);
+  }
   void SwitchTo(int screen) {
     const int from = Singlton<CDesktopFrame>::Instance()->GetScreenMgr()->GetCurrent();
     Singlton<CDesktopFrame>::Instance()->GetScreenMgr()->Screens().SetCurrent(screen);
@@ -166,15 +170,7 @@ TEST_F(TipsTest, ThePopupStandsUnderTheButtonWithinTheScreen) {
     SCOPED_TRACE(row.width);
     Desk_Exit();
     SingletonRegistry::Shutdown();
-    sim::desktop::SetScreenSize(row.width, 768);
-    Desk_Init();
-    RunUntilIdle();
-    m_addin = dynamic_cast<CBgkAddin*>(Singlton<CDesktopFrame>::Instance()->GetAddinManager()->GetAddin(32));
-    ASSERT_NE(m_addin, nullptr);
-    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kAccount, 3);
-    RunUntilIdle();
-    m_tips = dynamic_cast<BkgTipsPopup*>(m_addin->TipsPopup());
-    ASSERT_NE(m_tips, nullptr);
+    StartDesktop(row.width);
     SwitchTo(kMirror);
     Recommend();
     AdvanceAndRun(1000);
