@@ -18,6 +18,7 @@
 #include "core/EventBus.h"
 #include "core/EventId.h"
 #include "core/EventSenders.h"
+#include "core/LXElementCreate.h"
 #include "core/OXHttpBinding.h"
 #include "core/OrvixCoreBinding.h"
 #include "core/ShellAidBinding.h"
@@ -31,6 +32,7 @@
 #include "support/LoopbackServer.h"
 #include "wallpaper/BgkAddin.h"
 #include "wallpaper/RecommandBkgRemind.h"
+#include "uikit/uikit_sim.h"
 #include "winapi/desktop_sim.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +185,45 @@ TEST_F(TipsTest, ThePopupStandsUnderTheButtonWithinTheScreen) {
     EXPECT_LE(popup.right, row.width);
     EXPECT_EQ(popup.left, std::min<LONG>(button.left - BkgTipsPopup::kOffsetX, row.width - width));
     EXPECT_EQ(popup.top, button.bottom);
+  }
+}
+
+// The pointer reaches the popup's controls through the spinner that lies
+// over the picture: the picture and use-it start the download, the close
+// button on the picture closes the popup.
+TEST_F(TipsTest, ThePointerReachesThePictureUseItAndTheCloseButton) {
+  struct Row {
+    const char16_t* element;
+    const char* report;
+    bool downloads;
+  };
+  const Row rows[] = {{u"BkgImg", "0x8001da2", true}, {u"useitBtn", "0x8001da6", true}, {u"closeBtn", "0x8001da5", false}};
+  ScriptedReply held = ScriptedReply::Bytes(m_pictureBytes, "image/jpeg");
+  held.hold = true;
+  m_server.SetDefault("/pic/1366_768.jpg", held);
+  SwitchTo(kMirror);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Narrow(row.element));
+    Recommend();
+    AdvanceAndRun(1000);
+    ASSERT_TRUE(FadedIn());
+    CComPtr<ILXFrame> part;
+    ASSERT_TRUE(GetChildElementAs(m_tips->Window(), row.element, &part));
+    RECT rect{};
+    ASSERT_TRUE(SUCCEEDED(part->GetScreenRect(&rect)));
+    // The picture low on its left, away from the close button in its corner.
+    const bool picture = row.element == std::u16string(u"BkgImg");
+    const POINT at{picture ? rect.left + 20 : (rect.left + rect.right) / 2,
+                   picture ? rect.bottom - 10 : (rect.top + rect.bottom) / 2};
+    const size_t before = ReportCount(row.report);
+    (void)sim::uikit::MouseMove(at);
+    (void)sim::uikit::Click(at);
+    EXPECT_EQ(ReportCount(row.report), before + 1);
+    EXPECT_EQ(m_tips->IsDownloading(), row.downloads);
+    (void)m_tips->OnTipsClose(nullptr);
+    m_server.ReleaseHeld();
+    Settle();
+    AdvanceAndRun(1000);
   }
 }
 
