@@ -34,6 +34,8 @@ Loading::~Loading() {
 STDMETHODIMP Loading::Create(ILXElement* parent, DWORD flags) {
   HRESULT hr = Base::Create(parent, flags);
   if (FAILED(hr)) return hr;
+  // The spinner only shows: what it covers keeps the pointer.
+  (void)SetMouseTransparent(TRUE);
   if (m_image) return S_OK;  // a second creation notification builds nothing new
   ATL::CComPtr<ILXImageElement> image;
   hr = Util::LX::CreateObject(uikit::clsid::ImageElement, __uuidof(ILXImageElement),

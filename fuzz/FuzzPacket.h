@@ -1,5 +1,4 @@
-// Fuzz input as a host packet: the bytes as the packet's buffer, as the host
-// hands them over.
+// Any bytes as a packet of the RPC channel, as the host hands packets over.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "DemoFixtures.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "infohub/infohub.h"
@@ -13,6 +14,7 @@ namespace host {
 namespace {
 
 constexpr std::u16string_view kWallpaperFolder = u"C:\\Orvix\\Wallpapers\\";
+constexpr std::u16string_view kDataFolder = u"C:\\Orvix\\1.0.0\\Data";
 constexpr std::u16string_view kHeadFolder = u"C:\\Orvix\\1.0.0\\Data\\Head";
 // The demo head's face number: fixtures/heads/2.png.
 constexpr uint16_t kDemoFace = 2;
@@ -46,6 +48,16 @@ void InstallDemoHeads(const sim::PlatformRoot& platform, const fs::path& fixture
   for (const auto& entry : fs::directory_iterator(fixtures / "heads", ec)) {
     fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
   }
+}
+
+void InstallBuiltInData(const sim::PlatformRoot& platform, const fs::path& resDir) {
+  std::error_code ec;
+  const fs::path source = resDir / "data";
+  if (resDir.empty() || !fs::is_directory(source, ec)) return;
+  const fs::path target = platform.HostPath(kDataFolder);
+  fs::create_directories(target, ec);
+  fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (ec) std::fprintf(stderr, "pandrel: the built-in data were not installed: %s\n", ec.message().c_str());
 }
 
 void LogInDemoAccount() {

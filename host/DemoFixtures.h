@@ -25,6 +25,11 @@ std::vector<std::u16string> InstallDemoWallpapers(const sim::PlatformRoot& platf
 // parent + "Data\Head\"), where the default head pictures are found.
 void InstallDemoHeads(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
 
+// Copies the resources' built-in data (resDir/data: the navigation
+// screen's) into the install's data folder, where the system reads them;
+// the host does so on every start. A line on stderr when the copy fails.
+void InstallBuiltInData(const sim::PlatformRoot& platform, const std::filesystem::path& resDir);
+
 // The demo account logs in: its record (nickname, face number), its web
 // ticket, then the login status (the desktop hears of it through its
 // message loop).

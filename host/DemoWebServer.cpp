@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -28,11 +29,19 @@ constexpr Route kRoutes[] = {
     {"/pc/wallpaperreddot/red_dot.js", "red_dot.json", "application/javascript"},
     {"/pc/wallpaperreddot/thumb.jpg", "reddot_thumb.jpg", "image/jpeg"},
     {"/share/photo.jpg", "reddot_thumb.jpg", "image/jpeg"},
+    {"/floatwindow.js", "floatwindow.json", "application/javascript"},
 };
 
 constexpr const char* kRankKey = "OD_ORVIXGRADE";
 constexpr const char* kUpAppKey = "OD_UPAPP_URL";
 constexpr const char* kRemindHostKey = "OD_BKGREMIND_HOST";
+constexpr const char* kBackgroundKey = "OD_BACKGROUND_URL";
+
+const char* PictureType(const std::string& extension) {
+  if (extension == "gif") return "image/gif";
+  if (extension == "swf") return "application/x-shockwave-flash";
+  return "image/jpeg";
+}
 
 bool ReadFile(const fs::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
@@ -70,6 +79,45 @@ bool DemoWebServer::Start() {
       response.set_content(body, contentType);
     });
   }
+  // Ids and sizes are digits and "_" only: no request reaches outside pic/.
+  m_server->Get(R"(/pic/(\d+)/thumb\.jpg)", [this](const httplib::Request& request, httplib::Response& response) {
+    ++m_requests;
+    std::string body;
+    if (!ReadFile(m_folder / "pic" / request.matches[1].str() / "thumb.jpg", body)) {
+      response.status = 404;
+      response.set_content("no thumbnail", "text/plain");
+      return;
+    }
+    response.set_content(body, "image/jpeg");
+  });
+  m_server->Get(R"(/pic/(\d+)/([0-9_]+)\.(jpg|gif|swf))",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  ++m_requests;
+                  const fs::path folder = m_folder / "pic" / request.matches[1].str();
+                  const std::string extension = request.matches[3].str();
+                  auto body = std::make_shared<std::string>();
+                  if (!ReadFile(folder / (request.matches[2].str() + "." + extension), *body) &&
+                      !ReadFile(folder / ("picture." + extension), *body)) {
+                    response.status = 404;
+                    response.set_content("no picture", "text/plain");
+                    return;
+                  }
+                  response.set_content_provider(
+                      body->size(), PictureType(extension),
+                      [this, body](size_t offset, size_t length, httplib::DataSink& sink) {
+                        const size_t half = body->size() / 2;
+                        if (offset >= half) {
+                          std::unique_lock<std::mutex> lock(m_holdLock);
+                          if (m_hold) {
+                            ++m_held;
+                            m_holdChanged.wait(lock, [this] { return !m_hold; });
+                            --m_held;
+                          }
+                        }
+                        const size_t end = offset < half ? half : offset + length;
+                        return sink.write(body->data() + offset, std::min(end, body->size()) - offset);
+                      });
+                });
   const int port = m_server->bind_to_any_port("127.0.0.1");
   if (port <= 0) {
     std::fprintf(stderr, "pandrel-host demo: the web services found no port\n");
@@ -94,8 +142,17 @@ bool DemoWebServer::Start() {
   return true;
 }
 
+void DemoWebServer::HoldPictures(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    m_hold = hold;
+  }
+  m_holdChanged.notify_all();
+}
+
 void DemoWebServer::Stop() {
   if (!m_server) return;
+  HoldPictures(false);
   m_server->stop();
   if (m_thread.joinable()) m_thread.join();
   m_server.reset();
@@ -135,9 +192,11 @@ bool DemoWebServer::PointBundleAt(const fs::path& resFolder) const {
   const std::string rank = RankUrlTemplate();
   const std::string upapp = UpAppUrlTemplate();
   const std::string remindHost = Url("");
+  const std::string background = Url("/");
   json_object_object_add(root, kRankKey, json_object_new_string(rank.c_str()));
   json_object_object_add(root, kUpAppKey, json_object_new_string(upapp.c_str()));
   json_object_object_add(root, kRemindHostKey, json_object_new_string(remindHost.c_str()));
+  json_object_object_add(root, kBackgroundKey, json_object_new_string(background.c_str()));
   const std::string written =
       json_object_to_json_string_ext(root, JSON_C_TO_STRING_PRETTY | JSON_C_TO_STRING_SPACED | JSON_C_TO_STRING_NOSLASHESCAPE);
   json_object_put(root);
@@ -157,6 +216,7 @@ bool DemoWebServer::PointBundleAt(const fs::path& resFolder) const {
   sim::sharedkit::SetString(Widen(std::string("platform:") + kRankKey), Widen(rank));
   sim::sharedkit::SetString(Widen(std::string("platform:") + kUpAppKey), Widen(upapp));
   sim::sharedkit::SetString(Widen(std::string("platform:") + kRemindHostKey), Widen(remindHost));
+  sim::sharedkit::SetString(Widen(std::string("platform:") + kBackgroundKey), Widen(background));
   return true;
 }
 

@@ -14,15 +14,22 @@
 //   /pc/wallpaperreddot/red_dot.js   red_dot.json       (a new recommendation: the red dot)
 //   /pc/wallpaperreddot/thumb.jpg    reddot_thumb.jpg   (its thumbnail, image/jpeg)
 //   /share/photo.jpg  reddot_thumb.jpg  (a friend's shared picture, image/jpeg)
-// Anything else, or a fixture file that cannot be read, is a 404.
+//   /floatwindow.js   floatwindow.json   (the online wallpaper catalogue)
+//   /pic/<id>/thumb.jpg               pic/<id>/thumb.jpg   (a catalogue thumbnail)
+//   /pic/<id>/<size>.jpg|.gif|.swf    pic/<id>/<size>.<ext>, else pic/<id>/picture.<ext>
+// Anything else, or a fixture file that cannot be read, is a 404. While
+// pictures are held (HoldPictures) a picture's reply sends its length and
+// the first half of its body, then waits until they are let go.
 //
 // The server runs on its own thread; it never calls into the system.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -55,6 +62,7 @@ class DemoWebServer {
   //   OD_ORVIXGRADE  Url("/orvixgrade?uin=$UIN$&key=$KEY$")
   //   OD_UPAPP_URL   Url("/upapp?updatetime=$updatetime$")
   //   OD_BKGREMIND_HOST  Url("") (the image host of the wallpaper reminder)
+  //   OD_BACKGROUND_URL  Url("/") (the wallpaper catalogue and its pictures)
   std::string RankUrlTemplate() const;
   std::string UpAppUrlTemplate() const;
 
@@ -71,12 +79,22 @@ class DemoWebServer {
   // Requests answered so far (any path), for the demo's log.
   size_t RequestCount() const { return m_requests.load(); }
 
+  // Holds the bodies of the pictures (not the thumbnails) half way, or lets
+  // every held one go on; Stop lets them go too.
+  void HoldPictures(bool hold);
+  // Picture replies waiting half way.
+  size_t HeldPictures() const { return m_held.load(); }
+
  private:
   std::filesystem::path m_folder;
   std::unique_ptr<httplib::Server> m_server;
   std::thread m_thread;
   int m_port = 0;
   std::atomic<size_t> m_requests{0};
+  std::mutex m_holdLock;
+  std::condition_variable m_holdChanged;
+  bool m_hold = false;
+  std::atomic<size_t> m_held{0};
 };
 
 }  // namespace host

@@ -1,4 +1,5 @@
 #include "HostApp.h"
+#include "DemoFixtures.h"
 #include "QuitWindow.h"
 
 #include <csignal>
@@ -36,6 +37,7 @@ bool HostApp::Start() {
   platform.resSource = m_options.resDir;
   platform.clock = sim::ClockKind::Real;
   m_platform = std::make_unique<sim::PlatformRoot>(platform);
+  InstallBuiltInData(*m_platform, m_options.resDir);
   m_localSearch = std::make_unique<LocalSearchService>(m_channel);
   m_platformStarts = std::make_unique<PlatformStarts>(m_channel, *m_localSearch);
   m_appInfo = std::make_unique<AppInfoService>(m_channel);

@@ -1,16 +1,27 @@
 #include "navigate/NavLocalApps.h"
 
 #include "navigate/ShellOpen.h"
+#include "search/LocalSearchMgr.h"
 
 namespace {
 
 constexpr size_t kPerKeyword = 3;
 constexpr uint32_t kIdRange = 100;
 
+void SearchStartMenu(const std::u16string& keyword, std::vector<std::pair<std::u16string, std::u16string>>& found,
+                     size_t limit) {
+  std::vector<LocalSearchResult> results;
+  (void)LocalSearchMgr::Instance()->SearchStartMenuApps(keyword.c_str(), results, static_cast<DWORD>(limit));
+  for (const LocalSearchResult& result : results) {
+    found.emplace_back(std::u16string(result.name.GetString()), std::u16string(result.path.GetString()));
+  }
+}
+
 }  // namespace
 
 NavLocalApps::NavLocalApps(StartMenuSearch search, Launcher launcher)
     : m_search(std::move(search)), m_launcher(std::move(launcher)) {
+  if (!m_search) m_search = &SearchStartMenu;
   if (!m_launcher) {
     m_launcher = [](const std::u16string& path) { return LaunchLocalApp(u"open", path.c_str(), u"", u""); };
   }

@@ -20,14 +20,15 @@ struct NavLocalAppEntry {
 class NavLocalApps {
  public:
   // (lower-case name, path) pairs of the start-menu programs that match the
-  // keyword, at most `limit`: the local search manager's matching.
+  // keyword, at most `limit`: the local search manager's matching
+  // (LocalSearchMgr::SearchStartMenuApps) unless a test says otherwise.
   using StartMenuSearch =
       std::function<void(const std::u16string& keyword, std::vector<std::pair<std::u16string, std::u16string>>& found,
                          size_t limit)>;
   // How an entry is opened: LaunchLocalApp unless a test says otherwise.
   using Launcher = std::function<bool(const std::u16string& path)>;
 
-  explicit NavLocalApps(StartMenuSearch search, Launcher launcher = {});
+  explicit NavLocalApps(StartMenuSearch search = {}, Launcher launcher = {});
 
   // Appends the new entries (at most 3) to results. Always true.
   bool BuildLocalAppUpdate(const std::u16string& keyword, std::vector<NavLocalAppEntry>& results);

@@ -1,7 +1,5 @@
 #include "search/SearchLogic.h"
 
-#include <json-c/json.h>
-
 #include <algorithm>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "core/ReplaceFile.h"
 #include "core/TextConv.h"
 #include "infohub/infohub.h"
+#include "search/SearchHistoryFile.h"
 #include "sharedkit/ZRConvert.h"
 #include "sharedkit/ZRSpellCode.h"
 #include "winapi/file.h"
@@ -95,47 +94,22 @@ bool CSearchLogic::LoadHistory() {
   if (m_historyFile.IsEmpty()) return false;
   std::string bytes;
   if (!ReadFileBytes(m_historyFile, bytes)) return false;
-  json_object* root = json_tokener_parse(bytes.c_str());
-  if (!root) {
-    LogWrite(u"file", __LINE__, u"func", 2, u"Search", u"%s is not JSON; the next save replaces it",
-             m_historyFile.GetString());
-    return false;
+  switch (SearchHistoryFile::Read(bytes, m_history)) {
+    case SearchHistoryFile::ReadResult::Ok:
+      return true;
+    case SearchHistoryFile::ReadResult::NotJson:
+      LogWrite(u"file", __LINE__, u"func", 2, u"Search", u"%s is not JSON; the next save replaces it",
+               m_historyFile.GetString());
+      return false;
+    case SearchHistoryFile::ReadResult::NotArray:
+      break;
   }
-  if (!json_object_is_type(root, json_type_array)) {
-    json_object_put(root);
-    return false;
-  }
-  const size_t count = json_object_array_length(root);
-  for (size_t i = 0; i < count; ++i) {
-    json_object* element = json_object_array_get_idx(root, i);
-    json_object* name = nullptr;
-    json_object* appId = nullptr;
-    if (!json_object_is_type(element, json_type_object) || !json_object_object_get_ex(element, "name", &name) ||
-        !json_object_object_get_ex(element, "appid", &appId)) {
-      continue;
-    }
-    const char* text = json_object_get_string(name);
-    AppSearchItem item;
-    item.name = CZRStringW(Utf8ToWide(text ? text : ""));
-    item.id = static_cast<uint32_t>(json_object_get_int(appId));
-    if (!item.name.IsEmpty() && item.id != 0) m_history.push_back(item);
-  }
-  json_object_put(root);
-  return true;
+  return false;
 }
 
 bool CSearchLogic::SaveHistory() {
   if (m_historyFile.IsEmpty()) return false;
-  json_object* array = json_object_new_array();
-  for (const AppSearchItem& item : m_history) {
-    if (item.name.IsEmpty() || item.id == 0) continue;
-    json_object* element = json_object_new_object();
-    json_object_object_add(element, "name", json_object_new_string(WideToUtf8(item.name.GetString()).c_str()));
-    json_object_object_add(element, "appid", json_object_new_int(static_cast<int32_t>(item.id)));
-    json_object_array_add(array, element);
-  }
-  const std::string text = json_object_to_json_string_ext(array, JSON_C_TO_STRING_PLAIN);
-  json_object_put(array);
+  const std::string text = SearchHistoryFile::Write(m_history);
   return WriteFileReplacing(std::u16string(m_historyFile.GetString()), text.data(), text.size());
 }
 

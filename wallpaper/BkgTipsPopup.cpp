@@ -1,7 +1,10 @@
 #include "wallpaper/BkgTipsPopup.h"
 
+#include <algorithm>
+
 #include "core/ClickReport.h"
 #include "core/ConfigString.h"
+#include "core/DesktopMetrics.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
 #include "core/PathUtil.h"
@@ -107,7 +110,14 @@ void BkgTipsPopup::Show() {
   if (!m_positioned && m_button) {
     RECT button{};
     (void)m_button->GetScreenRect(&button);
-    (void)m_window->SetPosition(button.left - kOffsetX, button.bottom);
+    RECT own{};
+    (void)m_window->GetRect(&own);
+    // The wallpaper button stands near the screen's right edge: the popup
+    // keeps on the screen rather than hang past it.
+    const RECT screen = GetScreenRect();
+    const LONG left = std::max<LONG>(screen.left, std::min<LONG>(button.left - kOffsetX,
+                                                                 screen.right - (own.right - own.left)));
+    (void)m_window->SetPosition(left, button.bottom);
     m_positioned = true;
   }
   (void)m_picture->SetImagePath(m_thumbPath.c_str());

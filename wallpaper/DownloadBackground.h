@@ -25,21 +25,8 @@
 #include <vector>
 
 #include "core/OXHttpBinding.h"
+#include "wallpaper/WallpaperCatalogue.h"
 #include "wallpaper/WallpaperHistory.h"
-
-struct WallpaperEntry {
-  int recommended = 0;
-  int pictureCount = 0;
-  int type = 0;
-  uint32_t id = 0;
-  // Type 2 only: the ids of the set's pictures.
-  std::vector<uint32_t> pictures;
-  std::u16string name;
-  std::u16string description;
-
-  uint32_t ThumbId() const { return type == 2 && !pictures.empty() ? pictures.front() : id; }
-  bool Animated() const { return type == 2 || type == 3 || type == 4; }
-};
 
 class DownloadBackground {
  public:
@@ -84,8 +71,14 @@ class DownloadBackground {
   static int PercentOf(uint64_t received, uint64_t total);
   // What the card sees for picture `position` (1-based) of `count`.
   static int SetPercent(int picturePercent, int position, int count);
+  // Puts a whole downloaded catalogue that parsed in the cache: one rename
+  // over the cached one, so the cache holds the old or the new catalogue at
+  // every moment. False, with a log line, when the rename fails.
+  static bool ReplaceCachedCatalogue(const std::u16string& fresh, const std::u16string& cached);
   // Appends the entries of a catalogue text; false when it holds no object.
-  static bool ParseCatalogue(const std::string& text, std::vector<WallpaperEntry>& out);
+  static bool ParseCatalogue(const std::string& text, std::vector<WallpaperEntry>& out) {
+    return WallpaperCatalogue::Parse(text, out);
+  }
 
   // State, for tests.
   const std::vector<WallpaperEntry>& Catalogue() const { return m_catalogue; }

@@ -16,6 +16,7 @@
 #include "uikit/LXUtil.h"
 #include "wallpaper/BkgHelpers.h"
 #include "wallpaper/WallpaperFiles.h"
+#include "winapi/rect.h"
 #include "winapi/region.h"
 
 using ATL::CComPtr;
@@ -261,6 +262,25 @@ void RecommandBkgFloating::PlayThumbEffects(ILXFrame* thumb, RECT from, RECT to,
   }
 }
 
+RECT RecommandBkgFloating::RectOnCard(ILXFrame* element) {
+  RECT rect{};
+  if (element == nullptr) return rect;
+  (void)element->GetRect(&rect);
+  // A thumbnail stands in its cell: the hover frame and the progress bar,
+  // children of the card, go by the cells' places too.
+  CComPtr<ILXFrame> parent;
+  (void)element->GetParentFrame(&parent);
+  for (int depth = 0; parent && !m_card.IsEqualObject(parent) && depth < 8; ++depth) {
+    RECT place{};
+    (void)parent->GetRect(&place);
+    OffsetRect(&rect, place.left, place.top);
+    CComPtr<ILXFrame> next;
+    (void)parent->GetParentFrame(&next);
+    parent = next;
+  }
+  return rect;
+}
+
 int RecommandBkgFloating::SlotOf(ILXElement* element) {
   if (element == nullptr) return -1;
   for (int i = 0; i < kSlots; ++i) {
@@ -272,8 +292,7 @@ int RecommandBkgFloating::SlotOf(ILXElement* element) {
 HRESULT RecommandBkgFloating::OnThumbEnter(ILXElement* sender, LXMessage*, BOOL*, LXWORD*, LXWORD) {
   ATL::CComQIPtr<ILXFrame> frame(sender);
   if (!m_choose || !frame) return S_OK;
-  RECT r{};
-  (void)frame->GetRect(&r);
+  const RECT r = RectOnCard(frame);
   (void)m_choose->SetRect(RECT{r.left + 3, r.top + 10, r.right + 5, r.bottom + 11});
   Unhide(m_choose);
   return S_OK;
@@ -294,8 +313,7 @@ HRESULT RecommandBkgFloating::OnThumbClick(ILXElement* sender, LXMessage*, BOOL*
   m_percent = 0;
   // The card may have closed inside the call (an error box).
   if (!m_progress || !m_thumbs[slot]) return S_OK;
-  RECT r{};
-  (void)m_thumbs[slot]->GetRect(&r);
+  const RECT r = RectOnCard(m_thumbs[slot]);
   (void)m_progress->SetRect(RECT{r.left + 20, r.top + 41, r.left + 83, r.top + 51});
   (void)m_progress->SetPos(0);
   Unhide(m_progress);

@@ -108,6 +108,8 @@ class RecommandBkgFloating : public IFloatingCardProvider, public IBkgChooserCar
   void ReleaseCard();
   void EraseTimers();
   int SlotOf(ILXElement* element);
+  // The element's rectangle in the card's coordinates.
+  RECT RectOnCard(ILXFrame* element);
 
   ATL::CComPtr<ILXFrame> m_card;
   LONG m_cardWidth = 0;

@@ -1,7 +1,5 @@
 #include "wallpaper/RecommandBkgRemind.h"
 
-#include <json-c/json.h>
-
 #include <vector>
 
 #include "core/Log.h"
@@ -11,6 +9,7 @@
 #include "core/TextConv.h"
 #include "sharedkit/ZRStringBundle.h"
 #include "wallpaper/DownloadCheck.h"
+#include "wallpaper/RemindReply.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/ini.h"
@@ -39,22 +38,6 @@ std::u16string ImageHost() { return ZRStringBundle_LoadStringW(kHostKey); }
 
 bool FileExists(const std::u16string& path) {
   return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A string member as text: the ANSI code page for the paths, UTF-8 for the
-// texts; empty when absent or of another type.
-std::u16string StringMember(json_object* root, const char* name, bool utf8) {
-  json_object* value = nullptr;
-  if (!json_object_object_get_ex(root, name, &value) || !json_object_is_type(value, json_type_string)) return {};
-  const char* text = json_object_get_string(value);
-  return utf8 ? Utf8ToWide(text) : AnsiToWide(text);
-}
-
-bool IntMember(json_object* root, const char* name, int64_t* out) {
-  json_object* value = nullptr;
-  if (!json_object_object_get_ex(root, name, &value) || !json_object_is_type(value, json_type_int)) return false;
-  *out = json_object_get_int64(value);
-  return true;
 }
 
 // The reminder a completion belongs to; without one the request is freed.
@@ -170,53 +153,25 @@ void RecommandBkgRemind::ParseJson(const std::u16string& path) {
   }
   std::vector<BYTE> bytes;
   bool truncated = false;
-  json_object* root = nullptr;
-  if (ReadFilePrefix(path, kMaxReplyBytes, bytes, &truncated) && !truncated) {
-    const std::string text(bytes.begin(), bytes.end());
-    root = json_tokener_parse(text.c_str());
-  }
-  if (!root || !json_object_is_type(root, json_type_object)) {
+  RemindReply reply;
+  if (!ReadFilePrefix(path, kMaxReplyBytes, bytes, &truncated) || truncated ||
+      !RemindReply::Parse(std::string(bytes.begin(), bytes.end()), ImageHost(), GetSystemMetrics(SM_CXSCREEN),
+                          GetSystemMetrics(SM_CYSCREEN), reply)) {
     REMIND_LOG(u"RecommandBkgRemind", u"%s", u"Json的Root对象为空");
-    if (root) json_object_put(root);
     return;
   }
-  int64_t number = 0;
-  if (IntMember(root, "has_new", &number) && number > 0) m_hasNew = true;
-  if (IntMember(root, "recommend_flag", &number)) {
-    if (number == 0) m_plainRedDot = true;
-    if (number == 1) m_recommendation = true;
+  if (reply.hasNew) m_hasNew = true;
+  if (reply.plainRedDot) m_plainRedDot = true;
+  if (reply.recommendation) m_recommendation = true;
+  m_thumbUrl = reply.thumbUrl;
+  m_pictureUrl = reply.pictureUrl;
+  m_firstLine = reply.firstLine;
+  m_secondLine = reply.secondLine;
+  if (reply.timeStamp) {
+    m_timeStamp = ReadTimeStamp();
+    m_newer = *reply.timeStamp > m_timeStamp;
+    if (m_newer) m_timeStamp = *reply.timeStamp;
   }
-  const std::u16string host = ImageHost();
-  const std::u16string thumb = StringMember(root, "thumb", false);
-  m_thumbUrl.clear();
-  if (IsSafeHostPath(thumb)) {
-    m_thumbUrl = host + thumb;
-  } else if (!thumb.empty()) {
-    REMIND_LOG(u"RecommandBkgRemind", u"thumb \"%s\" is no path on the image host; not downloaded", thumb.c_str());
-  }
-  const std::u16string pic = StringMember(root, "pic", false);
-  m_pictureUrl.clear();
-  if (IsSafeHostPath(pic)) {
-    size_t cut = pic.rfind(u'/');
-    m_pictureUrl = host + pic.substr(0, cut + 1) +
-                   SizeFileName(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  } else if (!pic.empty()) {
-    REMIND_LOG(u"RecommandBkgRemind", u"pic \"%s\" is no path on the image host; no picture", pic.c_str());
-  }
-  m_firstLine = StringMember(root, "des1", true);
-  m_secondLine = StringMember(root, "des2", true);
-  if (IntMember(root, "t", &number)) {
-    if (number < 0 || number > UINT32_MAX) {
-      // A stamp beyond 32 bits, once saved, would hide every later one.
-      REMIND_LOG(u"RecommandBkgRemind", u"t %lld is no time stamp; it is left out", static_cast<long long>(number));
-    } else {
-      const uint32_t t = static_cast<uint32_t>(number);
-      m_timeStamp = ReadTimeStamp();
-      m_newer = t > m_timeStamp;
-      if (m_newer) m_timeStamp = t;
-    }
-  }
-  json_object_put(root);
 }
 
 int RecommandBkgRemind::GetRemindInfo() {
@@ -227,10 +182,7 @@ int RecommandBkgRemind::GetRemindInfo() {
 }
 
 std::u16string RecommandBkgRemind::SizeFileName(int width, int height) {
-  if (width == 1280 && height == 800) return u"1280_800.jpg";
-  if (width == 1024 && height == 768) return u"1024_768.jpg";
-  if (width == 1366 && height == 768) return u"1366_768.jpg";
-  return u"1440_900.jpg";
+  return RemindReply::SizeFileName(width, height);
 }
 
 void RecommandBkgRemind::DownThumb() {

@@ -20,6 +20,7 @@
 #include "HostRpcChannel.h"
 #include "ItemGridPicture.h"
 #include "RecentRow.h"
+#include "WallpaperTour.h"
 #include "core/FloatingCardMgr.h"
 #include "notify/Download.h"
 #include "frame/DesktopFacade.h"
@@ -265,12 +266,15 @@ int Run(const Options& options) {
     sim::desktop::SetScreenSize(kScreenWidth, kScreenHeight);
     AddTourResources(platform, options.fixtures);
     host::InstallDemoHeads(platform, options.fixtures);
-    host::DemoWebServer web(options.fixtures / "web");
+    host::InstallBuiltInData(platform, options.res);
+    const fs::path webFolder = CopyWebFixtures(platform, options.fixtures);
+    host::DemoWebServer web(webFolder);
     if (!web.Start() || !web.PointBundleAt(platform.HostPath(sim::PlatformLayout::kResPath))) {
       std::fprintf(stderr, "pandrel-tour: no web services; the rank card and the badge stay empty\n");
     }
     const std::vector<std::u16string> wallpapers = host::InstallDemoWallpapers(platform, options.fixtures);
     SeedDemoWallpaperHistory(platform, options.fixtures);
+    MakeCataloguePictures(platform, webFolder, wallpapers);
     Pictures pictures(options.out);
     // The host's channel: the message card's rows ask it for their logos.
     host::HostRpcChannel channel;
@@ -357,6 +361,8 @@ int Run(const Options& options) {
         (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::AdvanceAndRun(2000);
       }
+      // The online wallpapers: the chooser card, a held download, the tips.
+      failures += TourOnlineWallpapers(web, options.out);
 
       // The tray menu, opened by a right click on the tray icon.
       if (CTray* tray = GetFrameTray()) {

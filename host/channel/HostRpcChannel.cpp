@@ -83,7 +83,8 @@ uint32_t AsU32(const Bytes& field) {
 }
 
 std::u16string AsWideText(const Bytes& field) {
-  if (field.size() % 2 != 0) return {};
+  // An empty field has no bytes to copy from.
+  if (field.empty() || field.size() % 2 != 0) return {};
   std::u16string text(field.size() / 2, u'\0');
   std::memcpy(text.data(), field.data(), field.size());
   text.resize(std::char_traits<char16_t>::length(text.c_str()));

@@ -4,8 +4,11 @@
 // did not before.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "imgmill/ximage.h"
 #include "pixmill/pixmill_sim.h"
@@ -67,6 +70,20 @@ TEST_F(TourWallpaperTest, TheLoginBringsBackTheHistoryWallpaperAndTheRedDot) {
   }
   (void)DeleteTexture(before);
   (void)DeleteTexture(after);
+
+  // The online wallpapers from the demo's web services: the chooser card,
+  // its pick held half way in its download, and the tips popup.
+  for (const char* name : {"tour-wallpaper-card.png", "tour-wallpaper-download.png", "tour-wallpaper-tips.png"}) {
+    EXPECT_TRUE(fs::exists(out / name)) << name << "\n" << run.output;
+  }
+  const size_t said = run.output.find("the pick downloads, ");
+  ASSERT_NE(said, std::string::npos) << run.output;
+  const int percent = std::atoi(run.output.c_str() + said + std::strlen("the pick downloads, "));
+  EXPECT_GT(percent, 0);
+  EXPECT_LT(percent, 100);
+  const std::vector<std::string> same = pandrel::test::SamePictures(
+      out, {"tour-wallpaper-card.png", "tour-wallpaper-download.png", "tour-wallpaper-tips.png"});
+  EXPECT_TRUE(same.empty()) << testing::PrintToString(same);
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   const std::string& output = run.output;
   ASSERT_EQ(run.exitCode, 0) << output;
   EXPECT_NE(output.find("ODExitDesktopMgr returned 1"), std::string::npos) << output;
+  // The resources' built-in data stand in the install's data folder.
+  EXPECT_TRUE(fs::is_regular_file(m_out / "tour-root" / "drives" / "c" / "Orvix" / "1.0.0" / "Data" / "Navigate" /
+                                  "navigate_default.json"));
 
   // The Windows desktop shows its plain colour; the mirror screen shows the
   // wallpaper in its place (the demo's first wallpaper has no pixel of it).

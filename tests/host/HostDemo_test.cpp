@@ -46,6 +46,10 @@ TEST_F(HostDemoTest, DemoBringsTheHostUpAndExitsCleanly) {
   EXPECT_NE(run.output.find("0 RPC objects left unreleased"), std::string::npos) << run.output;
   // The platform root the demo made stays for inspection.
   EXPECT_TRUE(fs::is_directory(m_out / "root" / "drives" / "c"));
+  // The built-in data of the resources stand in the install's data folder.
+  const fs::path navigate = m_out / "root" / "drives" / "c" / "Orvix" / "1.0.0" / "Data" / "Navigate";
+  EXPECT_TRUE(fs::is_regular_file(navigate / "navigate_default.json"));
+  EXPECT_TRUE(fs::is_regular_file(navigate / "icon" / "site_01.png"));
 
   // Each picture the demo says it wrote is there, and each shows a state of
   // its own: the desktop up, the account logged in, its rank card open.

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "core/SingletonRegistry.h"
+#include "support/PlatformFixture.h"
 
 namespace {
 
@@ -66,9 +71,48 @@ TEST(NavLocalAppsTest, NoMatchAddsNothingAndOpeningNeedsAKnownId) {
   none.BuildLocalAppUpdate(u"x", results);
   EXPECT_TRUE(none.Ids().empty());
   EXPECT_EQ(results.size(), 2u);
-  NavLocalApps unbound({});
-  EXPECT_TRUE(unbound.BuildLocalAppUpdate(u"x", results));
-  EXPECT_EQ(unbound.TrimAndLastId(), 0u);
+}
+
+// Without a search of its own the list asks the local search manager for
+// the start-menu programs, the common and the user's, three at most.
+class NavLocalAppsStartMenuTest : public pandrel::test::PlatformFixture {
+ protected:
+  void TearDown() override {
+    SingletonRegistry::Shutdown();
+    PlatformFixture::TearDown();
+  }
+  void Put(const std::u16string& path) {
+    const std::filesystem::path host = HostPath(path);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << "l";
+  }
+};
+
+TEST_F(NavLocalAppsStartMenuTest, TheManagersStartMenuProgramsMatchTheKeyword) {
+  const std::u16string common = u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\";
+  const std::u16string user = u"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\";
+  for (const std::u16string& path : {common + u"Notepad.lnk", common + u"Tools\\NoteBook.lnk", user + u"Notes.lnk",
+                                     user + u"Notation.lnk", user + u"Paint.lnk"}) {
+    Put(path);
+  }
+  NavLocalApps apps;
+  std::vector<NavLocalAppEntry> results;
+  ASSERT_TRUE(apps.BuildLocalAppUpdate(u"NOT", results));
+  ASSERT_EQ(results.size(), 3u);
+  for (const NavLocalAppEntry& entry : results) {
+    SCOPED_TRACE(std::string(entry.name.begin(), entry.name.end()));
+    EXPECT_EQ(entry.name.substr(0, 3), u"not");
+    EXPECT_EQ(entry.path.substr(entry.path.size() - 4), u".lnk");
+  }
+  results.clear();
+  ASSERT_TRUE(apps.BuildLocalAppUpdate(u"book", results));
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].id, 4u);
+  EXPECT_EQ(results[0].name, u"notebook");
+  EXPECT_EQ(results[0].path, common + u"Tools\\NoteBook.lnk");
+  results.clear();
+  ASSERT_TRUE(apps.BuildLocalAppUpdate(u"zzz", results));
+  EXPECT_TRUE(results.empty());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/EventBus.h"
 #include "core/EventId.h"
 #include "core/EventSenders.h"
+#include "core/LXElementCreate.h"
 #include "core/OXHttpBinding.h"
 #include "core/OrvixCoreBinding.h"
 #include "core/ShellAidBinding.h"
@@ -31,6 +32,7 @@
 #include "support/LoopbackServer.h"
 #include "wallpaper/BgkAddin.h"
 #include "wallpaper/RecommandBkgRemind.h"
+#include "uikit/uikit_sim.h"
 #include "winapi/desktop_sim.h"
 
 namespace fs = std::filesystem;
@@ -76,16 +78,7 @@ class TipsTest : public pandrel::test::FrameFixture {
     m_realBgk = AddinFactories::Get(AddinSlot::Bgk);
     m_scope = std::make_unique<pandrel::test::FakeAddinScope>();
     AddinFactories::Set(AddinSlot::Bgk, m_realBgk);
-    sim::desktop::SetScreenSize(1366, 768);
-    Desk_Init();
-    RunUntilIdle();
-    m_addin = dynamic_cast<CBgkAddin*>(Singlton<CDesktopFrame>::Instance()->GetAddinManager()->GetAddin(32));
-    ASSERT_NE(m_addin, nullptr);
-    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kAccount, 3);
-    RunUntilIdle();
-    m_tips = dynamic_cast<BkgTipsPopup*>(m_addin->TipsPopup());
-    ASSERT_NE(m_tips, nullptr) << "the tips popup fills the addin's seam";
-    ASSERT_NE(m_tips->Window(), nullptr);
+    StartDesktop(1366);
     m_thumb = u"C:\\thumb.jpg";
     pandrel::test::WriteSmallPicture(m_thumb, CXIMAGE_FORMAT_JPG);
     pandrel::test::WritePicture(u"C:\\pic.jpg", 64, 48, [](int x, int) { return pandrel::test::Rgb(10, static_cast<BYTE>(x), 80); },
@@ -105,6 +98,19 @@ class TipsTest : public pandrel::test::FrameFixture {
     FrameFixture::TearDown();
   }
 
+  // The desktop on a screen of the width, logged in, with its tips popup.
+  void StartDesktop(int width) {
+    sim::desktop::SetScreenSize(width, 768);
+    Desk_Init();
+    RunUntilIdle();
+    m_addin = dynamic_cast<CBgkAddin*>(Singlton<CDesktopFrame>::Instance()->GetAddinManager()->GetAddin(32));
+    ASSERT_NE(m_addin, nullptr);
+    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kAccount, 3);
+    RunUntilIdle();
+    m_tips = dynamic_cast<BkgTipsPopup*>(m_addin->TipsPopup());
+    ASSERT_NE(m_tips, nullptr) << "the tips popup fills the addin's seam";
+    ASSERT_NE(m_tips->Window(), nullptr);
+  }
   void SwitchTo(int screen) {
     const int from = Singlton<CDesktopFrame>::Instance()->GetScreenMgr()->GetCurrent();
     Singlton<CDesktopFrame>::Instance()->GetScreenMgr()->Screens().SetCurrent(screen);
@@ -153,6 +159,72 @@ TEST_F(TipsTest, ATipOnTheWindowsDesktopOrUnderTheGuideWaitsAndFadesInLater) {
   FireEventNoArgs(EventId::kInstructorClosed);
   AdvanceAndRun(1000);
   EXPECT_TRUE(FadedIn());
+}
+
+// Under the wallpaper button at the toolbar's right end the popup stands
+// left of the button by its offset, but never past the screen's edge.
+TEST_F(TipsTest, ThePopupStandsUnderTheButtonWithinTheScreen) {
+  struct Row {
+    int width;
+  };
+  const Row rows[] = {{1366}, {1920}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.width);
+    Desk_Exit();
+    SingletonRegistry::Shutdown();
+    StartDesktop(row.width);
+    SwitchTo(kMirror);
+    Recommend();
+    AdvanceAndRun(1000);
+    ASSERT_TRUE(FadedIn());
+    RECT button{};
+    RECT popup{};
+    ASSERT_TRUE(SUCCEEDED(m_addin->Button()->GetScreenRect(&button)));
+    ASSERT_TRUE(SUCCEEDED(m_tips->Window()->GetScreenRect(&popup)));
+    const LONG width = popup.right - popup.left;
+    EXPECT_LE(popup.right, row.width);
+    EXPECT_EQ(popup.left, std::min<LONG>(button.left - BkgTipsPopup::kOffsetX, row.width - width));
+    EXPECT_EQ(popup.top, button.bottom);
+  }
+}
+
+// The pointer reaches the popup's controls through the spinner that lies
+// over the picture: the picture and use-it start the download, the close
+// button on the picture closes the popup.
+TEST_F(TipsTest, ThePointerReachesThePictureUseItAndTheCloseButton) {
+  struct Row {
+    const char16_t* element;
+    const char* report;
+    bool downloads;
+  };
+  const Row rows[] = {{u"BkgImg", "0x8001da2", true}, {u"useitBtn", "0x8001da6", true}, {u"closeBtn", "0x8001da5", false}};
+  ScriptedReply held = ScriptedReply::Bytes(m_pictureBytes, "image/jpeg");
+  held.hold = true;
+  m_server.SetDefault("/pic/1366_768.jpg", held);
+  SwitchTo(kMirror);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Narrow(row.element));
+    Recommend();
+    AdvanceAndRun(1000);
+    ASSERT_TRUE(FadedIn());
+    CComPtr<ILXFrame> part;
+    ASSERT_TRUE(GetChildElementAs(m_tips->Window(), row.element, &part));
+    RECT rect{};
+    ASSERT_TRUE(SUCCEEDED(part->GetScreenRect(&rect)));
+    // The picture low on its left, away from the close button in its corner.
+    const bool picture = row.element == std::u16string(u"BkgImg");
+    const POINT at{picture ? rect.left + 20 : (rect.left + rect.right) / 2,
+                   picture ? rect.bottom - 10 : (rect.top + rect.bottom) / 2};
+    const size_t before = ReportCount(row.report);
+    (void)sim::uikit::MouseMove(at);
+    (void)sim::uikit::Click(at);
+    EXPECT_EQ(ReportCount(row.report), before + 1);
+    EXPECT_EQ(m_tips->IsDownloading(), row.downloads);
+    (void)m_tips->OnTipsClose(nullptr);
+    m_server.ReleaseHeld();
+    Settle();
+    AdvanceAndRun(1000);
+  }
 }
 
 TEST_F(TipsTest, APictureAppliedIsRecordedReportedAndFadesOut) {

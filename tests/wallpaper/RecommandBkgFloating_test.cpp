@@ -15,6 +15,7 @@
 #include "CatalogueTestSupport.h"
 #include "OXHttp/OXHttp_sim.h"
 #include "WallpaperTestSupport.h"
+#include "core/FloatingCardMgr.h"
 #include "core/LXElementCreate.h"
 #include "core/OXHttpBinding.h"
 #include "core/OrvixCoreBinding.h"
@@ -31,6 +32,7 @@
 #include "shellaid/shellaid_sim.h"
 #include "support/LoopbackServer.h"
 #include "core/ConfigString.h"
+#include "uikit/uikit_sim.h"
 #include "winapi/desktop_sim.h"
 
 namespace fs = std::filesystem;
@@ -182,6 +184,61 @@ TEST_F(CardTest, ThumbnailsFillTheSlotsWithTheirBadgesAndAFailedOneShowsTheError
   // A batch short of twelve leaves the next-batch button off.
   EXPECT_FALSE(Enabled(Part<ILXFrame>(u"btnCustom")));
   EXPECT_FALSE(Enabled(Part<ILXFrame>(u"btnDefault")));
+}
+
+// The thumbnails take the pointer (image elements let it through unless
+// the layout says otherwise): resting on one frames it and a click picks it,
+// the hover frame and the progress bar going to that thumbnail's cell.
+TEST_F(CardTest, ThePointerReachesTheThumbnailsAndTheirCellsPlaceTheFrameAndTheBar) {
+  PutFile(u"40%Thumb%.jpg", "thumb");
+  pandrel::test::WriteSmallPicture(m_folder + u"40.jpg", CXIMAGE_FORMAT_JPG);
+  Open(CatalogueOf({CatalogueEntry(1, 40), CatalogueEntry(1, 41), CatalogueEntry(1, 42), CatalogueEntry(1, 43),
+                    CatalogueEntry(1, 44), CatalogueEntry(1, 45)}));
+  FloatingCardMgr* cards = Singlton<FloatingCardMgr>::Instance();
+  // The pointer rests on the anchor, as on the wallpaper button.
+  (void)sim::uikit::MouseMove(POINT{920, 20});
+  ASSERT_TRUE(cards->ShowCard(RECT{900, 0, 940, 40}, m_card.get()));
+  AdvanceAndRun(1000);
+  ASSERT_TRUE(cards->IsCardShown());
+  struct Row {
+    int slot;
+    const char16_t* cell;
+    const char* report;
+  };
+  // Slot 5 (second row) downloads its picture; slot 0 is on disk.
+  const Row rows[] = {{5, u"cell6", "0x8001d7a"}, {0, u"cell1", "0x8001d7a"}};
+  size_t clicks = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.slot);
+    RECT cell{};
+    RECT inCell{};
+    ASSERT_TRUE(Part<ILXFrame>(row.cell));
+    (void)Part<ILXFrame>(row.cell)->GetRect(&cell);
+    (void)m_card->Thumb(row.slot)->GetRect(&inCell);
+    const RECT r{cell.left + inCell.left, cell.top + inCell.top, cell.left + inCell.right, cell.top + inCell.bottom};
+    RECT thumb{};
+    ASSERT_TRUE(SUCCEEDED(m_card->Thumb(row.slot)->GetScreenRect(&thumb)));
+    const POINT centre{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    (void)sim::uikit::MouseMove(centre);
+    RunUntilIdle();
+    RECT frame{};
+    ASSERT_FALSE(Hidden(Part<ILXFrame>(u"choose")));
+    (void)Part<ILXFrame>(u"choose")->GetRect(&frame);
+    EXPECT_EQ(frame.left, r.left + 3);
+    EXPECT_EQ(frame.top, r.top + 10);
+    EXPECT_EQ(frame.bottom, r.bottom + 11);
+    (void)sim::uikit::Click(centre);
+    EXPECT_EQ(ReportCount(row.report), ++clicks);
+    if (row.slot == 5) {
+      RECT bar{};
+      (void)Part<ILXFrame>(u"Bkg_progress")->GetRect(&bar);
+      EXPECT_EQ(bar.left, r.left + 20);
+      EXPECT_EQ(bar.top, r.top + 41);
+      Settle();
+    }
+  }
+  EXPECT_EQ(Shown(), Narrow(m_folder + u"40.jpg"));
+  (void)cards->HideCard(m_card.get());
 }
 
 TEST_F(CardTest, AnEmptyCatalogueShowsTheErrorElement) {

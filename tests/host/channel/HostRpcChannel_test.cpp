@@ -119,4 +119,35 @@ TEST_F(HostRpcChannelTest, RegistrationsFollowTheLibrarysRequests) {
   EXPECT_FALSE(m_channel.IsRegistered(u"AppRun"));
 }
 
+TEST(HostPacketTest, FieldsReadBackAsTheyWereBuiltEmptyOnesAmongThem) {
+  using host::packet::Bytes;
+  struct Row {
+    const char* name;
+    std::vector<Bytes> fields;
+  };
+  const std::vector<Row> rows = {
+      {"no field", {}},
+      {"an empty field", {Bytes{}}},
+      {"text, empty, number", {WideText(u"记事本"), Bytes{}, U32(7)}},
+      {"an odd text", {Bytes{'a', 0, 'b'}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes packet = Build(row.fields);
+    const auto fields = host::packet::Fields(packet);
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(*fields, row.fields);
+    for (const Bytes& field : *fields) {
+      // Any field reads as a text and a number without touching bytes it lacks.
+      const std::u16string text = host::packet::AsWideText(field);
+      EXPECT_LE(text.size() * 2, field.size());
+      EXPECT_EQ(host::packet::AsU32(field), field.size() == 4 ? host::packet::AsU32(U32(7)) : 0u);
+    }
+  }
+  EXPECT_EQ(host::packet::AsWideText(WideText(u"记事本")), u"记事本");
+  EXPECT_EQ(host::packet::AsWideText(Bytes{}), u"");
+  // A length reaching before the fields is no packet.
+  EXPECT_FALSE(host::packet::Fields(Bytes{12, 0, 0, 0, 'a', 'b', 'c', 'd', 9, 0, 0, 0}).has_value());
+}
+
 }  // namespace

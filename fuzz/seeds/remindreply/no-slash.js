@@ -1,0 +1,1 @@
+{"has_new": 2, "recommend_flag": 1, "pic": "nofolder.jpg", "t": -1}

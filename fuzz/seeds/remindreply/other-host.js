@@ -1,0 +1,1 @@
+{"has_new": 1, "recommend_flag": 0, "thumb": "//evil.test/x.jpg", "pic": "http://evil.test/a/b.jpg", "t": 5000000000}

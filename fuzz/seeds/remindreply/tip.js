@@ -1,0 +1,1 @@
+{"has_new": 1, "recommend_flag": 1, "thumb": "/pic/1/thumb.jpg", "pic": "/pic/1/1440_900.jpg", "des1": "晨光", "des2": "新壁纸", "t": 1700000000}

@@ -1,0 +1,1 @@
+[{"name":"","appid":3},{"name":"x"},7,{"name":"y","appid":0},{"name":"z","appid":-1}]

@@ -1,0 +1,1 @@
+[{"name": "记事本", "appid": 12}, {"name": "Calculator", "appid": 200000001}]

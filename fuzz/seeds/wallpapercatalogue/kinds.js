@@ -1,0 +1,1 @@
+{"wallpapers": [{"type": 1, "id": 101, "is_recommended": 1, "name": "Dawn", "desc": "晨光"}, {"type": 2, "id": 102, "name": "Set", "pics": "[{\"id\": 201}, {\"id\": 202}, {\"id\": 203}]"}, {"type": 2, "id": 103, "pics": "[]"}, {"type": 2, "id": 104, "pics": "not json"}, {"type": 3, "id": 105}, {"type": 4, "id": 106}, {"type": 5, "id": 107}, {"id": 108}]}
