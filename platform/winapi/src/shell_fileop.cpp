@@ -373,7 +373,8 @@ int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW op) {
       }
       for (size_t i = 0; i < sources.size(); ++i) {
         const std::u16string from = Trimmed(sources[i]);
-        const std::u16string to = multiple ? Trimmed(targets[i]) : destination + u"\\" + NameOf(from);
+        const std::u16string joint = destination.back() == u'\\' ? u"" : u"\\";
+        const std::u16string to = multiple ? Trimmed(targets[i]) : destination + joint + NameOf(from);
         if (multiple) {
           const std::u16string parent = FolderOf(to);
           if (!parent.empty() && !IsFolder(parent)) (void)SHCreateDirectoryExW(nullptr, parent.c_str(), nullptr);
