@@ -80,6 +80,7 @@ void ReadFolder(const std::u16string& folder, DWORD which, std::vector<DesktopIn
   if (folder.empty()) return;
   struct Found {
     std::u16string name;
+    std::u16string key;  // the name in lower case, the sort's key
     DWORD attributes;
   };
   std::vector<Found> found;
@@ -90,10 +91,10 @@ void ReadFolder(const std::u16string& folder, DWORD which, std::vector<DesktopIn
     const std::u16string name = data.cFileName;
     if (name == u"." || name == u"..") continue;
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-    found.push_back({name, data.dwFileAttributes});
+    found.push_back({name, Lower(name), data.dwFileAttributes});
   } while (FindNextFileW(find, &data));
   FindClose(find);
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return Lower(a.name) < Lower(b.name); });
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
   if (g_reversed) std::reverse(found.begin(), found.end());
   for (const Found& entry : found) {
     const std::u16string path = folder + u"\\" + entry.name;
@@ -121,6 +122,7 @@ BOOL getdesktopinfo::GetItemInfo(DesktopInfoEntry** entries, DWORD* count, DWORD
     if (g_failures.compare_exchange_weak(left, left - 1)) return FALSE;
   }
   std::vector<DesktopInfoEntry> out;
+  out.reserve(64);
   for (const Special& special : kSpecials) {
     if (!Shown(special)) continue;
     if (special.csidl >= 0) {
