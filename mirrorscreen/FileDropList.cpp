@@ -35,27 +35,16 @@ HGLOBAL Build(const std::u16string& list, SIZE_T blockBytes) {
 }
 
 std::vector<std::u16string> Read(HGLOBAL block) {
+  // The shell's reader stops at the block's end.
   std::vector<std::u16string> paths;
-  const SIZE_T size = GlobalSize(block);
-  const auto* bytes = static_cast<const BYTE*>(GlobalLock(block));
-  if (bytes == nullptr) return paths;
-  DROPFILES header{};
-  if (size >= sizeof header) std::memcpy(&header, bytes, sizeof header);
-  if (size >= sizeof header && header.fWide && header.pFiles >= sizeof header && header.pFiles < size) {
-    std::u16string current;
-    for (SIZE_T at = header.pFiles; at + 1 < size; at += 2) {
-      const char16_t ch = static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
-      if (ch == 0) {
-        if (current.empty()) break;
-        paths.push_back(std::move(current));
-        current.clear();
-      } else {
-        current.push_back(ch);
-      }
-    }
-    // A last path cut off by the block's end is not taken.
+  HDROP drop = static_cast<HDROP>(block);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::u16string path(length + 1, u'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
+    paths.push_back(std::move(path));
   }
-  GlobalUnlock(block);
   return paths;
 }
 

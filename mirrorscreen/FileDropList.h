@@ -24,7 +24,7 @@ SIZE_T ExactBytes(const std::u16string& list);
 // A new block of blockBytes (at least ExactBytes) with the header and the
 // list; the rest stays zero. Null when it cannot be allocated or locked.
 HGLOBAL Build(const std::u16string& list, SIZE_T blockBytes);
-// The paths of a block, read no further than its size.
+// The paths of a block, read no further than its size (DragQueryFileW).
 std::vector<std::u16string> Read(HGLOBAL block);
 
 }  // namespace FileDropList

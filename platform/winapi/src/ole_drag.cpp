@@ -121,17 +121,20 @@ std::vector<std::u16string> Names(HDROP drop) {
   if (header == nullptr) return names;
   if (size >= sizeof(DROPFILES) && header->fWide && header->pFiles >= sizeof(DROPFILES) &&
       header->pFiles < size) {
-    const auto* base = reinterpret_cast<const char*>(header);
-    const auto* p = reinterpret_cast<const char16_t*>(base + header->pFiles);
-    // An odd last byte is no character.
-    const auto* end = reinterpret_cast<const char16_t*>(base + (size & ~static_cast<SIZE_T>(1)));
-    // Never past the block, whatever its content.
-    while (p < end && *p != 0) {
-      const char16_t* start = p;
-      while (p < end && *p != 0) ++p;
-      if (p == end) break;
-      names.emplace_back(start, p);
-      ++p;
+    // Never past the block, whatever its content: whole characters only (an
+    // odd last byte is none), read byte by byte since the list may start at
+    // an odd offset.
+    const auto* base = reinterpret_cast<const unsigned char*>(header);
+    std::u16string current;
+    for (SIZE_T at = header->pFiles; at + 1 < size; at += 2) {
+      const char16_t c = static_cast<char16_t>(base[at] | (base[at + 1] << 8));
+      if (c == 0) {
+        if (current.empty()) break;
+        names.push_back(std::move(current));
+        current.clear();
+      } else {
+        current.push_back(c);
+      }
     }
   } else {
     ::winapi::detail::LogFault("DragQueryFileW: not a wide file list of %zu bytes", static_cast<size_t>(size));
