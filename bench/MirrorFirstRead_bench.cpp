@@ -209,12 +209,13 @@ MirrorBench& TheBench() {
   return *g_bench;
 }
 
-void BM_FirstRun(benchmark::State& state) {
+// Each round starts the model afresh (not measured) and measures its first load.
+void MeasureFirstLoads(benchmark::State& state, bool firstRun) {
   MirrorBench& bench = TheBench();
   size_t shown = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    bench.RemoveCache();
+    if (firstRun) bench.RemoveCache();
     bench.StartUp();
     state.ResumeTiming();
     bench.FirstLoad();
@@ -224,6 +225,8 @@ void BM_FirstRun(benchmark::State& state) {
   }
   state.counters["items"] = static_cast<double>(shown);
 }
+
+void BM_FirstRun(benchmark::State& state) { MeasureFirstLoads(state, true); }
 BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReconcileCachedLayout(benchmark::State& state) {
@@ -231,17 +234,7 @@ void BM_ReconcileCachedLayout(benchmark::State& state) {
   bench.RemoveCache();
   bench.StartUp();
   bench.FirstLoad();  // writes the 10,000-item MR.cache
-  size_t shown = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench.StartUp();
-    state.ResumeTiming();
-    bench.FirstLoad();
-    state.PauseTiming();
-    shown = bench.Shown();
-    state.ResumeTiming();
-  }
-  state.counters["items"] = static_cast<double>(shown);
+  MeasureFirstLoads(state, false);
 }
 BENCHMARK(BM_ReconcileCachedLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
 

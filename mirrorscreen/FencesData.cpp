@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
-#include "core/Log.h"
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
 #include "itemgrid/ItemType.h"
 #include "itemgrid/JointSelector.h"
 #include "mirrorscreen/MRIni.h"
+#include "mirrorscreen/MirrorLog.h"
 #include "winapi/input.h"
 #include "winapi/shell.h"
 
 namespace {
 
-constexpr LPCWSTR kTag = u"Final.MirrorScreen";
 constexpr char16_t kNewFenceTitle[] = u"新分类";
 
 // The icon grid's own strategy, which the mirror's derives from.
@@ -25,13 +24,6 @@ class PlainMirrorLogic : public ItemListCtrlLogic {
 std::u16string SpecialFolder(int csidl) {
   WCHAR path[MAX_PATH] = {};
   return SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE) ? std::u16string(path) : std::u16string();
-}
-
-void Log(LPCWSTR format, ...) {
-  va_list args;
-  va_start(args, format);
-  LogWriteV(u"file", 0, u"func", 2, kTag, format, args);
-  va_end(args);
 }
 
 }  // namespace
@@ -272,7 +264,7 @@ bool FencesData::RemoveFence(INT32 id) {
 }
 
 bool FencesData::ClearCurrentFencesData() {
-  Log(u"FencesData::ClearCurrentFencesData()");
+  MirrorLog(u"FencesData::ClearCurrentFencesData()");
   std::vector<INT32> ids;
   for (const auto& [id, fence] : m_fences) ids.push_back(id);
   for (INT32 id : ids) (void)RemoveFence(id);
@@ -333,23 +325,23 @@ void FencesData::ClearTipsState() {
 void FencesData::LogInfo() {
   constexpr LPCWSTR kRule = u"-----------------------------------------";
   constexpr LPCWSTR kStars = u"*******************************************";
-  Log(kRule);
-  Log(u"LogInfo Start");
+  MirrorLog(kRule);
+  MirrorLog(u"LogInfo Start");
   std::lock_guard<std::recursive_mutex> hold(m_lock);
   auto items = [this](const ItemIdVector& ids) {
-    Log(kStars);
+    MirrorLog(kStars);
     for (UINT32 id : ids) {
       auto it = m_items.find(id);
       if (it == m_items.end()) continue;
-      Log(u"名称：%s -- 全路径：%s -- 类型：%d", it->second.name.c_str(), it->second.wsFullPath.c_str(),
+      MirrorLog(u"名称：%s -- 全路径：%s -- 类型：%d", it->second.name.c_str(), it->second.wsFullPath.c_str(),
           static_cast<int>(it->second.type));
     }
-    Log(kStars);
+    MirrorLog(kStars);
   };
   if (m_pDesktopLogic) {
     ItemIdVector ids;
     m_pDesktopLogic->GetItemIds(&ids);
-    Log(u"大桌面上的item数: %d", static_cast<int>(ids.size()));
+    MirrorLog(u"大桌面上的item数: %d", static_cast<int>(ids.size()));
     items(ids);
   }
   for (const auto& [id, fence] : m_fences) {
@@ -358,9 +350,9 @@ void FencesData::LogInfo() {
     if (logic == nullptr) continue;
     ItemIdVector ids;
     logic->GetItemIds(&ids);
-    Log(u"Fences[%d]上的item数: %d", id, static_cast<int>(ids.size()));
+    MirrorLog(u"Fences[%d]上的item数: %d", id, static_cast<int>(ids.size()));
     items(ids);
   }
-  Log(u"LogInfo End");
-  Log(kRule);
+  MirrorLog(u"LogInfo End");
+  MirrorLog(kRule);
 }

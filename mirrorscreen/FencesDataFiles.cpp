@@ -1,32 +1,18 @@
 // FencesData: MR.cache and MR.ini.
-#include <cstdarg>
-
 #include "core/Log.h"
 #include "core/PathUtil.h"
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "mirrorscreen/FencesData.h"
 #include "mirrorscreen/MRIni.h"
+#include "mirrorscreen/MirrorLog.h"
 #include "winapi/shell.h"
-
-namespace {
-
-constexpr LPCWSTR kTag = u"Final.MirrorScreen";
-
-void Log(LPCWSTR format, ...) {
-  va_list args;
-  va_start(args, format);
-  LogWriteV(u"file", 0, u"func", 2, kTag, format, args);
-  va_end(args);
-}
-
-}  // namespace
 
 std::u16string FencesData::CachePath() const { return PathUtil::GetAllUsersDataDir() + u"MR.cache"; }
 
 bool FencesData::CollectLayout(MRCacheLayout* layout, size_t* written) {
   *written = 0;
   if (!m_pDesktopLogic) {
-    Log(u"FencesData::Save() -- 获取大桌面的logic失败");
+    MirrorLog(u"FencesData::Save() -- 获取大桌面的logic失败");
     return false;
   }
   auto items = [this, written](const ItemIdVector& ids, MRCacheElement* element) {
@@ -41,7 +27,7 @@ bool FencesData::CollectLayout(MRCacheLayout* layout, size_t* written) {
   MRCacheElement desktop;
   ItemIdVector ids;
   m_pDesktopLogic->GetItemIds(&ids);
-  Log(u"FencesData::Save() -- 大桌面item个数：%d", static_cast<int>(ids.size()));
+  MirrorLog(u"FencesData::Save() -- 大桌面item个数：%d", static_cast<int>(ids.size()));
   items(ids, &desktop);
   layout->elements.push_back(std::move(desktop));
   for (const auto& [id, fence] : m_fences) {
@@ -54,17 +40,17 @@ bool FencesData::CollectLayout(MRCacheLayout* layout, size_t* written) {
     element.bottom = fence.bottom;
     element.folded = fence.foldFlag;
     if (!fence.frame) {
-      Log(u"FencesData::Save() -- Fences Frame为空");
+      MirrorLog(u"FencesData::Save() -- Fences Frame为空");
       return false;
     }
     IItemListCtrlLogic* logic = FenceLogic(fence);
     if (logic == nullptr) {
-      Log(u"FencesData::Save() -- Fences Logic为空");
+      MirrorLog(u"FencesData::Save() -- Fences Logic为空");
       return false;
     }
     ItemIdVector fenceIds;
     logic->GetItemIds(&fenceIds);
-    Log(u"FencesData::Save() -- Fences[%d]的item个数：%d", id, static_cast<int>(fenceIds.size()));
+    MirrorLog(u"FencesData::Save() -- Fences[%d]的item个数：%d", id, static_cast<int>(fenceIds.size()));
     items(fenceIds, &element);
     layout->elements.push_back(std::move(element));
   }
@@ -73,7 +59,7 @@ bool FencesData::CollectLayout(MRCacheLayout* layout, size_t* written) {
 
 void FencesData::Save() {
   (void)MRIni::SetInt(MRIni::kIsHideTitle, m_bHideTitle ? 1 : 0);
-  Log(u"FencesData::Save() -- Start");
+  MirrorLog(u"FencesData::Save() -- Start");
   std::unique_lock<std::recursive_mutex> hold(m_lock);
   if (m_items.empty()) return;
   MRCacheLayout layout;
@@ -81,7 +67,7 @@ void FencesData::Save() {
   if (!CollectLayout(&layout, &written)) return;
   hold.unlock();
   if (written > 0) {
-    Log(u"FencesData::Save() -- 将信息保存到本地");
+    MirrorLog(u"FencesData::Save() -- 将信息保存到本地");
     (void)SHCreateDirectoryExW(nullptr, PathUtil::GetAllUsersDataDir().c_str(), nullptr);
     if (MRCacheFile::Store(CachePath(), MRCacheFile::Serialize(layout), m_bCacheFileGood)) {
       m_bCacheFileGood = true;
@@ -90,23 +76,23 @@ void FencesData::Save() {
       return;
     }
   }
-  Log(u"FencesData::Save() -- End");
+  MirrorLog(u"FencesData::Save() -- End");
 }
 
 bool FencesData::Load() {
   m_bHideTitle = MRIni::GetInt(MRIni::kIsHideTitle, 0) != 0;
   m_bLockRegion = MRIni::GetInt(MRIni::kIsLockRegion, 0) != 0;
-  Log(u"FencesData::Load() -- Start");
+  MirrorLog(u"FencesData::Load() -- Start");
   MRCacheLayout layout;
   MRCacheSource source = MRCacheSource::None;
   const MRCacheParse result = MRCacheFile::Read(CachePath(), &layout, &source);
   if (source == MRCacheSource::None) {
     if (result == MRCacheParse::NotArray) {
-      Log(u"FencesData::Load() -- 获取fences列表失败");
+      MirrorLog(u"FencesData::Load() -- 获取fences列表失败");
     } else if (result == MRCacheParse::Empty) {
-      Log(u"FencesData::Load() -- fences长度为0");
+      MirrorLog(u"FencesData::Load() -- fences长度为0");
     } else {
-      Log(u"FencesData::Load() -- 文件不存在");
+      MirrorLog(u"FencesData::Load() -- 文件不存在");
     }
     return false;
   }
@@ -142,10 +128,10 @@ bool FencesData::Load() {
       }
     }
   }
-  Log(u"FencesData::Load() -- 大桌面item个数: %d", static_cast<int>(m_desktopIds.size()));
+  MirrorLog(u"FencesData::Load() -- 大桌面item个数: %d", static_cast<int>(m_desktopIds.size()));
   for (const auto& [id, fence] : m_fences) {
-    Log(u"FencesData::Load() -- Fences[%d]的item个数: %d", id, static_cast<int>(fence.itemIds.size()));
+    MirrorLog(u"FencesData::Load() -- Fences[%d]的item个数: %d", id, static_cast<int>(fence.itemIds.size()));
   }
-  Log(u"FencesData::Load() -- End");
+  MirrorLog(u"FencesData::Load() -- End");
   return true;
 }

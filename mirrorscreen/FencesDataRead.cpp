@@ -1,24 +1,15 @@
 // FencesData: the first load, the desktop read and the reconciliation of a
 // cached layout with it.
-#include <cstdarg>
-
 #include "core/Log.h"
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/MirrorLog.h"
 #include "winapi/sysmetrics.h"
 
 namespace {
 
-constexpr LPCWSTR kTag = u"Final.MirrorScreen";
 constexpr UINT32 kNoPosition = static_cast<UINT32>(-1);
-
-void Log(LPCWSTR format, ...) {
-  va_list args;
-  va_start(args, format);
-  LogWriteV(u"file", 0, u"func", 2, kTag, format, args);
-  va_end(args);
-}
 
 struct DefaultFence {
   INT32 id;
@@ -63,7 +54,7 @@ void FencesData::Init() {
 }
 
 void FencesData::RestoreInit() {
-  Log(u"FencesData::RestoreInit()");
+  MirrorLog(u"FencesData::RestoreInit()");
   m_fences.clear();
   RECT work{};
   const INT32 height = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) ? work.bottom - work.top : 0;
@@ -159,12 +150,12 @@ void FencesData::ClearUnusedItem(IItemListCtrlLogic* logic) {
     gone.push_back(id);
     if (item != m_items.end()) RemoveItem(id);
   }
-  Log(u"FencesData::ClearUnusedItem() -- DelItem数：%d", static_cast<int>(gone.size()));
+  MirrorLog(u"FencesData::ClearUnusedItem() -- DelItem数：%d", static_cast<int>(gone.size()));
   if (!gone.empty()) (void)logic->RemoveItemIds(gone, true);
 }
 
 void FencesData::FixCacheWithInfo() {
-  Log(u"FencesData::FixCacheWithInfo() -- Start");
+  MirrorLog(u"FencesData::FixCacheWithInfo() -- Start");
   std::lock_guard<std::recursive_mutex> hold(m_lock);
   ClearUnusedItem(m_pDesktopLogic.get());
   for (const auto& [id, fence] : m_fences) {
@@ -180,11 +171,11 @@ void FencesData::FixCacheWithInfo() {
     const UINT32 id = AdmitItem(std::move(info));
     if (id != 0) added.push_back(id);
   }
-  Log(u"FencesData::FixCacheWithInfo() -- AddItem数：%d", static_cast<int>(added.size()));
+  MirrorLog(u"FencesData::FixCacheWithInfo() -- AddItem数：%d", static_cast<int>(added.size()));
   if (m_pDesktopLogic && !added.empty()) (void)m_pDesktopLogic->InsertItemIds(added, kNoPosition, false);
   m_readItems.clear();
   m_readIndex.clear();
-  Log(u"FencesData::FixCacheWithInfo() -- End");
+  MirrorLog(u"FencesData::FixCacheWithInfo() -- End");
 }
 
 void FencesData::FinishInitialLoad(const std::optional<std::vector<DesktopReadRecord>>& read) {

@@ -14,7 +14,10 @@
 
 inline constexpr CLSID CLSID_ZROleDataSource = winapi::MakeGuid("{2b647183-37b6-4efe-9128-b4d30ad06c44}");
 
+// What GetData answers when the medium types asked for miss the stored one.
+#ifndef DV_E_LINDEX
 #define DV_E_LINDEX (static_cast<HRESULT>(0x80040068L))
+#endif
 
 class ATL_NO_VTABLE CZROleDataSource : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
                                        public ATL::CComCoClass<CZROleDataSource, &CLSID_ZROleDataSource>,
