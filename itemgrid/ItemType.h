@@ -23,6 +23,10 @@ inline constexpr UINT32 kFolderIdFirst = 200001500;
 inline constexpr UINT32 kFolderIdLast = 200001599;
 inline constexpr UINT32 kLocalProgramIdFirst = 200001600;
 inline constexpr UINT32 kLocalProgramIdLast = 200001999;
+// The mirror screen's desktop items and contacts: above every application
+// id, so no install or push event meant for an application reaches them.
+inline constexpr UINT32 kMirrorItemIdFirst = 900000000;
+inline constexpr UINT32 kMirrorItemIdLast = 999999999;
 // The first folder id is the platform's own folder (the toolbox), which the
 // app screen treats apart from the user's folders.
 inline constexpr UINT32 kSystemFolderId = kFolderIdFirst;

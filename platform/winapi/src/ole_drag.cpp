@@ -16,6 +16,9 @@
 #include "winapi/memory.h"
 #include "winapi/ole.h"
 #include "winapi/ole_drag.h"
+#include "winapi/error.h"
+#include "winapi/file.h"
+#include "winapi/stream.h"
 #include "winapi/window.h"
 
 namespace {
@@ -118,16 +121,20 @@ std::vector<std::u16string> Names(HDROP drop) {
   if (header == nullptr) return names;
   if (size >= sizeof(DROPFILES) && header->fWide && header->pFiles >= sizeof(DROPFILES) &&
       header->pFiles < size) {
-    const auto* base = reinterpret_cast<const char*>(header);
-    const auto* p = reinterpret_cast<const char16_t*>(base + header->pFiles);
-    const auto* end = reinterpret_cast<const char16_t*>(base + size);
-    // Never past the block, whatever its content.
-    while (p < end && *p != 0) {
-      const char16_t* start = p;
-      while (p < end && *p != 0) ++p;
-      if (p == end) break;
-      names.emplace_back(start, p);
-      ++p;
+    // Never past the block, whatever its content: whole characters only (an
+    // odd last byte is none), read byte by byte since the list may start at
+    // an odd offset.
+    const auto* base = reinterpret_cast<const unsigned char*>(header);
+    std::u16string current;
+    for (SIZE_T at = header->pFiles; at + 1 < size; at += 2) {
+      const char16_t c = static_cast<char16_t>(base[at] | (base[at + 1] << 8));
+      if (c == 0) {
+        if (current.empty()) break;
+        names.push_back(std::move(current));
+        current.clear();
+      } else {
+        current.push_back(c);
+      }
     }
   } else {
     ::winapi::detail::LogFault("DragQueryFileW: not a wide file list of %zu bytes", static_cast<size_t>(size));
@@ -261,7 +268,12 @@ UINT WINAPI DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size) {
 
 void WINAPI DragFinish(HDROP drop) { (void)GlobalFree(drop); }
 
-HANDLE WINAPI OleDuplicateData(HANDLE source, CLIPFORMAT, UINT flags) {
+HANDLE WINAPI OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags) {
+  // Bitmaps, palettes and metafiles are GDI objects, which are not here.
+  if (format == CF_BITMAP || format == CF_METAFILEPICT || format == CF_PALETTE || format == CF_ENHMETAFILE) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
   const SIZE_T size = GlobalSize(source);
   const void* from = GlobalLock(source);
   if (from == nullptr) return nullptr;
@@ -276,11 +288,28 @@ HANDLE WINAPI OleDuplicateData(HANDLE source, CLIPFORMAT, UINT flags) {
 
 void WINAPI ReleaseStgMedium(STGMEDIUM* medium) {
   if (medium == nullptr) return;
-  if (medium->pUnkForRelease != nullptr) {
-    medium->pUnkForRelease->Release();
-  } else if (medium->tymed == TYMED_HGLOBAL && medium->hGlobal != nullptr) {
-    (void)GlobalFree(medium->hGlobal);
+  // Interfaces are released whoever owns the medium; blocks and files are
+  // freed only when no release object stands for their owner.
+  switch (medium->tymed) {
+    case TYMED_ISTREAM:
+      if (medium->pstm != nullptr) medium->pstm->Release();
+      break;
+    case TYMED_ISTORAGE:
+      if (medium->pstg != nullptr) medium->pstg->Release();
+      break;
+    case TYMED_HGLOBAL:
+      if (medium->pUnkForRelease == nullptr && medium->hGlobal != nullptr) (void)GlobalFree(medium->hGlobal);
+      break;
+    case TYMED_FILE:
+      if (medium->lpszFileName != nullptr) {
+        if (medium->pUnkForRelease == nullptr) (void)DeleteFileW(medium->lpszFileName);
+        CoTaskMemFree(medium->lpszFileName);
+      }
+      break;
+    default:
+      break;
   }
+  if (medium->pUnkForRelease != nullptr) medium->pUnkForRelease->Release();
   medium->tymed = TYMED_NULL;
   medium->hGlobal = nullptr;
   medium->pUnkForRelease = nullptr;

@@ -1,5 +1,5 @@
 // The shell's file operation: a folder tree deleted for good, and the
-// requests the stand-in refuses.
+// requests it refuses.
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,6 @@ TEST_F(ShellFileOpTest, RefusedRequestsDeleteNothing) {
     BOOL aborted;
   };
   const Row rows[] = {
-      {"to the recycle bin", u"C:\\data\\tree", kQuiet | FOF_ALLOWUNDO, ERROR_NOT_SUPPORTED, FALSE},
       {"asking first", u"C:\\data\\tree", FOF_SILENT, ERROR_CANCELLED, TRUE},
       {"relative", u"data\\tree", kQuiet, ERROR_BAD_PATHNAME, FALSE},
       {"empty", u"", kQuiet, 0, FALSE},
@@ -87,7 +86,7 @@ TEST_F(ShellFileOpTest, RefusedRequestsDeleteNothing) {
   SHFILEOPSTRUCTW copy{};
   copy.wFunc = FO_COPY;
   copy.pFrom = u"C:\\data\\tree\0";
-  EXPECT_EQ(SHFileOperationW(&copy), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(SHFileOperationW(&copy), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(ShellFileOpTest, EveryPathOfTheListIsTriedAndTheFirstErrorAnswered) {

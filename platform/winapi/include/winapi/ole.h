@@ -128,6 +128,12 @@ PANDREL_INTERFACE_ID(IDropSource, "00000121-0000-0000-C000-000000000046")
 
 // The file list of CF_HDROP: a global block of this header, then the wide
 // (fWide) null-ended paths at pFiles, ended by one more null.
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_METAFILEPICT 3
+#define CF_PALETTE 9
+#define CF_UNICODETEXT 13
+#define CF_ENHMETAFILE 14
 #define CF_HDROP 15
 typedef struct _DROPFILES {
   DWORD pFiles;
@@ -165,10 +171,13 @@ UINT WINAPI DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
 // Frees a CF_HDROP block handed over by a drop.
 void WINAPI DragFinish(HDROP drop);
 // A copy of a global block (CF_HDROP and the other HGLOBAL formats); null
-// when the handle is not a live block.
+// when the handle is not a live block, and for CF_BITMAP, CF_METAFILEPICT,
+// CF_PALETTE and CF_ENHMETAFILE (ERROR_NOT_SUPPORTED: no GDI objects here).
 HANDLE WINAPI OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
-// Frees a medium: pUnkForRelease when set, else the HGLOBAL; the medium is
-// left empty (TYMED_NULL).
+// Frees a medium as its type says: a stream or storage is released; a
+// global block freed and a file (TYMED_FILE) deleted only when pUnkForRelease
+// is null (its name is freed with CoTaskMemFree either way); then
+// pUnkForRelease is released. The medium is left empty (TYMED_NULL).
 void WINAPI ReleaseStgMedium(STGMEDIUM* medium);
 
 }  // extern "C++"

@@ -100,15 +100,27 @@ typedef struct _SHFILEOPSTRUCTW {
 } SHFILEOPSTRUCTW, *LPSHFILEOPSTRUCTW;
 
 extern "C++" {
-// The shell's file operation. Only FO_DELETE is here: every path of pFrom
-// (an absolute path of a file or a folder, a folder with everything below
-// it; read-only files too; a link is removed, never followed) is deleted for
-// good. The stand-in has neither a recycle bin nor dialogs: FOF_ALLOWUNDO
-// fails with ERROR_NOT_SUPPORTED, and without FOF_NOCONFIRMATION the
-// operation is taken as declined (ERROR_CANCELLED, fAnyOperationsAborted).
-// 0 when everything went; otherwise the first Win32 error met (a relative
-// path, a wildcard or a drive's root is ERROR_BAD_PATHNAME and deletes
-// nothing of that path), the others still tried.
+// The shell's file operation on absolute paths (a relative path, a wildcard
+// or a drive's root is ERROR_BAD_PATHNAME and touches nothing of that path).
+//   FO_DELETE: each path of pFrom (a file, or a folder with everything below
+//     it; read-only files too; a link is removed, never followed) is deleted
+//     for good, or with FOF_ALLOWUNDO moved to its drive's recycle folder
+//     ("C:\$Recycle.Bin\"), which keeps its original path.
+//   FO_COPY, FO_MOVE: each path of pFrom goes into the folder pTo (made when
+//     missing), or with FOF_MULTIDESTFILES to the matching path of pTo. An
+//     item at the target is replaced (a folder merged into); with
+//     FOF_RENAMEONCOLLISION the item takes a free name instead: "a - Copy.txt",
+//     "a - Copy (2).txt", ... for a copy, "a (2).txt", ... for a move. A move
+//     within a drive renames; across drives it copies, then deletes.
+//   FO_RENAME: the one path of pFrom takes the path pTo (a bare name stays in
+//     its folder); ERROR_ALREADY_EXISTS when pTo is taken, unless
+//     FOF_RENAMEONCOLLISION gives it a free name.
+// Confirmations and error boxes are the test's script (winapi/fileop_sim.h):
+// a box the flags do not waive that is answered Cancel ends the operation
+// with fAnyOperationsAborted. A failed copy or move stops there (the sources
+// not reached stay where they are) unless its error box is answered to go
+// on; a failed delete goes on with the next path. 0 when everything went;
+// otherwise the first Win32 error met.
 int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW lpFileOp);
 
 // Special folders. fCreate (or CSIDL_FLAG_CREATE) creates a missing folder;

@@ -1,0 +1,249 @@
+// The mirror screen's first load with 10,000 files on the mapped desktop:
+// the desktop read, FinishInitialLoad and the save of MR.cache, once for a
+// first run (the default fences filled by kind) and once reconciling a cached
+// layout of the same 10,000 items. The goal is 300 ms for each.
+//
+//   bench/MirrorFirstRead_bench --benchmark_repetitions=3
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchRoot.h"
+#include "atl/atlcom.h"
+#include "core/ComModule.h"
+#include "core/LXCustomControl.h"
+#include "core/PathUtil.h"
+#include "itemgrid/ItemListCtrl.h"
+#include "itemgrid/ItemListCtrlLogic.h"
+#include "mirrorscreen/FencesData.h"
+#include "uikit/uikit_sim.h"
+#include "winapi/com_sim.h"
+
+namespace {
+
+constexpr int kFiles = 10000;
+constexpr char16_t kDesktop[] = u"C:\\Users\\user\\Desktop";
+
+class BenchLogic : public ItemListCtrlLogic {
+ public:
+  bool OnDragEnd(SelectSet*, int, int) override { return true; }
+};
+
+// A fence frame with a real list and logic and nothing else.
+class ATL_NO_VTABLE BenchFrame : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
+                                 public TLXCustomControl<IFencesFrame, ILXControl> {
+  typedef TLXCustomControl<IFencesFrame, ILXControl> Base;
+
+ public:
+  BEGIN_COM_MAP(BenchFrame)
+    COM_INTERFACE_ENTRY(IFencesFrame)
+    COM_INTERFACE_ENTRY_CHAIN(Base)
+  END_COM_MAP()
+
+  // The list in a scroll view of a fence's size, as the frame holds it.
+  static ATL::CComPtr<IFencesFrame> Make(ILXElement* parent, ItemMgr* mgr) {
+    ATL::CComObject<BenchFrame>* object = nullptr;
+    if (FAILED(ATL::CComObject<BenchFrame>::CreateInstance(&object))) return nullptr;
+    ATL::CComPtr<IFencesFrame> frame(object);
+    ATL::CComObject<ItemListCtrl>* list = nullptr;
+    if (FAILED(ATL::CComObject<ItemListCtrl>::CreateInstance(&list))) return nullptr;
+    object->m_list = list;
+    object->m_scroll = NewScroll(parent, RECT{0, 0, 320, 400});
+    (void)object->m_list->Create(object->m_scroll, 0);
+    object->m_list->SetLogic(&object->m_logic);
+    object->m_logic.SetItemList(object->m_list);
+    object->m_logic.SetItemMgr(mgr);
+    object->m_list->SetScrollContainer(object->m_scroll);
+    return frame;
+  }
+  ~BenchFrame() override {
+    if (m_list) (void)m_list->Destroy();
+    if (m_scroll) (void)m_scroll->Destroy();
+  }
+
+  static ATL::CComPtr<ILXScrollView> NewScroll(ILXElement* parent, RECT rect) {
+    ATL::CComPtr<ILXScrollView> scroll;
+    (void)Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView), reinterpret_cast<void**>(&scroll));
+    if (!scroll) return scroll;
+    (void)scroll->Create(parent, 0);
+    (void)scroll->SetRect(rect);
+    return scroll;
+  }
+
+  IItemListCtrlLogic* GetItemListLogic() override { return &m_logic; }
+  IItemListCtrl* GetItemList() override { return m_list; }
+  INT32 GetFenceId() override { return 0; }
+  void SetFenceId(INT32) override {}
+  void SetTitle(LPCWSTR) override {}
+  HRESULT SetTitleHidden(BOOL) override { return S_OK; }
+  void SetMovable(BOOL) override {}
+  HRESULT IsScrollBarShown(BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetListExtent(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetListColumnCount(WORD*) override { return E_NOTIMPL; }
+  UINT32 GetScreenCell() override { return 0; }
+  void SetTitleIndent(INT32) override {}
+  void Fold(BOOL) override {}
+  HRESULT BeginTitleEdit() override { return S_OK; }
+  BOOL IsFolded() override { return FALSE; }
+  void HideTitleEdit() override {}
+
+ private:
+  BenchLogic m_logic;
+  ATL::CComPtr<ILXScrollView> m_scroll;
+  ATL::CComPtr<IItemListCtrl> m_list;
+};
+
+class MirrorBench {
+ public:
+  MirrorBench() {
+    // Shortcuts, folders and files in turn, as a crowded desktop holds them.
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string name = i % 3 == 0 ? "link " + n + ".lnk" : i % 3 == 1 ? "folder " + n : "file " + n + ".txt";
+      const std::filesystem::path path = m_root.HostPath(std::u16string(kDesktop) + u"\\" +
+                                                         std::u16string(name.begin(), name.end()));
+      if (i % 3 == 1) {
+        std::filesystem::create_directories(path);
+      } else {
+        std::ofstream(path) << "x";
+      }
+    }
+    std::filesystem::create_directories(m_root.HostPath(u"C:\\Users\\Public\\Desktop"));
+    ATL::CComPtr<IClassFactory> factory;
+    if (SUCCEEDED(DllGetClassObject(CLSID_OrvixItem, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+      m_cellClass = sim::com::RegisterClassObject(CLSID_OrvixItem, factory);
+    }
+    (void)Util::LX::CreateObject(uikit::clsid::PopupWin, __uuidof(ILXPopupWin), reinterpret_cast<void**>(&m_window));
+    if (m_window) {
+      (void)m_window->Create(nullptr, 0);
+      (void)m_window->SetRect(RECT{0, 0, 1280, 800});
+    }
+  }
+  ~MirrorBench() {
+    Drop();
+    if (m_window) (void)m_window->Destroy();
+    m_window.Release();
+    if (m_cellClass != 0) sim::com::RevokeClassObject(m_cellClass);
+  }
+
+  // A fresh model at start-up: Init (MR.cache loaded when there is one) and
+  // the views the screen control builds from it.
+  void StartUp() {
+    Drop();
+    ATL::CComObject<ItemListCtrl>* list = nullptr;
+    (void)ATL::CComObject<ItemListCtrl>::CreateInstance(&list);
+    m_desktopList = list;
+    m_desktopScroll = BenchFrame::NewScroll(m_window, RECT{0, 0, 1280, 800});
+    (void)m_desktopList->Create(m_desktopScroll, 0);
+    m_desktopList->SetScrollContainer(m_desktopScroll);
+    FencesDataFactory factory;
+    factory.makeLogic = [] { return std::make_unique<BenchLogic>(); };
+    m_model = std::make_unique<FencesData>(std::move(factory));
+    m_model->m_pDesktopList = m_desktopList;
+    m_model->Init();
+    if (!m_model->GetDesktopIds().empty()) {
+      (void)m_model->GetDesktopLogic()->InsertItemIds(m_model->GetDesktopIds(), static_cast<UINT32>(-1), false);
+    }
+    for (auto& [id, fence] : m_model->GetFenceMap()) {
+      fence.frame = BenchFrame::Make(m_window, m_model->GetItemMgr());
+      if (fence.frame && !fence.itemIds.empty()) {
+        (void)fence.frame->GetItemListLogic()->InsertItemIds(fence.itemIds, static_cast<UINT32>(-1), false);
+      }
+    }
+  }
+
+  // What is measured: the read, the finish and its save.
+  void FirstLoad() {
+    std::optional<std::vector<DesktopReadRecord>> read;
+    {
+      std::lock_guard<std::recursive_mutex> hold(m_model->m_lock);
+      read = m_model->ReadDesktop();
+    }
+    m_model->FinishInitialLoad(read);
+  }
+
+  size_t Shown() {
+    ItemIdVector ids;
+    m_model->GetDesktopLogic()->GetItemIds(&ids);
+    size_t shown = ids.size();
+    for (auto& [id, fence] : m_model->GetFenceMap()) {
+      ItemIdVector fenceIds;
+      if (fence.frame) fence.frame->GetItemListLogic()->GetItemIds(&fenceIds);
+      shown += fenceIds.size();
+    }
+    return shown;
+  }
+
+  void RemoveCache() {
+    std::error_code ec;
+    std::filesystem::remove(m_root.HostPath(PathUtil::GetAllUsersDataDir() + u"MR.cache"), ec);
+    std::filesystem::remove(m_root.HostPath(PathUtil::GetAllUsersDataDir() + u"MR.cache.bak"), ec);
+  }
+
+ private:
+  void Drop() {
+    m_model.reset();
+    if (m_desktopList) (void)m_desktopList->Destroy();
+    m_desktopList.Release();
+    if (m_desktopScroll) (void)m_desktopScroll->Destroy();
+    m_desktopScroll.Release();
+  }
+
+  bench::BenchRoot m_root{sim::ClockKind::Virtual, 1920, 1080};
+  DWORD m_cellClass = 0;
+  ATL::CComPtr<ILXPopupWin> m_window;
+  ATL::CComPtr<ILXScrollView> m_desktopScroll;
+  ATL::CComPtr<IItemListCtrl> m_desktopList;
+  std::unique_ptr<FencesData> m_model;
+};
+
+std::unique_ptr<MirrorBench> g_bench;
+
+MirrorBench& TheBench() {
+  if (!g_bench) g_bench = std::make_unique<MirrorBench>();
+  return *g_bench;
+}
+
+// Each round starts the model afresh (not measured) and measures its first load.
+void MeasureFirstLoads(benchmark::State& state, bool firstRun) {
+  MirrorBench& bench = TheBench();
+  size_t shown = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (firstRun) bench.RemoveCache();
+    bench.StartUp();
+    state.ResumeTiming();
+    bench.FirstLoad();
+    state.PauseTiming();
+    shown = bench.Shown();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = static_cast<double>(shown);
+}
+
+void BM_FirstRun(benchmark::State& state) { MeasureFirstLoads(state, true); }
+BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReconcileCachedLayout(benchmark::State& state) {
+  MirrorBench& bench = TheBench();
+  bench.RemoveCache();
+  bench.StartUp();
+  bench.FirstLoad();  // writes the 10,000-item MR.cache
+  MeasureFirstLoads(state, false);
+}
+BENCHMARK(BM_ReconcileCachedLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  g_bench.reset();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,35 @@
+#include "mirrorscreen/MirrorUtil.h"
+
+#include "winapi/file.h"
+#include "winapi/shell.h"
+#include "winapi/thread.h"
+
+namespace Util {
+
+std::u16string GetDesktopFolderPath() {
+  WCHAR path[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return {};
+  return std::u16string(path) + u"\\";
+}
+
+std::u16string GetFileExtension(const std::u16string& path) {
+  LPCWSTR extension = PathFindExtensionW(path.c_str());
+  return extension != nullptr ? std::u16string(extension) : std::u16string();
+}
+
+std::u16string SplitExtension(const std::u16string& name, std::u16string* base) {
+  const size_t dot = name.find_last_of(u'.');
+  if (base != nullptr) *base = dot == std::u16string::npos ? name : name.substr(0, dot);
+  return dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
+}
+
+bool CreateEmptyItem(const std::u16string& path, UINT32 type) {
+  if (type == 3) return CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace Util
