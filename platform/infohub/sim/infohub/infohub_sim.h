@@ -134,4 +134,20 @@ size_t BasicInfoCallbackCount();
 size_t CustomHeadCallbackCount();
 size_t VasFlagCallbackCount();
 
+// --- Roaming settings
+
+// What a getter answers for a value never written (reset: 0 and false).
+void SetRoamBooleanDefault(DWORD index, bool value);
+void SetRoamNumberDefault(DWORD index, DWORD value);
+void SetCustomBooleanDefault(DWORD index, bool value);
+void SetAppRoamBooleanDefault(DWORD appId, DWORD index, bool value);
+// The Windows paths of the stores: the account's roaming file (account 0:
+// All Users') and the machine's custom file.
+std::u16string RoamSettingPath(DWORD account);
+std::u16string CustomSettingPath();
+// An application boolean changed elsewhere (another machine of the account):
+// posts the callbacks' delivery. False when there is no UI thread.
+bool NotifyAppRoamSettingChanged(DWORD appId, DWORD index);
+size_t AppRoamSettingCallbackCount();
+
 }  // namespace sim::infohub
