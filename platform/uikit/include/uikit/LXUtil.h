@@ -66,6 +66,10 @@ HRESULT RawCreateLXElementByXtml(LPCWSTR path, ILXElement** out, ILXElement* par
 HRESULT RawInitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* parent,
                                LPCWSTR resPath, DWORD flags);
 
+// The program exits: every framework window of its own is asked to close
+// with "bExitProgram" set, which no listener can refuse.
+void CloseAllWindowsForExit();
+
 // Screen point <-> the element's client coordinates.
 HRESULT ScreenPoint2ClientPoint(ILXElement* element, POINT* point);
 HRESULT ClientPoint2ScreenPoint(ILXElement* element, POINT* point);
