@@ -84,6 +84,7 @@ class ConfigFixture : public PlatformFixture {
     LogIn(LOGIN_STATUS_LOGGEDIN);
     m_addin = std::make_unique<ConfigCenterAddin>();
     m_addin->Create();
+    (void)AddEventHandler(EventId::kConfigChanged, &m_changes, &ChangeCounter::OnChanged);
   }
   void TearDown() override {
     m_addin.reset();
@@ -171,7 +172,18 @@ class ConfigFixture : public PlatformFixture {
     return n;
   }
 
+  // Event 202 heard on the bus.
+  struct ChangeCounter {
+    int count = 0;
+    bool OnChanged() {
+      ++count;
+      return true;
+    }
+  };
+  int Changes() const { return m_changes.count; }
+
   std::unique_ptr<ConfigCenterAddin> m_addin;
+  ChangeCounter m_changes;
   size_t m_seenReports = 0;
   static inline ScriptedPage* s_scripted = nullptr;
 };
