@@ -1,4 +1,5 @@
 #include "HostApp.h"
+#include "HotkeyWindow.h"
 #include "QuitWindow.h"
 
 #include <csignal>
@@ -52,6 +53,7 @@ bool HostApp::Start() {
   startup(&m_channel);
   m_serviceStarted = true;
   QuitWindow::Create();
+  HotkeyWindow::Create();
 
   if (!m_options.commandLine.empty()) {
     if (auto setCommandLine = m_library.FindAs<DesktopLibrary::SetCommandLineFn>("ODSetCommandLine")) {
@@ -79,6 +81,7 @@ void HostApp::RunMessageLoop(uint32_t ms) {
 }
 
 void HostApp::Stop() {
+  HotkeyWindow::Destroy();
   QuitWindow::Destroy();
   if (m_desktopUp) {
     if (auto exitDesktop = m_library.FindAs<DesktopLibrary::ExitDesktopMgrFn>("ODExitDesktopMgr")) {

@@ -1,6 +1,7 @@
 // The roaming settings: booleans and numbers of the account, booleans per
 // application, custom booleans of the machine, each a dword of a key-value
 // store, and the application-setting callbacks.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,6 +30,7 @@ struct RoamState {
   std::map<std::string, DWORD> defaults;
   UiDelivery delivery;
   CallbackList<AppRoamSettingCallback> callbacks;
+  std::function<void(DWORD)> numberObserver;
 };
 
 RoamState& State() {
@@ -105,6 +107,7 @@ void ResetRoamSettings() {
   state.callbacks.Clear();
   std::lock_guard guard(state.mutex);
   state.defaults.clear();
+  state.numberObserver = nullptr;
 }
 
 }  // namespace infohub
@@ -122,7 +125,15 @@ void DLW_stSetRoamBoolean(DWORD index, BOOL value) {
 DWORD DLW_stGetRoamNumber(DWORD index) { return infohub::Read(Kind::Roam, infohub::NumberKey(index)); }
 
 void DLW_stSetRoamNumber(DWORD index, LONG value) {
-  (void)infohub::Write(Kind::Roam, infohub::NumberKey(index), static_cast<DWORD>(value));
+  if (!infohub::Write(Kind::Roam, infohub::NumberKey(index), static_cast<DWORD>(value))) return;
+  (void)infohub::State().delivery.Post("infohub: no UI thread; the roaming number change is not delivered", [index] {
+    std::function<void(DWORD)> observer;
+    {
+      std::lock_guard guard(infohub::State().mutex);
+      observer = infohub::State().numberObserver;
+    }
+    if (observer) observer(index);
+  });
 }
 
 BOOL DLW_stGetCustomBoolean(DWORD index) { return infohub::Read(Kind::Custom, infohub::BoolKey(index)) != 0; }
@@ -172,5 +183,10 @@ std::u16string CustomSettingPath() { return ::infohub::PathOf(0, ::infohub::kCus
 bool NotifyAppRoamSettingChanged(DWORD appId, DWORD index) { return ::infohub::PostAppChange(appId, index); }
 
 size_t AppRoamSettingCallbackCount() { return ::infohub::State().callbacks.Count(); }
+
+void SetRoamNumberObserver(std::function<void(DWORD index)> observer) {
+  std::lock_guard guard(::infohub::State().mutex);
+  ::infohub::State().numberObserver = std::move(observer);
+}
 
 }  // namespace sim::infohub

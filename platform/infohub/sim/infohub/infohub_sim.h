@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,5 +150,8 @@ std::u16string CustomSettingPath();
 // posts the callbacks' delivery. False when there is no UI thread.
 bool NotifyAppRoamSettingChanged(DWORD appId, DWORD index);
 size_t AppRoamSettingCallbackCount();
+// Told on the UI thread, after the setter returned, of each roaming number
+// written (the host follows its hotkeys so). Null removes it.
+void SetRoamNumberObserver(std::function<void(DWORD index)> observer);
 
 }  // namespace sim::infohub
