@@ -332,8 +332,16 @@ void ConfigCenterAddin::WarnIfOffline() {
                                LoadConfigString(u"LoginPanel_InvalidAccountTitle"), kInfoBox);
 }
 
+void ConfigCenterAddin::EndEdits() {
+  // The focus moves as a click on a Windows button moves it: an edit in
+  // place (the hotkey row) ends and its change counts.
+  if (m_okButton) (void)m_okButton->SetFocus();
+}
+
 HRESULT ConfigCenterAddin::OnOkClick(ILXElement*) {
   if (m_modalDepth > 0) return S_OK;
+  EndEdits();
+  if (!m_window) return S_OK;
   {
     ModalScope scope(this);
     WarnIfOffline();
@@ -348,6 +356,8 @@ HRESULT ConfigCenterAddin::OnOkClick(ILXElement*) {
 
 HRESULT ConfigCenterAddin::OnApplyClick(ILXElement*) {
   if (m_modalDepth > 0) return S_OK;
+  EndEdits();
+  if (!m_window) return S_OK;
   {
     ModalScope scope(this);
     WarnIfOffline();
@@ -377,6 +387,8 @@ HRESULT ConfigCenterAddin::OnCloseQuery(DWORD, ILXElement*, IUnknown* argument) 
     cancelClose();
     return S_OK;
   }
+  EndEdits();
+  if (!m_window) return S_OK;
   if (!AnyPageChanged()) return S_OK;
   if (GetLoginStatus() != LOGIN_STATUS_LOGGEDIN) {
     DiscardAllPages();

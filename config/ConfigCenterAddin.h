@@ -70,6 +70,7 @@ class ConfigCenterAddin : public IOrvixAddin {
   void SetApplyEnabled(bool enabled);
   HWND NativeWindow();
   void WarnIfOffline();
+  void EndEdits();
 
   HRESULT OnTabClick(DWORD eventId, ILXElement* sender, IUnknown* argument);
   HRESULT OnWindowDestroyed(ILXElement* sender);

@@ -71,6 +71,18 @@ TEST_F(ConfigHotkeyPanelTest, AnEditTakesTheKeysHeldAndABareKeyGetsCtrlAlt) {
   EXPECT_TRUE(sim::winapi::RegisteredHotkeys().empty());
 }
 
+// The edit has the focus when OK is clicked: the click ends the edit first.
+TEST_F(ConfigHotkeyPanelTest, OkEndsAnEditStillUnderWay) {
+  Open();
+  ASSERT_TRUE(Click(u"HotKey_Text"));
+  sim::uikit::KeyDown('K');
+  sim::uikit::KeyUp('K');
+  ASSERT_TRUE(Visible(Element(u"HotKey_Edit")));
+  ASSERT_TRUE(Click(u"BtnOk"));
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(DLW_stGetRoamNumber(4), 0x064Bu);
+}
+
 TEST_F(ConfigHotkeyPanelTest, TheSameCombinationAgainIsNoChangeAndWritesNothing) {
   Open();
   Edit({VK_CONTROL, VK_MENU}, 'D');
