@@ -21,6 +21,8 @@ constexpr UINT kInfoBox = 0x40;
 constexpr UINT kYesNoBox = 0x44;
 constexpr int kYes = 6;
 constexpr int kNo = 7;
+constexpr DWORD kEnabledCaption = 0xFF333333;
+constexpr DWORD kDisabledCaption = 0xFFAAAAAA;
 
 struct KindName {
   int kind;
@@ -323,7 +325,13 @@ void ConfigCenterAddin::CloseWindow() {
 }
 
 void ConfigCenterAddin::SetApplyEnabled(bool enabled) {
-  if (m_applyButton) (void)m_applyButton->SetEnabled(enabled ? TRUE : FALSE);
+  if (!m_applyButton) return;
+  (void)m_applyButton->SetEnabled(enabled ? TRUE : FALSE);
+  // The caption is greyed with the button.
+  ATL::CComPtr<ILXTextElement> caption;
+  if (GetChildElementAs(m_applyButton, u"applytext", &caption)) {
+    (void)caption->SetTextColor(enabled ? kEnabledCaption : kDisabledCaption);
+  }
 }
 
 void ConfigCenterAddin::WarnIfOffline() {
