@@ -10,7 +10,9 @@
   X(Maximize, (), ())                            \
   X(Restore, (), ())                             \
   X(SetResizable, (BOOL resizable), (resizable)) \
-  X(GetResizable, (BOOL* resizable), (resizable))
+  X(GetResizable, (BOOL* resizable), (resizable)) \
+  X(SetIcon, (BOOL big, LPCWSTR path), (big, path)) \
+  X(GetIcon, (BOOL big, BSTR* path), (big, path))
 
 template <class I, class B>
 class ATL_NO_VTABLE TLXCustomStandardWin : public TLXCustomFloatingWin<I, B> {

@@ -22,6 +22,8 @@
 #include "iconplace/iconplace_sim.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
+#include "shellaid/shellaid_sim.h"
+#include "winapi/input.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +82,14 @@ bool FindOnScreen(HWND first, std::u16string_view name, RECT* rect) {
   return false;
 }
 
+// Presses and lets go of the keys: the modifiers held around the last one.
+void PressKeys(std::initializer_list<UINT> held, UINT key) {
+  for (UINT vk : held) (void)sim::uikit::KeyDown(vk);
+  (void)sim::uikit::KeyDown(key);
+  (void)sim::uikit::KeyUp(key);
+  for (UINT vk : held) (void)sim::uikit::KeyUp(vk);
+}
+
 // Pumps in steps until pred holds or limitMs pass.
 template <class Pred>
 bool RunUntil(HostApp& app, Pred pred, uint32_t limitMs) {
@@ -118,6 +128,9 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   // The account's application positions: applications with icons, folders, local programs.
   bool apps = sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", kDemoAccount);
   std::printf("pandrel-host demo: demo applications %s\n", apps ? "installed" : "not installed");
+
+  // The hotkey that switches to the Windows desktop: Ctrl+Alt+D until changed.
+  sim::infohub::SetRoamNumberDefault(4, 0x0644);
 
   bool desktop = app.InitDesktop();
   std::printf("pandrel-host demo: ODInitDesktopMgr %s\n", desktop ? "returned true" : "is not exported");
@@ -201,6 +214,33 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
       Picture(out, pictures, "open-screens");
     } else {
       NoPicture("open-screens", "the screen did not change (the library has no screens yet)");
+    }
+  }
+
+  // The settings centre: its general page, then the hotkey row being edited.
+  if (auto showConfig = library.FindAs<DesktopLibrary::ShowConfigCenterFn>("ODShowConfigCenter")) {
+    showConfig(u"config_page_general");
+    app.RunMessageLoop(kStateMs);
+    RECT hotkey{};
+    if (FindOnScreen(GetTopWindow(nullptr), u"PageGeneral", &hotkey)) {
+      Picture(out, pictures, "settings-general");
+    } else {
+      NoPicture("settings-general", "the settings centre shows no general page");
+    }
+    if (FindOnScreen(GetTopWindow(nullptr), u"HotKey_Text", &hotkey)) {
+      (void)sim::uikit::Click(POINT{(hotkey.left + hotkey.right) / 2, (hotkey.top + hotkey.bottom) / 2});
+      app.RunMessageLoop(kStateMs);
+      PressKeys({VK_CONTROL, VK_SHIFT}, VK_F1);
+      app.RunMessageLoop(kStateMs);
+      Picture(out, pictures, "settings-hotkey-editing");
+      // Escape closes the window; the question whether to save is answered No.
+      sim::shellaid::ScriptMessageBox(7);
+      PressKeys({}, VK_ESCAPE);
+      app.RunMessageLoop(kStateMs);
+      std::printf("pandrel-host demo: the settings centre %s\n",
+                  FindOnScreen(GetTopWindow(nullptr), u"PageGeneral", &hotkey) ? "is still open" : "closed");
+    } else {
+      NoPicture("settings-hotkey-editing", "the general page shows no hotkey row");
     }
   }
 

@@ -20,6 +20,7 @@ class DesktopLibrary {
   using SetDesktopPageFn = int (*)(int);
   using OpenOrvixScreenFn = int (*)();
   using SetWallPaperFn = int (*)(int, char16_t**, int, int, bool);
+  using ShowConfigCenterFn = void (*)(const char16_t*);
 
   DesktopLibrary() = default;
   ~DesktopLibrary();

@@ -1,5 +1,6 @@
 #include "HostApp.h"
 #include "DemoFixtures.h"
+#include "HotkeyWindow.h"
 #include "QuitWindow.h"
 
 #include <csignal>
@@ -55,6 +56,7 @@ bool HostApp::Start() {
   startup(&m_channel);
   m_serviceStarted = true;
   QuitWindow::Create();
+  HotkeyWindow::Create();
 
   if (!m_options.commandLine.empty()) {
     if (auto setCommandLine = m_library.FindAs<DesktopLibrary::SetCommandLineFn>("ODSetCommandLine")) {
@@ -82,6 +84,7 @@ void HostApp::RunMessageLoop(uint32_t ms) {
 }
 
 void HostApp::Stop() {
+  HotkeyWindow::Destroy();
   QuitWindow::Destroy();
   if (m_desktopUp) {
     if (auto exitDesktop = m_library.FindAs<DesktopLibrary::ExitDesktopMgrFn>("ODExitDesktopMgr")) {

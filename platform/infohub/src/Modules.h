@@ -11,5 +11,6 @@ void ResetAppRecords();
 void ResetAppEvents();
 void ResetDataCenter();
 void ResetDataCenterCallbacks();
+void ResetRoamSettings();
 
 }  // namespace infohub

@@ -94,6 +94,7 @@ void Reset() {
   ::infohub::ResetAppEvents();
   ::infohub::ResetDataCenter();
   ::infohub::ResetDataCenterCallbacks();
+  ::infohub::ResetRoamSettings();
 }
 
 }  // namespace sim::infohub

@@ -1,10 +1,12 @@
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "shellaid/shellaid.h"
 #include "shellaid/shellaid_sim.h"
 #include "Account.h"
 #include "winapi/text.h"
+#include "winapi/window.h"
 
 namespace shellaid {
 
@@ -18,6 +20,7 @@ struct State {
   std::vector<sim::shellaid::MessageBoxRecord> boxes;
   std::deque<int> netErrorAnswers;
   std::vector<sim::shellaid::MessageBoxRecord> netErrorBoxes;
+  std::function<void(const sim::shellaid::MessageBoxRecord&)> boxHook;
 };
 
 int TakeAnswer(std::deque<int>& answers) {
@@ -44,11 +47,44 @@ void SetSwitchDesktopPageHandler(ODSwitchDesktopPageHandler handler) {
   GetState().switchDesktopPage = handler;
 }
 
+namespace {
+
+// What the user and the UI thread do while a modal box is up.
+void RunWhileShown(const sim::shellaid::MessageBoxRecord& box) {
+  std::function<void(const sim::shellaid::MessageBoxRecord&)> hook;
+  {
+    std::lock_guard guard(GetState().mutex);
+    hook = GetState().boxHook;
+  }
+  if (!hook) return;
+  hook(box);
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
 int ShowMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type) {
   auto& state = GetState();
+  const sim::shellaid::MessageBoxRecord shown{owner, utf8Text ? utf8Text : "", utf8Caption ? utf8Caption : "",
+                                              type, 0};
+  size_t index = 0;
+  {
+    std::lock_guard guard(state.mutex);
+    index = state.boxes.size();
+    state.boxes.push_back(shown);
+  }
+  RunWhileShown(shown);
   std::lock_guard guard(state.mutex);
   const int answer = TakeAnswer(state.scriptedAnswers);
-  state.boxes.push_back({owner, utf8Text ? utf8Text : "", utf8Caption ? utf8Caption : "", type, answer});
+  if (index < state.boxes.size()) state.boxes[index].answer = answer;
   return answer;
 }
 
@@ -76,6 +112,7 @@ void Reset() {
     state.boxes.clear();
     state.netErrorAnswers.clear();
     state.netErrorBoxes.clear();
+    state.boxHook = nullptr;
   }
   ::shellaid::ResetAccount();
 }
@@ -108,6 +145,11 @@ int CallSwitchDesktopPage(int screenId) {
     handler = GetState().switchDesktopPage;
   }
   return handler ? handler(screenId) : 0;
+}
+
+void SetMessageBoxHook(std::function<void(const MessageBoxRecord& box)> hook) {
+  std::lock_guard guard(GetState().mutex);
+  GetState().boxHook = std::move(hook);
 }
 
 void ScriptMessageBox(int answer) {

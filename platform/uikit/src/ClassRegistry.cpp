@@ -1,5 +1,7 @@
 #include "ClassRegistry.h"
 
+#include "Controls.h"
+
 #include "Edit.h"
 #include "Elements.h"
 #include "Menu.h"
@@ -36,6 +38,10 @@ const ClassEntry kClasses[] = {
     {u"text", clsid::TextElement, Make<TextElement>},
     {u"richtext", clsid::RichText, Make<RichTextElement>},
     {u"edit", clsid::Edit, Make<EditElement>},
+    {u"checkbutton", clsid::CheckButton, Make<CheckButtonElement>},
+    {u"tabbutton", clsid::TabButton, Make<TabButtonElement>},
+    {u"tabpanel", clsid::TabPanel, Make<TabPanelElement>},
+    {u"hotkeyedit", clsid::HotkeyEdit, Make<HotkeyEditElement>},
     {u"progress", clsid::Progress, MakeProgress},
     {u"progress", clsid::ProgressBar, MakeProgress},
     {u"flash", clsid::Flash, Make<FlashElement>},

@@ -214,6 +214,9 @@ HRESULT ElementCore::Destroy() {
     if (!m_children.empty() && m_children.back().core == child) (void)RemoveChild(child);
   }
 
+  // The element's own listeners hear of it first, while their bindings stand.
+  RaiseEventHere(LXE_DESTROYED, nullptr);
+
   // Each destroy listener once; one may remove others while it runs.
   for (const auto& entry : m_destroyListeners.Snapshot()) {
     if (!entry->alive) continue;

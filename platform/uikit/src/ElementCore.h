@@ -201,7 +201,8 @@ class ElementCore {
   // ---- messages and events
   static LXMessage MakeMessage(UINT id);
   // Raises a message on this element: it bubbles up to the window.
-  LXWORD RaiseMessage(LXMessage& message);
+  // *handledOut (may be null): whether an element on the way took it.
+  LXWORD RaiseMessage(LXMessage& message, BOOL* handledOut = nullptr);
   LXWORD RaiseMessage(UINT id, LXWORD word4 = 0, LXWORD word5 = 0);
   // One step of the bubbling at this element only (the renderer's 901 and
   // 936 are for the element that paints).
@@ -210,6 +211,8 @@ class ElementCore {
   HRESULT HandleMessageDefault(ILXElement* sender, LXMessage* message, BOOL* handled,
                                LXWORD* result);
   void RaiseEvent(DWORD eventId, IUnknown* argument);
+  // To this element's own listeners only.
+  void RaiseEventHere(DWORD eventId, IUnknown* argument);
 
   ListenerList<ILXElementDestroyListener>& DestroyListeners() { return m_destroyListeners; }
   ListenerList<ILXMessageListener>& MessageListeners() { return m_messageListeners; }

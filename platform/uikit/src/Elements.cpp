@@ -35,53 +35,6 @@ HRESULT FrameElement::QueryFace(REFIID iid, void** out) {
 }
 
 // ---------------------------------------------------------------------------
-// Button
-
-HRESULT ButtonElement::QueryFace(REFIID iid, void** out) {
-  if (Answer<ILXButton>(this, iid, out)) return S_OK;
-  return ControlFace<ILXButton>::QueryFace(iid, out);
-}
-
-HRESULT ButtonElement::SetImage(int state, ILXImage* image) {
-  m_images[state] = image;
-  Self().MarkDirty();
-  if (state == 0) {
-    const LXLayoutRecord r = Self().LayoutRecord();
-    if (r.widthMode == LXLAYOUT_CONTENT || r.heightMode == LXLAYOUT_CONTENT) {
-      Self().InvalidateParentLayout();
-    }
-  }
-  return S_OK;
-}
-
-STDMETHODIMP ButtonElement::GetStateImage(LONG state, ILXImage** image) {
-  if (image == nullptr) return E_POINTER;
-  *image = nullptr;
-  if (state < 0 || state > 3) return E_INVALIDARG;
-  return OutInterface(m_images[state].p, image);
-}
-
-STDMETHODIMP ButtonElement::GetCurrentImage(ILXImage** image) {
-  const DWORD state = Self().ControlState();
-  int index = 0;
-  if (!Self().IsEnabled()) {
-    index = 3;
-  } else if (state & LXSTATE_PRESSED) {
-    index = 2;
-  } else if (state & LXSTATE_HOVER) {
-    index = 1;
-  }
-  ILXImage* chosen = m_images[index] ? m_images[index].p : m_images[0].p;
-  return OutInterface(chosen, image);
-}
-
-SIZE ButtonElement::IntrinsicSize() {
-  const SIZE size = ImageSizeOf(m_images[0]);
-  if (size.cx > 0 || size.cy > 0) return size;
-  return ElementCore::IntrinsicSize();
-}
-
-// ---------------------------------------------------------------------------
 // Image element
 
 ImageElement::ImageElement() : ControlFace<ILXImageElement>(clsid::ImageElement, ElementLevel::Control) {

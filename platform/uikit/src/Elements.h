@@ -23,24 +23,69 @@ class ControlElement final : public ControlFace<ILXControl> {
   ControlElement() : ControlFace<ILXControl>(clsid::Control, ElementLevel::Control) {}
 };
 
-class ButtonElement final : public ControlFace<ILXButton> {
+// The button's pictures by state, for the button and the classes over it.
+template <class I>
+class ButtonFaceT : public ControlFace<I> {
  public:
-  ButtonElement() : ControlFace<ILXButton>(clsid::Button, ElementLevel::Control) {}
-  HRESULT QueryFace(REFIID iid, void** out) override;
+  explicit ButtonFaceT(const CLSID& clsid) : ControlFace<I>(clsid, ElementLevel::Control) {}
+  using ElementFace<I>::Self;
+
+  HRESULT QueryFace(REFIID iid, void** out) override {
+    if (Answer<ILXButton>(this, iid, out)) return S_OK;
+    return ControlFace<I>::QueryFace(iid, out);
+  }
 
   STDMETHODIMP SetNormalImage(ILXImage* image) override { return SetImage(0, image); }
   STDMETHODIMP SetHoverImage(ILXImage* image) override { return SetImage(1, image); }
   STDMETHODIMP SetPressedImage(ILXImage* image) override { return SetImage(2, image); }
   STDMETHODIMP SetDisabledImage(ILXImage* image) override { return SetImage(3, image); }
-  STDMETHODIMP GetStateImage(LONG state, ILXImage** image) override;
-  STDMETHODIMP GetCurrentImage(ILXImage** image) override;
+  STDMETHODIMP GetStateImage(LONG state, ILXImage** image) override {
+    if (image == nullptr) return E_POINTER;
+    *image = nullptr;
+    if (state < 0 || state > 3) return E_INVALIDARG;
+    return OutInterface(m_images[state].p, image);
+  }
+  // The picture for the button's present state (normal when that state has none).
+  STDMETHODIMP GetCurrentImage(ILXImage** image) override {
+    const DWORD state = Self().ControlState();
+    int index = 0;
+    if (!Self().IsEnabled()) {
+      index = 3;
+    } else if ((state & LXSTATE_PRESSED) || ShowsPressed()) {
+      index = 2;
+    } else if (state & LXSTATE_HOVER) {
+      index = 1;
+    }
+    ILXImage* chosen = m_images[index] ? m_images[index].p : m_images[0].p;
+    return OutInterface(chosen, image);
+  }
 
  protected:
-  SIZE IntrinsicSize() override;
+  // A class whose state stays down (a pushed tab) shows its pressed picture.
+  virtual bool ShowsPressed() { return false; }
+  SIZE IntrinsicSize() override {
+    SIZE size{};
+    if (m_images[0]) (void)m_images[0]->GetImageSize(&size);
+    if (size.cx > 0 || size.cy > 0) return size;
+    return ElementCore::IntrinsicSize();
+  }
 
  private:
-  HRESULT SetImage(int state, ILXImage* image);
+  HRESULT SetImage(int state, ILXImage* image) {
+    m_images[state] = image;
+    Self().MarkDirty();
+    if (state == 0) {
+      const LXLayoutRecord r = Self().LayoutRecord();
+      if (r.widthMode == LXLAYOUT_CONTENT || r.heightMode == LXLAYOUT_CONTENT) Self().InvalidateParentLayout();
+    }
+    return S_OK;
+  }
   ComPtr<ILXImage> m_images[4];
+};
+
+class ButtonElement final : public ButtonFaceT<ILXButton> {
+ public:
+  ButtonElement() : ButtonFaceT<ILXButton>(clsid::Button) {}
 };
 
 class ImageElement final : public ControlFace<ILXImageElement> {

@@ -625,6 +625,15 @@ class StandardWinFace : public FloatingWndFace<I> {
     *resizable = this->m_window->Resizable() ? TRUE : FALSE;
     return S_OK;
   }
+  STDMETHODIMP SetIcon(BOOL big, LPCWSTR path) override {
+    this->m_window->SetIcon(big != FALSE, path != nullptr ? std::u16string_view(path) : std::u16string_view());
+    return S_OK;
+  }
+  STDMETHODIMP GetIcon(BOOL big, BSTR* path) override {
+    if (path == nullptr) return E_POINTER;
+    *path = SysAllocString(this->m_window->Icon(big != FALSE).c_str());
+    return *path != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
 
  private:
   HRESULT ShowIt(int command) {

@@ -7,6 +7,7 @@
 #include "DragEngine.h"
 #include "Menu.h"
 #include "Window.h"
+#include "sharedkit/ZRData.h"
 #include "winapi/clock.h"
 #include "winapi/dispatch.h"
 #include "winapi/input.h"
@@ -153,10 +154,19 @@ bool SendKey(UINT id, LXWORD word4, LXWORD word5) {
   ElementCore* target = KeyTarget();
   if (target == nullptr) return false;
   ComPtr<ILXElement> keep(target->PublicFace());
+  ElementCore* root = target->WindowRoot();
+  ComPtr<ILXElement> keepRoot(root ? root->PublicFace() : nullptr);
   LXMessage m = ElementCore::MakeMessage(id);
   m.words[4] = word4;
   m.words[5] = word5;
-  target->RaiseMessage(m);
+  BOOL handled = FALSE;
+  target->RaiseMessage(m, &handled);
+  // A key down that nobody took is the window's event.
+  if (id == LXM_KEYDOWN && !handled && root != nullptr && !root->IsDestroyed()) {
+    ComPtr<IZRData> data;
+    if (Util::Data::CreateZRData(&data)) (void)data->SetInt(u"key", static_cast<LONG>(word4));
+    root->RaiseEvent(LXE_KEYDOWN, data);
+  }
   return true;
 }
 

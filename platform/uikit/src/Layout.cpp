@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ClassRegistry.h"
+#include "Controls.h"
 #include "ElementCore.h"
 #include "Elements.h"
 #include "Log.h"
@@ -445,6 +446,18 @@ void ApplyAttributes(const pugi::xml_node& node, ElementCore* core, ILXElement* 
         (void)flash->SetMoviePath(path.c_str());
       } else if (auto gif = Query<ILXGif>(face)) {
         (void)gif->SetGifPath(path.c_str());
+      } else {
+        BadValue(ctx, node, attr);
+      }
+    } else if (name == "checked" && Query<ILXCheckButton>(face)) {
+      if (ParseBool(value, &b)) {
+        (void)Query<ILXCheckButton>(face)->SetChecked(b);
+      } else {
+        BadValue(ctx, node, attr);
+      }
+    } else if (name == "pushed" && Query<ILXTabButton>(face)) {
+      if (ParseBool(value, &b)) {
+        (void)Query<ILXTabButton>(face)->SetPushed(b);
       } else {
         BadValue(ctx, node, attr);
       }

@@ -86,7 +86,7 @@ LXWORD ElementCore::RaiseMessage(UINT id, LXWORD word4, LXWORD word5) {
   return RaiseMessage(message);
 }
 
-LXWORD ElementCore::RaiseMessage(LXMessage& message) {
+LXWORD ElementCore::RaiseMessage(LXMessage& message, BOOL* handledOut) {
   std::vector<Step> chain = HeldChain(this);
   ComPtr<ILXElement> sender(PublicFace());
   BOOL handled = FALSE;
@@ -100,6 +100,7 @@ LXWORD ElementCore::RaiseMessage(LXMessage& message) {
     // An element taken out of its parent meanwhile stops the bubbling there.
     if (i + 1 < chain.size() && chain[i].core->Parent() != chain[i + 1].core) break;
   }
+  if (handledOut != nullptr) *handledOut = handled;
   return result;
 }
 
@@ -142,6 +143,16 @@ void ElementCore::RaiseEvent(DWORD eventId, IUnknown* argument) {
       listener->OnEvent(eventId, sender, argument);
     }
     if (i + 1 < chain.size() && chain[i].core->Parent() != chain[i + 1].core) break;
+  }
+}
+
+void ElementCore::RaiseEventHere(DWORD eventId, IUnknown* argument) {
+  ComPtr<ILXElement> sender(PublicFace());
+  ComPtr<IUnknown> keepArgument(argument);
+  for (const auto& entry : EventListeners().Snapshot()) {
+    if (!entry->alive || entry->key != eventId) continue;
+    ComPtr<ILXEventListener> listener(entry->listener);
+    listener->OnEvent(eventId, sender, argument);
   }
 }
 

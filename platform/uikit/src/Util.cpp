@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "ElementCore.h"
 #include "Log.h"
+#include "Window.h"
 #include "uikit/LXAnimation.h"
 #include "uikit/LXUtil.h"
 
@@ -19,6 +20,8 @@ HRESULT CreateObject(REFCLSID clsid, REFIID iid, void** out) {
   // Not a framework class: the system's registered COM classes.
   return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out);
 }
+
+void CloseAllWindowsForExit() { uikit::WindowState::CloseAllForExit(); }
 
 HRESULT ScreenPoint2ClientPoint(ILXElement* element, POINT* point) {
   if (point == nullptr) return E_POINTER;

@@ -7,6 +7,7 @@
 #include "DropTarget.h"
 #include "Log.h"
 #include "uikit/LXUtil.h"
+#include "sharedkit/ZRData.h"
 #include "winapi/clock_sim.h"
 #include "winapi/error.h"
 #include "winapi/window.h"
@@ -306,14 +307,35 @@ void WindowState::SetTopMost(bool topMost) {
   }
 }
 
-HRESULT WindowState::RequestClose() {
+HRESULT WindowState::RequestClose(bool exitProgram) {
   ComPtr<ILXElement> keep(m_owner->PublicFace());
   ElementCore* owner = m_owner;
+  if (owner->IsDestroyed()) return S_OK;
   (void)owner->SetAttribute(u"bCancelClose", LONG{0});
-  owner->RaiseEvent(LXE_CLOSEREQUEST, nullptr);
+  ComPtr<IZRData> data;
+  if (Util::Data::CreateZRData(&data)) {
+    (void)data->SetBool(u"bExitProgram", exitProgram ? TRUE : FALSE);
+    (void)data->SetBool(u"bCancelClose", FALSE);
+  }
+  owner->RaiseEvent(LXE_CLOSEREQUEST, data);
+  if (owner->IsDestroyed()) return S_OK;
   LONG cancel = 0;
-  if (SUCCEEDED(owner->GetAttributeInt(u"bCancelClose", &cancel)) && cancel != 0) return S_FALSE;
+  BOOL cancelData = FALSE;
+  const bool refused = (SUCCEEDED(owner->GetAttributeInt(u"bCancelClose", &cancel)) && cancel != 0) ||
+                       (data && SUCCEEDED(data->GetBool(u"bCancelClose", &cancelData)) && cancelData);
+  if (refused && !exitProgram) return S_FALSE;
   return owner->Destroy();
+}
+
+void WindowState::CloseAllForExit() {
+  std::vector<ComPtr<ILXElement>> windows;
+  for (WindowState* state : States()) {
+    if (state->m_hwnd != nullptr && state->m_owns && !state->m_host) windows.emplace_back(state->m_owner->PublicFace());
+  }
+  for (const auto& face : windows) {
+    ElementCore* core = ElementCore::FromElement(face);
+    if (core != nullptr && !core->IsDestroyed() && core->Window() != nullptr) (void)core->Window()->RequestClose(true);
+  }
 }
 
 namespace {

@@ -50,11 +50,18 @@ class WindowState {
   void SetOwnerWindow(HWND owner);
   void SetTopMost(bool topMost);
 
-  // The close request: event 256, then destruction unless refused.
-  HRESULT RequestClose();
+  // The close request: event 256 with its data object, then destruction
+  // unless refused (a program exit cannot be refused).
+  HRESULT RequestClose(bool exitProgram = false);
+  // Every framework window of its own is asked to close for a program exit.
+  static void CloseAllForExit();
   // The modal run of ILXPopupWin::RunModal and its end.
   HRESULT RunModal(LONG* result);
   void EndModal(LONG result);
+
+  // The window's icons (picture paths), small and big.
+  void SetIcon(bool big, std::u16string_view path) { (big ? m_bigIcon : m_smallIcon) = path; }
+  const std::u16string& Icon(bool big) const { return big ? m_bigIcon : m_smallIcon; }
 
   bool AutoHide() const { return m_autoHide; }
   void SetAutoHide(bool value) { m_autoHide = value; }
@@ -91,6 +98,8 @@ class WindowState {
   bool m_autoHide = false;
   bool m_resizable = true;
   WeakElement m_focus;
+  std::u16string m_smallIcon;
+  std::u16string m_bigIcon;
 };
 
 }  // namespace uikit

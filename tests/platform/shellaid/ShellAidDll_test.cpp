@@ -7,6 +7,9 @@
 #include <filesystem>
 
 #include "shellaid/shellaid_sim.h"
+#include "winapi/clock_sim.h"
+#include "winapi/dispatch_sim.h"
+#include "winapi/window.h"
 
 namespace {
 
@@ -95,6 +98,50 @@ TEST_F(ShellAidDllTest, MessageBoxesAnswerTheScriptInOrderThenZero) {
   EXPECT_EQ(boxes[0].answer, 1);
   EXPECT_EQ(boxes[2].text, "");
   EXPECT_EQ(boxes[2].answer, 0);
+}
+
+std::vector<UINT>* g_served = nullptr;
+
+LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 1 && g_served) g_served->push_back(static_cast<UINT>(wParam));
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A modal box: the hook runs while it is up, then the UI thread's posted
+// messages, then the answer the hook queued is taken.
+TEST_F(ShellAidDllTest, AModalBoxRunsTheHookAndTheUiThreadBeforeItsAnswer) {
+  sim::clock::UseVirtual();
+  sim::winapi::SetUiThread();
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = ServeProc;
+  wc.lpszClassName = u"ShellAidServe";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND hwnd = CreateWindowExW(0, u"ShellAidServe", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  std::vector<UINT> served;
+  g_served = &served;
+  std::vector<std::string> seenWhileUp;
+  sim::shellaid::SetMessageBoxHook([&](const sim::shellaid::MessageBoxRecord& box) {
+    seenWhileUp.push_back(box.text);
+    EXPECT_EQ(box.answer, 0);
+    EXPECT_EQ(sim::shellaid::MessageBoxes().size(), 1u);
+    PostMessageW(hwnd, WM_USER + 1, 5, 0);
+    sim::shellaid::ScriptMessageBox(6);
+  });
+  auto box = Entry<MessageBoxEntry>("ODMessageBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box(hwnd, "save?", "title", 0x44), 6);
+  EXPECT_EQ(seenWhileUp, std::vector<std::string>{"save?"});
+  EXPECT_EQ(served, std::vector<UINT>{5});
+  EXPECT_EQ(sim::shellaid::MessageBoxes()[0].answer, 6);
+
+  sim::shellaid::SetMessageBoxHook(nullptr);
+  EXPECT_EQ(box(hwnd, "again", "title", 0x40), 0);
+  EXPECT_EQ(seenWhileUp.size(), 1u);
+  g_served = nullptr;
+  sim::winapi::Reset();
+  sim::clock::UseReal();
 }
 
 TEST_F(ShellAidDllTest, NetErrorBoxesAnswerTheirOwnScriptAndAreRecorded) {

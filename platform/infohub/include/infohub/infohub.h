@@ -262,3 +262,35 @@ BOOL DataCenterRegisterVasFlagSingleChangedCallback(DataCenterVasFlagCallback fn
 BOOL DataCenterUnRegisterVasFlagSingleChangedCallback(DataCenterVasFlagCallback fn);
 
 }  // extern "C"
+
+// --- Roaming settings ------------------------------------------------------------
+//
+// Booleans and numbers by index that follow the account, booleans per
+// application of the account, and custom booleans of the machine. They live in
+// key-value stores (pairvault): "RoamSetting.db" in the current account's
+// folder (All Users' while nobody is logged in) and "CustomSetting.db" in the
+// All Users folder. Each setter is one transaction under the storage lock: a
+// write that fails (store not opened, lock not taken) is logged and leaves the
+// old value. A value never written answers what sim set for it, else 0 / FALSE.
+// Getters and setters return at once; UI thread (or any thread).
+
+// After each change of an application boolean, called on the UI thread with
+// the application id, the index and the context.
+typedef void (CALLBACK* AppRoamSettingCallback)(DWORD appId, DWORD index, void* context);
+
+extern "C" {
+
+BOOL DLW_stGetRoamBoolean(DWORD index);
+void DLW_stSetRoamBoolean(DWORD index, BOOL value);
+DWORD DLW_stGetRoamNumber(DWORD index);
+void DLW_stSetRoamNumber(DWORD index, LONG value);
+BOOL DLW_stGetCustomBoolean(DWORD index);
+void DLW_stSetCustomBoolean(DWORD index, BOOL value);
+BOOL DLW_stGetAppRoamBoolean(DWORD appId, DWORD index);
+void DLW_stSetAppRoamBoolean(DWORD appId, DWORD index, BOOL value);
+// The same pair twice keeps one registration; unregistering removes every
+// registration of the function.
+void DLW_stRegisterAppRoamSettingCallback(AppRoamSettingCallback fn, void* context);
+void DLW_stUnregisterAppRoamSettingCallback(AppRoamSettingCallback fn);
+
+}  // extern "C"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,5 +154,24 @@ bool NotifyVasFlagChanged(DWORD account, DWORD value, DWORD flag);
 size_t BasicInfoCallbackCount();
 size_t CustomHeadCallbackCount();
 size_t VasFlagCallbackCount();
+
+// --- Roaming settings
+
+// What a getter answers for a value never written (reset: 0 and false).
+void SetRoamBooleanDefault(DWORD index, bool value);
+void SetRoamNumberDefault(DWORD index, DWORD value);
+void SetCustomBooleanDefault(DWORD index, bool value);
+void SetAppRoamBooleanDefault(DWORD appId, DWORD index, bool value);
+// The Windows paths of the stores: the account's roaming file (account 0:
+// All Users') and the machine's custom file.
+std::u16string RoamSettingPath(DWORD account);
+std::u16string CustomSettingPath();
+// An application boolean changed elsewhere (another machine of the account):
+// posts the callbacks' delivery. False when there is no UI thread.
+bool NotifyAppRoamSettingChanged(DWORD appId, DWORD index);
+size_t AppRoamSettingCallbackCount();
+// Told on the UI thread, after the setter returned, of each roaming number
+// written (the host follows its hotkeys so). Null removes it.
+void SetRoamNumberObserver(std::function<void(DWORD index)> observer);
 
 }  // namespace sim::infohub

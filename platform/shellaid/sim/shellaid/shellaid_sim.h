@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ struct MessageBoxRecord {
 };
 // Every box shown, in order.
 std::vector<MessageBoxRecord> MessageBoxes();
+
+// Makes message boxes modal: while a box is up (its record already listed,
+// answer 0 so far) the hook runs with it, then the UI thread's due messages
+// and tasks run, then the box takes its scripted answer (which the hook may
+// have queued). Null (and Reset) makes boxes answer at once again.
+void SetMessageBoxHook(std::function<void(const MessageBoxRecord& box)> hook);
 
 // The network error boxes: answers queued as for the message boxes, and
 // every box shown (its text empty: the library has its own).

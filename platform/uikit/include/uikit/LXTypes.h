@@ -113,10 +113,23 @@ struct LXOutsideDropData {
 // Event ids (ILXEventSupporter). Events bubble like messages; each listener
 // object hears one event once, at the nearest element it is registered on.
 inline constexpr DWORD LXE_MENUITEM = 102;       // a menu item was chosen (IZRData "name", "frame")
-// A window is asked to close; its attribute "bCancelClose" set to 1 refuses.
+// A window is asked to close. The argument is an IZRData with "bExitProgram"
+// (nonzero: the program exits, the close cannot be refused) and
+// "bCancelClose" (0); a listener that sets "bCancelClose" to 1 there, or the
+// window's attribute of that name, refuses.
 inline constexpr DWORD LXE_CLOSEREQUEST = 256;
 inline constexpr DWORD LXE_MENUCLOSED = 546;     // a popup menu closed
 inline constexpr DWORD LXE_CLICK = 0x1003;       // a control's click or change (4099)
+// Raised on an element itself as it is destroyed (after its children, before
+// its destroy listeners); it does not bubble.
+inline constexpr DWORD LXE_DESTROYED = 0x1002;
+// A key down that no element took, raised on the window (IZRData "key": the
+// virtual-key code).
+inline constexpr DWORD LXE_KEYDOWN = 0x100D;
+// A check button's ticked state changed by the user (IZRData "bChecked").
+inline constexpr DWORD LXE_CHECKCHANGED = 352;
+// A tab button's pushed state changed (IZRData "bPushed").
+inline constexpr DWORD LXE_TABPUSHED = 0x340;
 
 // Codes of ILXAnimationEvent::OnAnimationEvent.
 inline constexpr LONG LXA_STEP = 1;      // value: the step just applied, from 1

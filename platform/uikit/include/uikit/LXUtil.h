@@ -73,6 +73,9 @@ HRESULT RawInitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* pa
 // file lacks changes nothing but that attribute and answers E_FAIL with a
 // log line.
 HRESULT SetLXSkinName(ILXElement* element, LPCWSTR skinName, LPCWSTR resPath);
+// The program exits: every framework window of its own is asked to close
+// with "bExitProgram" set, which no listener can refuse.
+void CloseAllWindowsForExit();
 
 // Screen point <-> the element's client coordinates.
 HRESULT ScreenPoint2ClientPoint(ILXElement* element, POINT* point);

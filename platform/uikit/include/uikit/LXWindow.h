@@ -32,9 +32,11 @@ struct ILXWin : ILXControl {
   STDMETHOD(IsActive)(BOOL* active) PURE;
   // Moves the window to the top of the z-order without activating it.
   STDMETHOD(BringToTop)() PURE;
-  // The close request: event 256 is raised on the window first; when a
-  // listener set the window's attribute "bCancelClose" to 1 nothing happens
-  // (S_FALSE), else the window element is destroyed. WM_CLOSE does the same.
+  // The close request: event 256 is raised on the window first, with an
+  // IZRData of "bExitProgram" (0 here) and "bCancelClose"; when a listener set
+  // "bCancelClose" to 1 there or in the window's attribute of that name,
+  // nothing happens (S_FALSE), else the window element is destroyed.
+  // WM_CLOSE does the same.
   STDMETHOD(Close)() PURE;
 };
 PANDREL_INTERFACE_ID(ILXWin, "070D8469-C7A1-489A-ADCD-B234CE528731")
@@ -71,6 +73,9 @@ struct ILXStandardWin : ILXFloatingWnd {
   STDMETHOD(Restore)() PURE;
   STDMETHOD(SetResizable)(BOOL resizable) PURE;
   STDMETHOD(GetResizable)(BOOL* resizable) PURE;
+  // The window's small (big false) or big icon: a picture path, kept as given.
+  STDMETHOD(SetIcon)(BOOL big, LPCWSTR path) PURE;
+  STDMETHOD(GetIcon)(BOOL big, BSTR* path) PURE;
 };
 PANDREL_INTERFACE_ID(ILXStandardWin, "5EF9D731-6286-480C-9084-7EED19371A70")
 

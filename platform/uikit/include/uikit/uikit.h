@@ -2,6 +2,7 @@
 #pragma once
 
 #include "uikit/LXAnimation.h"
+#include "uikit/LXControls.h"
 #include "uikit/LXEdit.h"
 #include "uikit/LXElement.h"
 #include "uikit/LXMenu.h"
