@@ -66,6 +66,13 @@ HRESULT RawCreateLXElementByXtml(LPCWSTR path, ILXElement** out, ILXElement* par
 HRESULT RawInitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* parent,
                                LPCWSTR resPath, DWORD flags);
 
+// Applies a named style: the attributes of a <style name="..."/> node that
+// a layout declared inside the element or one of its ancestors, else at the
+// top of a layout file read so far. The style's attributes are those of an
+// element node; its name does not rename the element. E_FAIL (and a log
+// line) when there is no such style.
+HRESULT ApplyStyle(ILXElement* element, LPCWSTR name);
+
 // Screen point <-> the element's client coordinates.
 HRESULT ScreenPoint2ClientPoint(ILXElement* element, POINT* point);
 HRESULT ClientPoint2ScreenPoint(ILXElement* element, POINT* point);
