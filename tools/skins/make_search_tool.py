@@ -20,3 +20,12 @@ def square(fill, edge):
 png(root + 'app_d16.png', 16, 16, square((120, 170, 230, 255), (60, 110, 180, 255)))
 png(root + 'vexa.png', 16, 16, lambda x, y: (40, 120, 220, 255) if (x - 7.5) ** 2 + (y - 7.5) ** 2 < 49 else (0, 0, 0, 0))
 png(sys.argv[1] + '/appmarket_16.png', 16, 16, square((250, 160, 60, 255), (200, 110, 20, 255)))
+# The all-results window: the search and clear buttons and the empty picture.
+def lens(x, y):
+    d = ((x - 8) ** 2 + (y - 8) ** 2) ** 0.5
+    if 4.5 < d < 6.5: return (110, 120, 135, 255)
+    if x > 11 and y > 11 and abs(x - y) < 1.5: return (110, 120, 135, 255)
+    return (0, 0, 0, 0)
+png(root + 'search_btn.png', 20, 20, lens)
+png(root + 'clear_btn.png', 20, 20, lambda x, y: (150, 156, 166, 255) if (abs(x - y) < 1.5 or abs(x + y - 19) < 1.5) and 4 < x < 16 else (0, 0, 0, 0))
+png(root + 'empty_wording.png', 200, 60, lambda x, y: (232, 236, 242, 255) if 8 < y < 52 and 8 < x < 192 else (0, 0, 0, 0))

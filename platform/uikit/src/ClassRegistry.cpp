@@ -2,6 +2,7 @@
 
 #include "Edit.h"
 #include "Elements.h"
+#include "ListView.h"
 #include "Menu.h"
 #include "Objects.h"
 #include "ScrollView.h"
@@ -36,6 +37,7 @@ const ClassEntry kClasses[] = {
     {u"text", clsid::TextElement, Make<TextElement>},
     {u"richtext", clsid::RichText, Make<RichTextElement>},
     {u"edit", clsid::Edit, Make<EditElement>},
+    {u"edit", clsid::EditControl, Make<EditElement>},
     {u"progress", clsid::Progress, MakeProgress},
     {u"progress", clsid::ProgressBar, MakeProgress},
     {u"flash", clsid::Flash, Make<FlashElement>},
@@ -47,6 +49,7 @@ const ClassEntry kClasses[] = {
     {u"menu", clsid::PopupMenu, Make<PopupMenuElement>},
     {u"menuitem", clsid::MenuItem, Make<MenuItemElement>},
     {u"scrollview", clsid::ScrollView, Make<ScrollViewElement>},
+    {u"listview", clsid::ListView, Make<ListViewElement>},
     {u"scrollbar", clsid::ScrollBar, MakeLooseScrollBar},
     {nullptr, clsid::Image, Make<ImageObject>},
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},

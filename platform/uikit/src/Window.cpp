@@ -299,6 +299,7 @@ HRESULT WindowState::RequestClose() {
   owner->RaiseEvent(LXE_CLOSEREQUEST, nullptr);
   LONG cancel = 0;
   if (SUCCEEDED(owner->GetAttributeInt(u"bCancelClose", &cancel)) && cancel != 0) return S_FALSE;
+  owner->RaiseEvent(LXE_WINDOWCLOSED, nullptr);
   return owner->Destroy();
 }
 

@@ -113,6 +113,9 @@ inline constexpr DWORD LXE_MENUITEM = 102;       // a menu item was chosen (IZRD
 // A window is asked to close; its attribute "bCancelClose" set to 1 refuses.
 inline constexpr DWORD LXE_CLOSEREQUEST = 256;
 inline constexpr DWORD LXE_MENUCLOSED = 546;     // a popup menu closed
+// A window's close request was not refused: raised on it just before it is
+// destroyed.
+inline constexpr DWORD LXE_WINDOWCLOSED = 0x1002;
 inline constexpr DWORD LXE_CLICK = 0x1003;       // a control's click or change (4099)
 
 // Codes of ILXAnimationEvent::OnAnimationEvent.
