@@ -16,6 +16,7 @@
 #include "search/LocalSearchFormat.h"
 #include "uikit/uikit_render_sim.h"
 #include "winapi/clock.h"
+#include "pixmill/pixmill_sim.h"
 #include "winapi/shellexec_sim.h"
 
 
@@ -359,6 +360,20 @@ TEST_F(LocalSearchAllWinTest, ClosingWhileASearchWaitsLeavesNothingBehind) {
   ASSERT_TRUE(Mgr()->ShowAllWin(u"zq", 3));
   EXPECT_NE(Win(), nullptr);
   EXPECT_NE(Win(), first.p);
+}
+
+// The window as the screen shows it, written for the documentation
+// (docs/pictures/localsearchallwin.png is a copy).
+TEST_F(LocalSearchAllWinTest, APictureOfTheList) {
+  sim::pixmill::SetFontConfigFile(SourceDir() / "res/fonts/fonts.conf");
+  SearchAndShow(u"zq");
+  AdvanceAndRun(20);
+  HWND hwnd = nullptr;
+  ASSERT_EQ(S_OK, Win()->GetWindowHandle(&hwnd));
+  const fs::path picture = BuildBinDir().parent_path() / "pictures" / "localsearchallwin.png";
+  fs::create_directories(picture.parent_path());
+  ASSERT_TRUE(sim::uikit::WriteWindowPng(hwnd, picture));
+  EXPECT_GT(fs::file_size(picture), 1000u);
 }
 
 }  // namespace
