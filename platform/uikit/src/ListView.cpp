@@ -364,6 +364,9 @@ void ListViewElement::PaintCell(void* canvas, const RECT& cell, LONG row, LONG c
     const RECT iconRect{textRect.left, top, textRect.left + kIconSize, top + kIconSize};
     if (ComPtr<ILXImage> picture; SUCCEEDED(image->QueryInterface(__uuidof(ILXImage), reinterpret_cast<void**>(&picture)))) {
       DrawImageInto(static_cast<HCANVAS>(canvas), iconRect, picture, 0);
+    } else if (ComPtr<ILXImageFill> fill;
+               SUCCEEDED(image->QueryInterface(__uuidof(ILXImageFill), reinterpret_cast<void**>(&fill)))) {
+      DrawIconFillInto(static_cast<HCANVAS>(canvas), iconRect, fill);
     }
     textRect.left += kIconSize + kCellPadding;
   }
