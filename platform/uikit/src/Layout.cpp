@@ -609,6 +609,25 @@ pugi::xml_node Lookup(const Context& ctx, std::shared_ptr<pugi::xml_document>* d
 
 void ClearLayoutCache() { Cache().clear(); }
 
+bool FindFontResource(std::u16string_view name, FontResource* font) {
+  if (name.empty() || font == nullptr) return false;
+  Context ctx;
+  ctx.ref.file = u"fonts.xml";
+  ctx.ref.text = u"fonts.xml";
+  ctx.resFolder = ResourceFolder();
+  std::shared_ptr<pugi::xml_document> doc = LoadDocument(ctx);
+  if (!doc) return false;
+  const std::string wanted = ToUtf8(name);
+  for (pugi::xml_node node : doc->document_element().children("font")) {
+    if (wanted != node.attribute("name").value()) continue;
+    font->face = FromUtf8(node.attribute("face").as_string("Tahoma"));
+    font->points = node.attribute("size").as_double(9.0);
+    font->weight = node.attribute("weight").as_int(400);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace uikit
 
 namespace Util::LX {
