@@ -7,28 +7,13 @@
 #include <utility>
 
 #include "uikit/uikit_render_sim.h"
+#include "winapi/unknown_impl.h"
 
 namespace uikit_test {
 namespace {
 
-class CellSource final : public ILXListViewListener {
+class CellSource final : public winapi::internal::UnknownImpl<ILXListViewListener> {
  public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == __uuidof(ILXListViewListener)) {
-      *out = static_cast<ILXListViewListener*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   STDMETHODIMP_(LONG) GetCellData(ILXElement*, LXListCell* cell) override {
     asked.insert({cell->row, cell->column});
     if (cell->row >= filledRows) return 1;
@@ -41,9 +26,6 @@ class CellSource final : public ILXListViewListener {
   STDMETHODIMP_(LONG) OnListNotify(ILXElement*, LONG) override { return 0; }
   std::set<std::pair<LONG, LONG>> asked;
   LONG filledRows = 1000;
-
- private:
-  ULONG m_refs = 0;
 };
 
 class ListViewTest : public UikitTest {
@@ -54,7 +36,7 @@ class ListViewTest : public UikitTest {
     ASSERT_TRUE(window);
     list = As<ILXListView>(Child(window, u"list"));
     ASSERT_TRUE(list);
-    source = Make<CellSource>();
+    source.Attach(new CellSource());
     for (LONG width : {100, 150, 120}) ASSERT_EQ(S_OK, list->InsertColumn(-1, width, u"col"));
     ASSERT_EQ(S_OK, list->SetHeaderHeight(27));
     ASSERT_EQ(S_OK, list->SetRowHeight(20));
