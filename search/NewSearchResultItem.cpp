@@ -50,32 +50,15 @@ STDMETHODIMP NewSearchResultItem::OnDestroy() {
   m_text.Release();
   m_className.Release();
   m_clientFrame.Release();
-  m_callback = nullptr;
+  m_values.ClearCallback();
   return Base::OnDestroy();
 }
 
 STDMETHODIMP NewSearchResultItem::HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled,
                                                 LXWORD* result, LXWORD reserved) {
   // Entering and leaving are raised along the whole path: only the row's own count.
-  if (message != nullptr && m_callback != nullptr && sender == ThisElement()) {
-    if (message->Id() == LXM_MOUSEENTER) {
-      m_callback->OnItemHover(this);
-    } else if (message->Id() == LXM_MOUSELEAVE) {
-      m_callback->OnItemLeave(this);
-    }
-  }
+  m_values.Report(message, sender == ThisElement(), LXM_MOUSEENTER, this);
   return Base::HandleMessage(sender, message, handled, result, reserved);
-}
-
-STDMETHODIMP NewSearchResultItem::SetItemId(int id) {
-  m_itemId = id;
-  return S_OK;
-}
-
-STDMETHODIMP NewSearchResultItem::GetItemId(int* id) {
-  if (id == nullptr) return E_POINTER;
-  *id = m_itemId;
-  return S_OK;
 }
 
 STDMETHODIMP NewSearchResultItem::SetIcon(BSTR path) {
@@ -117,25 +100,9 @@ STDMETHODIMP NewSearchResultItem::Unselect() {
   return S_OK;
 }
 
-STDMETHODIMP NewSearchResultItem::SetCallback(ISearchResultItemCallback* callback) {
-  m_callback = callback;
-  return S_OK;
-}
-
 STDMETHODIMP NewSearchResultItem::GetFilePath(BSTR* path) {
   if (path == nullptr) return E_FAIL;
   *path = m_filePath.Copy();
-  return S_OK;
-}
-
-STDMETHODIMP NewSearchResultItem::SetData(BSTR data) {
-  m_data = data;
-  return S_OK;
-}
-
-STDMETHODIMP NewSearchResultItem::GetData(BSTR* data) {
-  if (data == nullptr) return E_FAIL;
-  *data = m_data.Copy();
   return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "atl/atlcom.h"
 #include "core/LXCustomControl.h"
 #include "search/ISearchResultItem.h"
+#include "search/SearchRowValues.h"
 #include "sharedkit/ZRBSTR.h"
 
 inline constexpr CLSID CLSID_NewSearchResultItem = winapi::MakeGuid("{5BB1A41F-3C49-4832-A3CF-F32B4479BA8A}");
@@ -44,8 +45,8 @@ class ATL_NO_VTABLE NewSearchResultItem : public ATL::CComObjectRootEx<ATL::CCom
   STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
                              LXWORD reserved) override;
 
-  STDMETHODIMP SetItemId(int id) override;
-  STDMETHODIMP GetItemId(int* id) override;
+  STDMETHODIMP SetItemId(int id) override { return m_values.SetItemId(id); }
+  STDMETHODIMP GetItemId(int* id) override { return m_values.GetItemId(id); }
   STDMETHODIMP SetIcon(BSTR path) override;
   STDMETHODIMP SetText(BSTR text) override;
   STDMETHODIMP GetText(BSTR* text) override;
@@ -54,12 +55,12 @@ class ATL_NO_VTABLE NewSearchResultItem : public ATL::CComObjectRootEx<ATL::CCom
   STDMETHODIMP SetTextTop(int) override { return E_NOTIMPL; }
   STDMETHODIMP Select() override;
   STDMETHODIMP Unselect() override;
-  STDMETHODIMP SetCallback(ISearchResultItemCallback* callback) override;
+  STDMETHODIMP SetCallback(ISearchResultItemCallback* callback) override { return m_values.SetCallback(callback); }
   STDMETHODIMP SetDisabled(int) override { return E_NOTIMPL; }
   STDMETHODIMP IsDisabled(int*) override { return E_NOTIMPL; }
   STDMETHODIMP GetFilePath(BSTR* path) override;
-  STDMETHODIMP SetData(BSTR data) override;
-  STDMETHODIMP GetData(BSTR* data) override;
+  STDMETHODIMP SetData(BSTR data) override { return m_values.SetData(data); }
+  STDMETHODIMP GetData(BSTR* data) override { return m_values.GetData(data); }
   STDMETHODIMP SetFilePath(BSTR path) override;
   STDMETHODIMP SetClassName(BSTR text) override;
   STDMETHODIMP SetShellIcon(BSTR path) override;
@@ -75,9 +76,7 @@ class ATL_NO_VTABLE NewSearchResultItem : public ATL::CComObjectRootEx<ATL::CCom
   ATL::CComPtr<ILXTextElement> m_className;
   ATL::CComPtr<ILXFrame> m_clientFrame;
   CZRBSTR m_filePath;
-  int m_itemId = -1;
-  CZRBSTR m_data;
-  ISearchResultItemCallback* m_callback = nullptr;
+  SearchRowValues m_values{-1};
   // The icon the file path's fill shows; the fill does not own it.
   HICON m_shellIcon = nullptr;
 };

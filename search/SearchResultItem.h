@@ -8,6 +8,7 @@
 #include "atl/atlcom.h"
 #include "core/LXCustomControl.h"
 #include "search/ISearchResultItem.h"
+#include "search/SearchRowValues.h"
 #include "sharedkit/ZRBSTR.h"
 
 inline constexpr CLSID CLSID_SearchResultItem = winapi::MakeGuid("{02F95027-C7D0-41F1-A1CD-F970417FDA70}");
@@ -37,8 +38,8 @@ class ATL_NO_VTABLE SearchResultItem : public ATL::CComObjectRootEx<ATL::CComSin
   STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
                              LXWORD reserved) override;
 
-  STDMETHODIMP SetItemId(int id) override;
-  STDMETHODIMP GetItemId(int* id) override;
+  STDMETHODIMP SetItemId(int id) override { return m_values.SetItemId(id); }
+  STDMETHODIMP GetItemId(int* id) override { return m_values.GetItemId(id); }
   STDMETHODIMP SetIcon(BSTR) override { return E_NOTIMPL; }
   STDMETHODIMP SetText(BSTR) override { return E_NOTIMPL; }
   STDMETHODIMP GetText(BSTR*) override { return E_NOTIMPL; }
@@ -47,19 +48,17 @@ class ATL_NO_VTABLE SearchResultItem : public ATL::CComObjectRootEx<ATL::CComSin
   STDMETHODIMP SetTextTop(int) override { return E_NOTIMPL; }
   STDMETHODIMP Select() override;
   STDMETHODIMP Unselect() override;
-  STDMETHODIMP SetCallback(ISearchResultItemCallback* callback) override;
+  STDMETHODIMP SetCallback(ISearchResultItemCallback* callback) override { return m_values.SetCallback(callback); }
   STDMETHODIMP SetDisabled(int) override { return E_NOTIMPL; }
   STDMETHODIMP IsDisabled(int*) override { return E_POINTER; }
   STDMETHODIMP GetFilePath(BSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetData(BSTR data) override;
-  STDMETHODIMP GetData(BSTR* data) override;
+  STDMETHODIMP SetData(BSTR data) override { return m_values.SetData(data); }
+  STDMETHODIMP GetData(BSTR* data) override { return m_values.GetData(data); }
 
  protected:
   ISearchResultItem* ThisRow() { return static_cast<ISearchResultItem*>(this); }
 
  private:
-  int m_itemId = 0;
+  SearchRowValues m_values{0};
   ATL::CComPtr<ILXColorFill> m_selectionFill;
-  ISearchResultItemCallback* m_callback = nullptr;
-  CZRBSTR m_data;
 };

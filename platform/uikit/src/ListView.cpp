@@ -61,24 +61,24 @@ STDMETHODIMP ListViewElement::InsertColumn(LONG index, LONG width, LPCWSTR title
 STDMETHODIMP ListViewElement::GetColumnCount(LONG* count) { return OutValue(static_cast<LONG>(m_columns.size()), count); }
 
 STDMETHODIMP ListViewElement::GetColumnWidth(LONG column, LONG* width) {
-  if (column < 0 || static_cast<size_t>(column) >= m_columns.size()) return E_INVALIDARG;
+  if (!HasColumn(column)) return E_INVALIDARG;
   return OutValue(m_columns[column].width, width);
 }
 
 STDMETHODIMP ListViewElement::GetColumnTitle(LONG column, BSTR* title) {
-  if (column < 0 || static_cast<size_t>(column) >= m_columns.size()) return E_INVALIDARG;
+  if (!HasColumn(column)) return E_INVALIDARG;
   return OutText(m_columns[column].title, title);
 }
 
 STDMETHODIMP ListViewElement::SetColumnFlags(LONG column, DWORD flags) {
-  if (column < 0 || static_cast<size_t>(column) >= m_columns.size()) return E_INVALIDARG;
+  if (!HasColumn(column)) return E_INVALIDARG;
   m_columns[column].flags = flags;
   MarkDirty();
   return S_OK;
 }
 
 STDMETHODIMP ListViewElement::GetColumnFlags(LONG column, DWORD* flags) {
-  if (column < 0 || static_cast<size_t>(column) >= m_columns.size()) return E_INVALIDARG;
+  if (!HasColumn(column)) return E_INVALIDARG;
   return OutValue(m_columns[column].flags, flags);
 }
 

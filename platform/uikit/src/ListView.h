@@ -62,6 +62,7 @@ class ListViewElement final : public ControlFace<ILXListView> {
     std::u16string title;
     DWORD flags = 0;
   };
+  bool HasColumn(LONG column) const { return column >= 0 && static_cast<size_t>(column) < m_columns.size(); }
   LONG HeaderExtent() const { return m_headerHidden ? 0 : m_headerHeight; }
   LONG VisibleRows();
   LONG MaxTopRow();
