@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ClickReport.h"
+#include "core/DesktopMetrics.h"
 #include "core/ExportedApi.h"
 #include "core/Log.h"
 #include "core/OrvixCoreBinding.h"
@@ -17,6 +18,7 @@
 #include "pairvault/pairvault.h"
 #include "search/Callback2.h"
 #include "search/Event2.h"
+#include "search/LocalSearchAllWin.h"
 #include "search/LocalSearchTurnonWin.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
@@ -24,6 +26,7 @@
 #include "winapi/security.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/thread.h"
+#include "winapi/window.h"
 
 namespace {
 
@@ -192,6 +195,7 @@ LocalSearchMgr::LocalSearchMgr() {
 }
 
 LocalSearchMgr::~LocalSearchMgr() {
+  CloseAllWin();
   if (ServiceEventMap* map = EventMap()) {
     (void)ServiceEventMap::RemoveHandler(map, u"AppRun", RpcChannel::kDefaultTarget, this);
   }
@@ -232,6 +236,51 @@ void LocalSearchMgr::Uninit() {
   DropPendingReply();
   m_completion = nullptr;
   m_completionContext = nullptr;
+  CloseAllWin();
+}
+
+void LocalSearchMgr::CloseAllWin() {
+  m_windowListener.RemoveAll();
+  ATL::CComPtr<ILocalSearchAllWin> window;
+  window.Attach(m_allWin.Detach());
+  if (window) (void)window->Destroy();
+}
+
+bool LocalSearchMgr::ShowAllWin(LPCWSTR text, DWORD count) {
+  if (!m_allWin) {
+    ATL::CComObject<LocalSearchAllWin>* made = nullptr;
+    if (FAILED(ATL::CComObject<LocalSearchAllWin>::CreateInstance(&made)) || made == nullptr) return false;
+    ATL::CComPtr<ILocalSearchAllWin> window(made);
+    if (FAILED(window->Create(nullptr, 0))) {
+      LogWrite(u"file", __LINE__, u"func", 2, u"LocalSearch", u"the all-results window cannot be made");
+      (void)window->Destroy();
+      return false;
+    }
+    m_allWin = window;
+    m_windowListener.AddEventListener(m_allWin, LXE_WINDOWCLOSED, &LocalSearchMgr::OnAllWinClosed);
+    (void)m_allWin->BringToTop();
+    RECT rect{};
+    (void)m_allWin->GetRect(&rect);
+    HWND hwnd = nullptr;
+    if (SUCCEEDED(m_allWin->GetWindowHandle(&hwnd)) && hwnd != nullptr) {
+      (void)SetWindowPos(hwnd, nullptr, (GetScreenWidth() - rect.right) / 2, (GetScreenHeight() - rect.bottom) / 2,
+                         rect.right, rect.bottom, SWP_SHOWWINDOW);
+    }
+    (void)m_allWin->Redraw(0);
+  }
+  ATL::CComPtr<ILocalSearchAllWin> window(m_allWin);
+  HWND hwnd = nullptr;
+  if (SUCCEEDED(window->GetWindowHandle(&hwnd)) && hwnd != nullptr) (void)ShowWindow(hwnd, SW_SHOWNORMAL);
+  (void)window->BringToTop();
+  (void)window->Show(SW_SHOW);
+  (void)window->SetSearchText(CZRBSTR(text), count);
+  return true;
+}
+
+HRESULT LocalSearchMgr::OnAllWinClosed(ILXElement*) {
+  m_windowListener.RemoveAll();
+  m_allWin.Release();
+  return S_OK;
 }
 
 void LocalSearchMgr::DropPendingReply() {

@@ -31,6 +31,8 @@
 #include <vector>
 
 #include "OXSysInfo/getstartmenuinfo.h"
+#include "atl/atlbase.h"
+#include "core/LXEventListenerHelper.h"
 #include "core/Singlton.h"
 #include "search/LocalSearchRecord.h"
 #include "search/LocalSearchResult.h"
@@ -38,6 +40,8 @@
 #include "sharedkit/ZRString.h"
 #include "uikit/uikit.h"
 #include "winapi/types.h"
+
+struct ILocalSearchAllWin;
 
 class LocalSearchMgr : public Singlton<LocalSearchMgr> {
  public:
@@ -106,6 +110,13 @@ class LocalSearchMgr : public Singlton<LocalSearchMgr> {
 
   const CZRStringW& SearchText() const { return m_searchText; }
 
+  // Shows the all-results window (made on first use, centred on the screen)
+  // with a search text and its number of results (null and 0 from the hot
+  // key); false only when the window cannot be made. The window lives until
+  // the user closes it; the next call then makes a new one.
+  bool ShowAllWin(LPCWSTR text, DWORD count);
+  ILocalSearchAllWin* AllWin() const { return m_allWin; }
+
  private:
   static void OnAppRun(void* context, DWORD appId, bool ok);
   static void OnIndexStatus(void* context, int status, int drive);
@@ -113,6 +124,8 @@ class LocalSearchMgr : public Singlton<LocalSearchMgr> {
   void ShowBalloon(LPCWSTR text);
   void WriteFlag(const char* key, bool value);
   void DropPendingReply();
+  HRESULT OnAllWinClosed(ILXElement* sender);
+  void CloseAllWin();
 
   bool m_firstUse = true;
   bool m_allowed = false;
@@ -130,4 +143,6 @@ class LocalSearchMgr : public Singlton<LocalSearchMgr> {
   getstartmenuinfo m_startMenu;
   StartMenuEntry* m_startMenuEntries = nullptr;
   DWORD m_startMenuCount = 0;
+  ATL::CComPtr<ILocalSearchAllWin> m_allWin;
+  CLXEventListenerHelper<LocalSearchMgr> m_windowListener{this};
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LocalSearchTestSupport.h"
 #include "HostRpcChannel.h"
 #include "LocalSearchService.h"
 #include "core/ExportedApi.h"
@@ -32,44 +33,9 @@
 #include "winapi/security_sim.h"
 
 namespace fs = std::filesystem;
+using pandrel::test::Balloons;
 
 namespace {
-
-std::vector<std::u16string>& Balloons() {
-  static std::vector<std::u16string> balloons;
-  return balloons;
-}
-
-class BalloonTray : public ITray {
- public:
-  void Start() override {}
-  int AddMenuItem(LPCWSTR, LPCWSTR, int group, int order) override { return group << 16 | order; }
-  void RemoveMenuItem(int) override {}
-  bool SetMenuItemFlag(int, bool) override { return false; }
-  int PushState(LPCWSTR, int) override { return 0; }
-  int GetTopState() override { return 0; }
-  void RemoveState(int) override {}
-  void SetStateText(int, LPCWSTR) override {}
-  void ShowBalloon(LPCWSTR title, LPCWSTR text, LPCWSTR icon, int ms) override {
-    EXPECT_EQ(std::u16string(title), u"本地搜索");
-    EXPECT_EQ(std::u16string(icon), u"icon");
-    EXPECT_EQ(ms, 3000);
-    Balloons().push_back(text);
-  }
-};
-
-class NoTitleBar : public ITitleBar {
- public:
-  void Init() override {}
-  void Show() override {}
-  void Rebuild() override {}
-  HWND GetWindowHandle() override { return nullptr; }
-  int GetNavButtonRect(int, RECT*) override { return 1; }
-  int GetOwnerElement(ILXElement**) override { return 1; }
-  int AddElement(ILXElement*, int, int) override { return 1; }
-  int GetToolbarElementState(int, RECT*, int*) override { return 1; }
-};
-
 struct Completion {
   std::u16string text;
   int count;
@@ -82,97 +48,13 @@ void OnOtherDone(LPCWSTR, int, void*) {}
 std::vector<void*> g_ready;
 void OnReady(void* context) { g_ready.push_back(context); }
 
-class LocalSearchMgrTest : public pandrel::test::FrameFixture {
+class LocalSearchMgrTest : public pandrel::test::LocalSearchFixture {
  protected:
   void SetUp() override {
-    FrameFixture::SetUp();
-    SingletonRegistry::Shutdown();
-    Balloons().clear();
+    LocalSearchFixture::SetUp();
     g_completions.clear();
     g_ready.clear();
-    m_fakes = std::make_unique<pandrel::test::FakeAddinScope>();
-    m_titleBar = DesktopPartFactories::SetTitleBar([]() -> ITitleBar* { return new NoTitleBar(); });
-    m_tray = DesktopPartFactories::SetTray([]() -> ITray* { return new BalloonTray(); });
-    Desk_Init();
-    m_channel = std::make_unique<host::HostRpcChannel>();
-    m_service = std::make_unique<host::LocalSearchService>(*m_channel);
-    m_starts = std::make_unique<host::PlatformStarts>(*m_channel, *m_service);
-    ODStartupService(m_channel.get());
-    Put(u"C:\\Docs\\report.txt", "r");
-    Put(u"C:\\Docs\\report2.docx", "r2");
-    Put(u"C:\\Pictures\\report.png", "p");
-    Put(u"C:\\Tools\\reporter.exe", "x");
-    Put(u"C:\\Music\\report.mp3", "m");
-    Put(u"C:\\Other\\report.zzz", "o");
   }
-  void TearDown() override {
-    ResetMgr();
-    Desk_Exit();
-    SingletonRegistry::Shutdown();
-    ODStopService();
-    m_starts.reset();
-    m_service.reset();
-    m_channel.reset();
-    DesktopPartFactories::SetTitleBar(m_titleBar);
-    DesktopPartFactories::SetTray(m_tray);
-    FrameFixture::TearDown();
-    m_fakes.reset();
-  }
-
-  void Put(const std::u16string& path, const std::string& bytes) {
-    const fs::path host = HostPath(path);
-    fs::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-  }
-
-  // Writes the two flags of "MiscConfig.db" (absent: not written).
-  void StoreFlags(std::optional<DWORD> first, std::optional<DWORD> allow) {
-    const std::string path = PathUtil::GetAllUsersDataDirA() + "MiscConfig.db";
-    DWORD storage = OpenKeyValueStorage(path.c_str());
-    ASSERT_NE(storage, 0u);
-    if (first) SetDword(storage, "Key_bFirst", *first);
-    if (allow) SetDword(storage, "Key_bAllow", *allow);
-    CloseKeyValueStorage(storage);
-  }
-  std::optional<DWORD> StoredFlag(const char* key) {
-    const std::string path = PathUtil::GetAllUsersDataDirA() + "MiscConfig.db";
-    DWORD storage = OpenKeyValueStorage(path.c_str());
-    DWORD value = 0;
-    const bool found = GetDword(storage, key, &value);
-    CloseKeyValueStorage(storage);
-    return found ? std::optional<DWORD>(value) : std::nullopt;
-  }
-
-  static LocalSearchMgr* Mgr() { return Singlton<LocalSearchMgr>::Instance(); }
-  // The manager alone goes, as at the library's unload; the frame stays.
-  static void ResetMgr() {
-    Singlton<LocalSearchMgr>::CallUninit();
-    Singlton<LocalSearchMgr>::DestroyInstance();
-  }
-
-  size_t Requests(const std::u16string& method) const {
-    size_t count = 0;
-    for (const auto& record : m_channel->Records()) count += record.name == method;
-    return count;
-  }
-
-  // An enabled manager whose index is built.
-  LocalSearchMgr* Ready() {
-    StoreFlags(0, 1);
-    LocalSearchMgr* mgr = Mgr();
-    EXPECT_TRUE(mgr->IsEnabled());
-    EXPECT_TRUE(mgr->StartService());
-    RunUntilIdle();
-    EXPECT_FALSE(mgr->IsIndexNotReady());
-    return mgr;
-  }
-
-  std::unique_ptr<pandrel::test::FakeAddinScope> m_fakes;
-  TitleBarFactory m_titleBar = nullptr;
-  TrayFactory m_tray = nullptr;
-  std::unique_ptr<host::HostRpcChannel> m_channel;
-  std::unique_ptr<host::LocalSearchService> m_service;
-  std::unique_ptr<host::PlatformStarts> m_starts;
 };
 
 TEST_F(LocalSearchMgrTest, TheServiceStartsRunsAndBuildsItsIndex) {

@@ -4,6 +4,7 @@
 
 #include "Edit.h"
 #include "Elements.h"
+#include "ListView.h"
 #include "Menu.h"
 #include "Objects.h"
 #include "ScrollView.h"
@@ -42,6 +43,7 @@ const ClassEntry kClasses[] = {
     {u"tabbutton", clsid::TabButton, Make<TabButtonElement>},
     {u"tabpanel", clsid::TabPanel, Make<TabPanelElement>},
     {u"hotkeyedit", clsid::HotkeyEdit, Make<HotkeyEditElement>},
+    {u"edit", clsid::EditControl, Make<EditElement>},
     {u"progress", clsid::Progress, MakeProgress},
     {u"progress", clsid::ProgressBar, MakeProgress},
     {u"flash", clsid::Flash, Make<FlashElement>},
@@ -53,6 +55,7 @@ const ClassEntry kClasses[] = {
     {u"menu", clsid::PopupMenu, Make<PopupMenuElement>},
     {u"menuitem", clsid::MenuItem, Make<MenuItemElement>},
     {u"scrollview", clsid::ScrollView, Make<ScrollViewElement>},
+    {u"listview", clsid::ListView, Make<ListViewElement>},
     {u"scrollbar", clsid::ScrollBar, MakeLooseScrollBar},
     {nullptr, clsid::Image, Make<ImageObject>},
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},

@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "Log.h"
+#include "Render.h"
+#include "sharedkit/ZRData.h"
 #include "winapi/input.h"
 #include "winapi/text.h"
 #include "winapi_gdi/gdi.h"
@@ -67,7 +69,7 @@ EditElement::EditElement() : TextFaceT<ILXEdit>(clsid::Edit) {
 }
 
 HRESULT EditElement::QueryFace(REFIID iid, void** out) {
-  if (out != nullptr && iid == __uuidof(ILXEdit)) {
+  if (out != nullptr && (iid == __uuidof(ILXEdit) || iid == clsid::EditControl)) {
     *out = static_cast<ILXEdit*>(this);
     AddRefCore();
     return S_OK;
@@ -141,9 +143,42 @@ STDMETHODIMP EditElement::ReplaceSel(LPCWSTR text) {
   return Replace(text ? std::u16string_view(text) : std::u16string_view()) ? S_OK : S_FALSE;
 }
 
+STDMETHODIMP EditElement::SetHintText(LPCWSTR text) {
+  m_hint = text != nullptr ? text : u"";
+  MarkDirty();
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::GetHintText(BSTR* text) { return OutText(m_hint, text); }
+
+STDMETHODIMP EditElement::SetHintColor(DWORD argb) {
+  m_hintColor = argb;
+  MarkDirty();
+  return S_OK;
+}
+
+STDMETHODIMP EditElement::Clear() {
+  SetTextValue(u"");
+  return S_OK;
+}
+
+void EditElement::Notify(DWORD code) {
+  ComPtr<IZRData> data;
+  if (!Util::Data::CreateZRData(&data)) return;
+  (void)data->SetDword(u"dwNotify", code);
+  RaiseEvent(LXE_EDITNOTIFY, data);
+}
+
 void EditElement::SetTextValue(std::u16string_view text) {
+  const bool changed = m_text != text;
   ElementCore::SetTextValue(text);
   m_anchor = m_caret = m_text.size();
+  if (changed) Notify(LXEN_CHANGE);
+}
+
+void EditElement::PaintSelf(void* canvas, const RECT& rect) {
+  if (!m_text.empty() || m_hint.empty() || canvas == nullptr) return;
+  DrawTextInto(static_cast<HCANVAS>(canvas), rect, m_hint, m_hintColor, m_format, m_font);
 }
 
 bool EditElement::Replace(std::u16string_view text) {
@@ -157,8 +192,10 @@ bool EditElement::Replace(std::u16string_view text) {
     if (!length || (m_limit > 0 && *length > static_cast<size_t>(m_limit))) return false;
   }
   const size_t caret = from + text.size();
+  const bool changed = next != m_text;
   ElementCore::SetTextValue(next);
   m_anchor = m_caret = caret;
+  if (changed) Notify(LXEN_CHANGE);
   return true;
 }
 
@@ -217,6 +254,9 @@ void EditElement::OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL*
       }
       case LXM_KEYDOWN:
         Key(static_cast<UINT>(message.words[4]));
+        break;
+      case LXM_FOCUSCHANGE:
+        Notify(message.words[4] != 0 ? LXEN_SETFOCUS : LXEN_KILLFOCUS);
         break;
       default:
         break;

@@ -6,6 +6,7 @@
 
 #include "Elements.h"
 #include "uikit/LXEdit.h"
+#include "uikit/LXTypes.h"
 
 namespace uikit {
 
@@ -27,22 +28,30 @@ class EditElement final : public TextFaceT<ILXEdit> {
   STDMETHODIMP SetLimitText(LONG limit) override;
   STDMETHODIMP GetLimitText(LONG* limit) override;
   STDMETHODIMP ReplaceSel(LPCWSTR text) override;
+  STDMETHODIMP SetHintText(LPCWSTR text) override;
+  STDMETHODIMP GetHintText(BSTR* text) override;
+  STDMETHODIMP SetHintColor(DWORD argb) override;
+  STDMETHODIMP Clear() override;
 
   void SetTextValue(std::u16string_view text) override;
 
  protected:
   void OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL* handled, LXWORD* result) override;
+  void PaintSelf(void* canvas, const RECT& rect) override;
 
  private:
   bool Replace(std::u16string_view text);
   void Key(UINT vk);
   void Place(size_t start, size_t end);
+  void Notify(DWORD code);
 
   size_t m_anchor = 0;
   size_t m_caret = 0;
   DWORD m_style = 0;
   std::string m_encoding;
   LONG m_limit = 0;
+  std::u16string m_hint;
+  DWORD m_hintColor = 0xFF999999;
 };
 
 }  // namespace uikit

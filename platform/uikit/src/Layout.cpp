@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
+#include <sstream>
 #include <vector>
 
 #include "ClassRegistry.h"
@@ -73,7 +74,8 @@ std::u16string LayoutFile(const Context& ctx) {
 }
 
 bool IsElementNode(const pugi::xml_node& node) {
-  return node.type() == pugi::node_element && std::string_view(node.name()) != "attr";
+  return node.type() == pugi::node_element && std::string_view(node.name()) != "attr" &&
+         std::string_view(node.name()) != "style";
 }
 
 // How deep the file's elements nest below its root, counted without
@@ -499,6 +501,21 @@ void ApplyAttributes(const pugi::xml_node& node, ElementCore* core, ILXElement* 
   }
 }
 
+// A named style of an element, kept as the text of its node under this
+// attribute prefix, applied by Util::LX::ApplyStyle.
+constexpr std::u16string_view kStylePrefix = u"lxstyle:";
+
+void KeepStyles(const pugi::xml_node& node, ElementCore* core) {
+  for (pugi::xml_node style : node.children("style")) {
+    const std::u16string name = FromUtf8(style.attribute("name").value());
+    if (name.empty()) continue;
+    std::ostringstream text;
+    style.print(text, "", pugi::format_raw);
+    (void)core->SetAttribute(std::u16string(kStylePrefix) + name,
+                             ElementCore::AttributeValue(FromUtf8(text.str().c_str())));
+  }
+}
+
 HRESULT MakeObject(const pugi::xml_node& node, const Context& ctx, ComPtr<ILXElement>& out) {
   CLSID clsid{};
   const std::u16string element = NodeName(node);
@@ -563,6 +580,7 @@ HRESULT CreateNode(const pugi::xml_node& node, ILXElement* parent, const Context
     return E_NOINTERFACE;
   }
   ApplyAttributes(node, core, element, ctx, Apply::All);
+  KeepStyles(node, core);
   hr = element->Create(parent, flags);
   if (FAILED(hr)) {
     const std::u16string name = NodeName(node);
@@ -603,6 +621,25 @@ pugi::xml_node Lookup(const Context& ctx, std::shared_ptr<pugi::xml_document>* d
 }  // namespace
 
 void ClearLayoutCache() { Cache().clear(); }
+
+bool FindFontResource(std::u16string_view name, FontResource* font) {
+  if (name.empty() || font == nullptr) return false;
+  Context ctx;
+  ctx.ref.file = u"fonts.xml";
+  ctx.ref.text = u"fonts.xml";
+  ctx.resFolder = ResourceFolder();
+  std::shared_ptr<pugi::xml_document> doc = LoadDocument(ctx);
+  if (!doc) return false;
+  const std::string wanted = ToUtf8(name);
+  for (pugi::xml_node node : doc->document_element().children("font")) {
+    if (wanted != node.attribute("name").value()) continue;
+    font->face = FromUtf8(node.attribute("face").as_string("Tahoma"));
+    font->points = node.attribute("size").as_double(9.0);
+    font->weight = node.attribute("weight").as_int(400);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace uikit
 
@@ -645,6 +682,7 @@ HRESULT RawInitLXElementByXtml(LPCWSTR path, ILXElement* element, ILXElement* pa
   // A name the element has already (given by whoever created it) stays.
   uikit::ApplyAttributes(node, core, element, ctx,
                          core->Name().empty() ? uikit::Apply::All : uikit::Apply::AllButName);
+  uikit::KeepStyles(node, core);
   if (core->IsWindowKind()) core->WindowHandle();
   uikit::BuildChildren(node, element, ctx);
   return S_OK;
@@ -667,6 +705,41 @@ HRESULT SetLXSkinName(ILXElement* element, LPCWSTR skinName, LPCWSTR resPath) {
   }
   uikit::ComPtr<ILXElement> keep(element);
   uikit::ApplyAttributes(node, core, element, ctx, uikit::Apply::AllButName);
+  return S_OK;
+}
+
+HRESULT ApplyStyle(ILXElement* element, LPCWSTR name) {
+  uikit::ElementCore* core = uikit::ElementCore::FromElement(element);
+  if (core == nullptr || !core->IsFrameLevel() || name == nullptr || *name == 0) return E_INVALIDARG;
+  const std::u16string key = std::u16string(uikit::kStylePrefix) + name;
+  pugi::xml_document own;
+  pugi::xml_node style;
+  for (uikit::ElementCore* at = core; at != nullptr && !style; at = at->Parent()) {
+    std::u16string text;
+    if (FAILED(at->GetAttributeText(key, &text))) continue;
+    const std::string utf8 = uikit::ToUtf8(text);
+    if (own.load_string(utf8.c_str())) style = own.first_child();
+  }
+  // Else a style declared at the top of a layout file read so far.
+  const std::string wanted = uikit::ToUtf8(std::u16string(name));
+  for (const auto& [file, doc] : uikit::Cache()) {
+    if (style || !doc) break;
+    for (pugi::xml_node top : doc->document_element().children("style")) {
+      if (wanted == top.attribute("name").value()) {
+        style = top;
+        break;
+      }
+    }
+  }
+  if (!style) {
+    UIKIT_LOG(1, u"no style \"%s\" for the element", name);
+    return E_FAIL;
+  }
+  uikit::Context ctx;
+  ctx.ref.text = u"style " + std::u16string(name);
+  ctx.resFolder = uikit::ResourceFolder();
+  uikit::ApplyAttributes(style, core, element, ctx, uikit::Apply::AllButName);
+  core->MarkDirty();
   return S_OK;
 }
 

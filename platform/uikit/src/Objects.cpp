@@ -1,7 +1,10 @@
 #include "Objects.h"
 
+#include "Layout.h"
+
 #include <algorithm>
 
+#include "Layout.h"
 #include "Log.h"
 #include "Resources.h"
 #include "sharedkit/ZRData.h"
@@ -185,7 +188,16 @@ STDMETHODIMP FontObject::SetFaceName(LPCWSTR face) {
 
 STDMETHODIMP FontObject::LoadResource(LPCWSTR name) {
   m_resource = TextOf(name);
-  return m_resource.empty() ? E_INVALIDARG : S_OK;
+  if (m_resource.empty()) return E_INVALIDARG;
+  FontResource font;
+  if (!FindFontResource(m_resource, &font)) {
+    UIKIT_LOG(2, u"no font resource \"%s\"; the font stays as it is", m_resource.c_str());
+    return S_OK;
+  }
+  m_face = font.face;
+  m_points = font.points;
+  m_weight = static_cast<LONG>(font.weight);
+  return S_OK;
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
 #include "winapi_gdi/gdi.h"
+#include "winapi_gdi/icon.h"
 
 namespace uikit {
 
@@ -111,6 +112,22 @@ void DrawImage(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode)
   if (picture.owned) (void)DeleteTexture(picture.texture);
 }
 
+}  // namespace
+
+void DrawIconFillInto(HCANVAS canvas, const RECT& rect, ILXImageFill* fill) {
+  HICON icon = nullptr;
+  if (fill == nullptr || FAILED(fill->GetIcon(&icon)) || icon == nullptr) return;
+  // The icon at its size (16 or 32 pixels, as the rectangle holds it), centred.
+  const LONG room = std::min(rect.right - rect.left, rect.bottom - rect.top);
+  const LONG side = room >= 32 ? 32 : std::min<LONG>(room, 16);
+  if (side <= 0) return;
+  const LONG left = rect.left + (rect.right - rect.left - side) / 2;
+  const LONG top = rect.top + (rect.bottom - rect.top - side) / 2;
+  (void)DrawIconEx(GetCanvasHandle(canvas), left, top, icon, side, side, 0, nullptr, DI_NORMAL);
+}
+
+namespace {
+
 void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
   IUnknown* fill = core->Background();
   if (fill == nullptr) return;
@@ -121,7 +138,11 @@ void PaintBackground(ElementCore* core, HCANVAS canvas, const RECT& rect) {
     ComPtr<ILXImage> image;
     LONG mode = 0;
     (void)imageFill->GetDrawMode(&mode);
-    if (SUCCEEDED(imageFill->GetImage(&image)) && image) DrawImage(canvas, rect, image, mode);
+    if (SUCCEEDED(imageFill->GetImage(&image)) && image) {
+      DrawImage(canvas, rect, image, mode);
+    } else {
+      DrawIconFillInto(canvas, rect, imageFill);
+    }
   } else if (auto image = ObjectAs<ILXImage>(fill)) {
     LONG mode = 0;
     (void)image->GetDrawMode(&mode);

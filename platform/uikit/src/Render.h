@@ -34,6 +34,8 @@ SIZE MeasureTextIn(ILXFont* font, DWORD format, std::u16string_view value, LONG 
 // rectangle of the canvas, as a text element paints itself.
 void DrawTextInto(HCANVAS canvas, const RECT& rect, std::u16string_view value, DWORD argb, DWORD format,
                   ILXFont* font);
+// The icon of an image fill, centred in the rectangle (nothing without one).
+void DrawIconFillInto(HCANVAS canvas, const RECT& rect, ILXImageFill* fill);
 // An image object into the rectangle, as an image element paints it.
 void DrawImageInto(HCANVAS canvas, const RECT& rect, ILXImage* image, LONG drawMode);
 DWORD DesktopColor();

@@ -191,6 +191,36 @@ BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft) {
   return TRUE;
 }
 
+namespace {
+
+std::atomic<bool> g_zoneSet{false};
+std::atomic<int32_t> g_zoneBias{0};
+
+}  // namespace
+
+BOOL WINAPI SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* universal,
+                                            SYSTEMTIME* local) {
+  FILETIME ft{};
+  if (universal == nullptr || local == nullptr || !SystemTimeToFileTime(universal, &ft)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const uint64_t value = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  const int64_t ms = FloorDiv(static_cast<int64_t>(value) - kFileTimeUnixEpoch, 10'000);
+  int64_t offsetMs = 0;
+  if (zone != nullptr) {
+    offsetMs = -static_cast<int64_t>(zone->Bias) * 60'000;
+  } else if (g_zoneSet.load(std::memory_order_acquire)) {
+    offsetMs = -static_cast<int64_t>(g_zoneBias.load(std::memory_order_relaxed)) * 60'000;
+  } else {
+    time_t seconds = static_cast<time_t>(FloorDiv(ms, 1000));
+    tm at{};
+    if (localtime_r(&seconds, &at) != nullptr) offsetMs = static_cast<int64_t>(at.tm_gmtoff) * 1000;
+  }
+  FromEpochMs(ms + offsetMs, local);
+  return TRUE;
+}
+
 void WINAPI Sleep(DWORD milliseconds) {
   if (g_virtual.load(std::memory_order_acquire) && GetCurrentThreadId() == winapi::internal::UiThreadId()) {
     // On the virtual clock a sleep of the UI thread does not block: it moves
@@ -247,5 +277,12 @@ void SetTick(uint64_t tickMs) {
 uint64_t NowMs() {
   return GetTickCount64();
 }
+
+void SetTimeZoneBias(int32_t minutes) {
+  g_zoneBias.store(minutes, std::memory_order_relaxed);
+  g_zoneSet.store(true, std::memory_order_release);
+}
+
+void ClearTimeZoneBias() { g_zoneSet.store(false, std::memory_order_release); }
 
 }  // namespace sim::clock

@@ -133,6 +133,7 @@ void Reset() {
   for (auto& queue : queues) queue->Close();
   queues.clear();
   ::winapi::detail::StoreCursorPoint(POINT{0, 0});
+  sim::clock::ClearTimeZoneBias();
 
   std::vector<std::function<void()>> handlers;
   {

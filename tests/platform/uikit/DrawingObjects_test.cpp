@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "pixmill/pixmill_sim.h"
@@ -241,6 +242,39 @@ TEST_F(DrawingObjectsTest, TheProgressBarIsAlsoMadeUnderItsSecondIdAndKeepsItsSt
     LONG pos = 0;
     ASSERT_EQ(S_OK, bar->GetPos(&pos));
     EXPECT_EQ(40, pos);
+  }
+}
+
+}  // namespace
+}  // namespace uikit_test
+
+namespace uikit_test {
+namespace {
+
+TEST_F(UikitTest, AFontResourceGivesItsFaceSizeAndWeight) {
+  std::ofstream(HostPath(std::u16string(sim::PlatformLayout::kResPath) + u"xtml\\fonts.xml")) << "<xtml><font name=\"big\" face=\"Georgia\" size=\"14\" weight=\"700\"/></xtml>";
+  struct Case {
+    const char16_t* name;
+    const char16_t* face;
+    DOUBLE points;
+    LONG weight;
+  };
+  for (const Case& c : {Case{u"big", u"Georgia", 14.0, 700}, Case{u"unknown", u"Tahoma", 9.0, 400}}) {
+    SCOPED_TRACE(ToText(c.name));
+    CComPtr<ILXFont> font;
+    ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Font, __uuidof(ILXFont), reinterpret_cast<void**>(&font)));
+    ASSERT_EQ(S_OK, font->LoadResource(c.name));
+    CComBSTR face, resource;
+    DOUBLE points = 0;
+    LONG weight = 0;
+    ASSERT_EQ(S_OK, font->GetFaceName(&face));
+    ASSERT_EQ(S_OK, font->GetPointSize(&points));
+    ASSERT_EQ(S_OK, font->GetWeight(&weight));
+    ASSERT_EQ(S_OK, font->GetResourceName(&resource));
+    EXPECT_EQ(std::u16string(face.m_str), c.face);
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(weight, c.weight);
+    EXPECT_EQ(std::u16string(resource.m_str), c.name);
   }
 }
 

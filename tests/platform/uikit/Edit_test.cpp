@@ -155,3 +155,58 @@ TEST_F(EditTest, ALayoutNamesTheEditByItsTag) {
 
 }  // namespace
 }  // namespace uikit_test
+
+namespace uikit_test {
+namespace {
+
+// Event 672 tells the focus and every change of the text; the hint shows
+// only while the edit is empty and is never its text.
+TEST_F(EditTest, NotificationsAndTheHint) {
+  CComPtr<EventRecorder> notes = Make<EventRecorder>();
+  CComQIPtr<ILXEventSupporter> events(edit);
+  ASSERT_EQ(S_OK, events->AddEventListener(LXE_EDITNOTIFY, notes));
+  const auto codes = [&notes] {
+    std::vector<DWORD> out;
+    for (const EventRecord& e : notes->events) {
+      CComQIPtr<IZRData> data(e.argument);
+      DWORD code = 0;
+      if (data) (void)data->GetDword(u"dwNotify", &code);
+      out.push_back(code);
+    }
+    notes->events.clear();
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<DWORD> codes;
+  };
+  const Step steps[] = {
+      {"typing", [] { sim::uikit::TypeText(u"ab"); }, {LXEN_CHANGE, LXEN_CHANGE}},
+      {"a caret key", [] { sim::uikit::KeyDown(VK_LEFT); sim::uikit::KeyUp(VK_LEFT); }, {}},
+      {"Backspace", [] { sim::uikit::KeyDown(VK_BACK); sim::uikit::KeyUp(VK_BACK); }, {LXEN_CHANGE}},
+      {"SetText", [this] { (void)edit->SetText(u"xyz"); }, {LXEN_CHANGE}},
+      {"the same text", [this] { (void)edit->SetText(u"xyz"); }, {}},
+      {"Clear", [this] { (void)edit->Clear(); }, {LXEN_CHANGE}},
+      {"focus lost", [this] { (void)edit->KillFocus(); }, {LXEN_KILLFOCUS}},
+      {"focus gained", [this] { (void)edit->SetFocus(); }, {LXEN_SETFOCUS}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(codes(), step.codes);
+  }
+  ASSERT_EQ(S_OK, edit->SetHintText(u"搜索"));
+  CComBSTR hint;
+  ASSERT_EQ(S_OK, edit->GetHintText(&hint));
+  EXPECT_EQ(std::u16string(hint.m_str), u"搜索");
+  EXPECT_EQ(Text(), u"");
+  // The class id the system's windows ask for makes the same edit.
+  CComPtr<ILXEdit> other;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::EditControl, uikit::clsid::EditControl,
+                                         reinterpret_cast<void**>(&other)));
+  EXPECT_TRUE(other);
+}
+
+}  // namespace
+}  // namespace uikit_test

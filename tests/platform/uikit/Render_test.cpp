@@ -14,6 +14,9 @@
 #include "winapi/region.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
+#include "winapi_gdi/gdi.h"
+#include "winapi_gdi/icon.h"
+#include "winapi/shellnotify.h"
 
 namespace uikit_test {
 namespace {
@@ -653,6 +656,54 @@ TEST_F(RenderTest, ElementsOutsideTheClipAreLeftOut) {
   EXPECT_EQ(1u, paints->Count(LXM_PAINT, u"inside"));
   EXPECT_EQ(1u, paints->Count(LXM_PAINT, u"across"));
   EXPECT_EQ(0u, paints->Count(LXM_PAINT, u"outside"));
+}
+
+}  // namespace
+}  // namespace uikit_test
+
+namespace uikit_test {
+namespace {
+
+// An image fill with an icon and no picture draws the icon, centred.
+TEST_F(RenderTest, AnIconFillDrawsItsIconCentred) {
+  CComPtr<ILXElement> window = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(window);
+  CComPtr<ILXFrame> frame;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Frame, __uuidof(ILXFrame), reinterpret_cast<void**>(&frame)));
+  ASSERT_EQ(S_OK, frame->Create(window, 0));
+  ASSERT_EQ(S_OK, frame->SetRect(RECT{100, 100, 120, 120}));
+  // A 16 x 16 opaque red icon.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = 16;
+  info.bmiHeader.biHeight = -16;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  ICONINFO icon{};
+  icon.fIcon = TRUE;
+  icon.hbmColor = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bits, nullptr);
+  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(bits)[i] = 0xFFFF0000;
+  icon.hbmMask = CreateCompatibleBitmap(nullptr, 16, 16);
+  HICON handle = CreateIconIndirect(&icon);
+  DeleteObject(icon.hbmColor);
+  DeleteObject(icon.hbmMask);
+  ASSERT_NE(handle, nullptr);
+  CComPtr<ILXImageFill> fill;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ImageFill, __uuidof(ILXImageFill),
+                                         reinterpret_cast<void**>(&fill)));
+  ASSERT_EQ(S_OK, fill->SetIcon(handle));
+  ASSERT_EQ(S_OK, frame->SetBackground(fill));
+  HCANVAS canvas = Render(window);
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(Pixel(canvas, 102, 102), 0xFFFF0000u);  // 20 x 20 holds 16: from (102, 102)
+  EXPECT_EQ(Pixel(canvas, 117, 117), 0xFFFF0000u);
+  EXPECT_NE(Pixel(canvas, 101, 101), 0xFFFF0000u);
+  EXPECT_NE(Pixel(canvas, 118, 110), 0xFFFF0000u);
+  (void)frame->Destroy();
+  DestroyIcon(handle);
 }
 
 }  // namespace

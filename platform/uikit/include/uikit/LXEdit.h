@@ -5,6 +5,9 @@
 // encoding. A press on it gives it the focus; losing the focus is message
 // 1003 with word 4 = 0 as for every control.
 //
+// Event 672 (LXE_EDITNOTIFY) tells the focus gained and lost and every
+// change of the text. While it is empty it shows its hint text grey.
+//
 // Its listeners hear 201 and 203 before (first hook) and after (second
 // hook) the edit's own handling; a first hook that sets *handled keeps the
 // key or character from the edit.
@@ -36,9 +39,27 @@ struct ILXEdit : ILXTextElement {
   STDMETHOD(GetLimitText)(LONG* limit) PURE;
   // Replaces the selection as typing would: S_FALSE when refused.
   STDMETHOD(ReplaceSel)(LPCWSTR text) PURE;
+  // A text shown in the hint colour while the edit is empty; it is never
+  // the edit's text.
+  STDMETHOD(SetHintText)(LPCWSTR text) PURE;
+  STDMETHOD(GetHintText)(BSTR* text) PURE;
+  STDMETHOD(SetHintColor)(DWORD argb) PURE;
+  // Empties the text (a change notification follows).
+  STDMETHOD(Clear)() PURE;
 };
 PANDREL_INTERFACE_ID(ILXEdit, "8453C5F2-8565-4D1F-A237-B66F8BAFEFAB")
 
+// The edit's notification (event 672, IZRData "dwNotify" with the Windows
+// edit code): the focus gained, the focus lost, the text changed (by typing,
+// by SetText or by Clear, whenever it differs from before).
+inline constexpr DWORD LXE_EDITNOTIFY = 672;
+inline constexpr DWORD LXEN_SETFOCUS = 0x100;
+inline constexpr DWORD LXEN_KILLFOCUS = 0x200;
+inline constexpr DWORD LXEN_CHANGE = 0x300;
+
 namespace uikit::clsid {
 inline constexpr CLSID Edit = winapi::MakeGuid("{8453C5F2-8565-4D1F-A237-B66F8BAFEFAB}");
+// The edit also under the id the system's windows ask for; the object
+// answers it as ILXEdit.
+inline constexpr CLSID EditControl = winapi::MakeGuid("{74F415C7-E9E3-4DC8-9117-0B4E9174AD63}");
 }  // namespace uikit::clsid

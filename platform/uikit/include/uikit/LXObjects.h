@@ -94,9 +94,10 @@ struct ILXFont : ILXElement {
   STDMETHOD(GetWeight)(LONG* weight) PURE;
   STDMETHOD(SetFaceName)(LPCWSTR face) PURE;
   STDMETHOD(GetFaceName)(BSTR* face) PURE;
-  // A named font of the resource set ("font_LS_Result"). The name is kept;
-  // the resource set names no fonts yet, so the settings stay as they are
-  // (a new font is Tahoma, 9 points, weight 400).
+  // A named font of the resource set ("font_LS_Result"): the face, size and
+  // weight that the resource folder's "xtml\fonts.xml" gives it. The name is
+  // kept; a name the file does not hold leaves the settings as they are (a
+  // new font is Tahoma, 9 points, weight 400), with a log line.
   STDMETHOD(LoadResource)(LPCWSTR name) PURE;
   STDMETHOD(GetResourceName)(BSTR* name) PURE;
 };

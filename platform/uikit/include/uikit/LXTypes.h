@@ -119,6 +119,9 @@ inline constexpr DWORD LXE_MENUITEM = 102;       // a menu item was chosen (IZRD
 // window's attribute of that name, refuses.
 inline constexpr DWORD LXE_CLOSEREQUEST = 256;
 inline constexpr DWORD LXE_MENUCLOSED = 546;     // a popup menu closed
+// A window's close request was not refused: raised on it just before it is
+// destroyed.
+inline constexpr DWORD LXE_WINDOWCLOSED = 0x1002;
 inline constexpr DWORD LXE_CLICK = 0x1003;       // a control's click or change (4099)
 // Raised on an element itself as it is destroyed (after its children, before
 // its destroy listeners); it does not bubble.

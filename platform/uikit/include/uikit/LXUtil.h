@@ -76,6 +76,12 @@ HRESULT SetLXSkinName(ILXElement* element, LPCWSTR skinName, LPCWSTR resPath);
 // The program exits: every framework window of its own is asked to close
 // with "bExitProgram" set, which no listener can refuse.
 void CloseAllWindowsForExit();
+// Applies a named style: the attributes of a <style name="..."/> node that
+// a layout declared inside the element or one of its ancestors, else at the
+// top of a layout file read so far. The style's attributes are those of an
+// element node; its name does not rename the element. E_FAIL (and a log
+// line) when there is no such style.
+HRESULT ApplyStyle(ILXElement* element, LPCWSTR name);
 
 // Screen point <-> the element's client coordinates.
 HRESULT ScreenPoint2ClientPoint(ILXElement* element, POINT* point);

@@ -5,6 +5,7 @@
 #include "uikit/LXControls.h"
 #include "uikit/LXEdit.h"
 #include "uikit/LXElement.h"
+#include "uikit/LXListView.h"
 #include "uikit/LXMenu.h"
 #include "uikit/LXObjects.h"
 #include "uikit/LXScrollView.h"

@@ -16,6 +16,23 @@ void WINAPI GetLocalTime(SYSTEMTIME* st);
 void WINAPI GetSystemTimeAsFileTime(FILETIME* ft);
 BOOL WINAPI FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st);
 BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);
+// A time zone: UTC = local + Bias (minutes). The other fields are kept.
+struct TIME_ZONE_INFORMATION {
+  LONG Bias;
+  WCHAR StandardName[32];
+  SYSTEMTIME StandardDate;
+  LONG StandardBias;
+  WCHAR DaylightName[32];
+  SYSTEMTIME DaylightDate;
+  LONG DaylightBias;
+};
+typedef TIME_ZONE_INFORMATION* LPTIME_ZONE_INFORMATION;
+// A UTC time as local time in the zone; a null zone is the current one
+// (sim::clock::SetTimeZoneBias, else the process's own at that instant).
+// Only Bias of a given zone is applied. FALSE (ERROR_INVALID_PARAMETER) for
+// a time SystemTimeToFileTime would refuse.
+BOOL WINAPI SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* universal,
+                                            SYSTEMTIME* local);
 // On the virtual clock Sleep does not block: it moves the clock forward by
 // the time asked for (running no timers) and yields to other threads.
 void WINAPI Sleep(DWORD milliseconds);

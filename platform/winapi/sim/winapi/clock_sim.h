@@ -26,4 +26,10 @@ void SetTick(uint64_t tickMs);
 // Current time in ms on the active clock (the 64-bit tick count).
 uint64_t NowMs();
 
+// The current time zone of SystemTimeToTzSpecificLocalTime, as Windows'
+// bias (UTC = local + bias, minutes: -480 is UTC+8). ClearTimeZoneBias goes
+// back to the process's own zone; sim::winapi::Reset does too.
+void SetTimeZoneBias(int32_t minutes);
+void ClearTimeZoneBias();
+
 }  // namespace sim::clock
