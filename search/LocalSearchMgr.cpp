@@ -257,7 +257,7 @@ bool LocalSearchMgr::ShowAllWin(LPCWSTR text, DWORD count) {
       return false;
     }
     m_allWin = window;
-    m_windowListener.AddEventListener(m_allWin, LXE_WINDOWCLOSED, &LocalSearchMgr::OnAllWinClosed);
+    m_windowListener.AddEventListener(m_allWin, LXE_DESTROYED, &LocalSearchMgr::OnAllWinClosed);
     (void)m_allWin->BringToTop();
     RECT rect{};
     (void)m_allWin->GetRect(&rect);

@@ -324,8 +324,6 @@ HRESULT WindowState::RequestClose(bool exitProgram) {
   const bool refused = (SUCCEEDED(owner->GetAttributeInt(u"bCancelClose", &cancel)) && cancel != 0) ||
                        (data && SUCCEEDED(data->GetBool(u"bCancelClose", &cancelData)) && cancelData);
   if (refused && !exitProgram) return S_FALSE;
-  owner->RaiseEvent(LXE_WINDOWCLOSED, nullptr);
-  if (owner->IsDestroyed()) return S_OK;
   return owner->Destroy();
 }
 

@@ -119,12 +119,10 @@ inline constexpr DWORD LXE_MENUITEM = 102;       // a menu item was chosen (IZRD
 // window's attribute of that name, refuses.
 inline constexpr DWORD LXE_CLOSEREQUEST = 256;
 inline constexpr DWORD LXE_MENUCLOSED = 546;     // a popup menu closed
-// A window's close request was not refused: raised on it just before it is
-// destroyed.
-inline constexpr DWORD LXE_WINDOWCLOSED = 0x1002;
 inline constexpr DWORD LXE_CLICK = 0x1003;       // a control's click or change (4099)
 // Raised on an element itself as it is destroyed (after its children, before
-// its destroy listeners); it does not bubble.
+// its destroy listeners); it does not bubble. A window whose close request is
+// not refused hears it as it goes.
 inline constexpr DWORD LXE_DESTROYED = 0x1002;
 // A key down that no element took, raised on the window (IZRData "key": the
 // virtual-key code).
