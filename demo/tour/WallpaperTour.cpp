@@ -48,9 +48,13 @@ std::u16string WebPath(uint32_t id, const char16_t* file) {
 // A quarter of the picture at twice the thumbnail's size: each wallpaper
 // gives four thumbnails of its own.
 bool WriteThumbnail(const std::u16string& source, int quarter, const std::u16string& target) {
+  // Decoded reduced: the tour's own set-up must not hold a whole wallpaper.
+  HTEXTURE texture = CxImage::LoadTexture(source.c_str(), 2 * kThumbWidth, 2 * kThumbHeight);
   CxImage picture;
+  const bool taken = texture && picture.CreateFromTexture(texture);
+  if (texture) (void)DeleteTexture(texture);
   CxImage big;
-  if (!picture.Load(source.c_str()) || !picture.Resample(2 * kThumbWidth, 2 * kThumbHeight, 2, &big)) return false;
+  if (!taken || !picture.Resample(2 * kThumbWidth, 2 * kThumbHeight, 2, &big)) return false;
   CxImage thumb;
   if (!thumb.Create(kThumbWidth, kThumbHeight, 24, CXIMAGE_FORMAT_JPG)) return false;
   const long left = (quarter % 2) * kThumbWidth;
