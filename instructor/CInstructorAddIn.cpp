@@ -31,6 +31,8 @@ CInstructorAddIn::CInstructorAddIn() {
 }
 
 CInstructorAddIn::~CInstructorAddIn() {
+  // Normally Uninit came first; a handler left bound would reach a freed addin.
+  if (m_statusRegistered || m_commandHandler != EventBus::kNoHandler || m_screen) (void)Uninit();
   m_listener.ClearOwner();
   m_client.SetCallback(nullptr);
   m_client.CancelAll();

@@ -135,16 +135,12 @@ class InstructorAddInTest : public FrameFixture {
     sim::infohub::SetLoginStatus(2, kAccount);
     RunUntilIdle();
   }
-  // Signs in and waits for the badge answer (or for the check to end
-  // without a request).
+  // Signs in and, when the check sent a badge request, waits for its answer.
   void SignInAndSettle() {
-    const size_t before = m_server->RequestCount();
     SignIn();
-    RunUntil([&] { return m_server->RequestCount() > before; }, 1500);
-    for (int i = 0; i < 50; ++i) {
-      RunUntilIdle();
-      AdvanceAndRun(10);
-    }
+    BadgeState* client = m_addin->GetBadgeClient();
+    EXPECT_TRUE(RunUntil([&] { return client->PendingCount() == 0; }, 20000));
+    RunUntilIdle();
   }
   std::u16string IniPath() const { return PathUtil::GetAccountDataDir(kAccount) + u"Freshman\\FreshmanGuide.ini"; }
   int StoredState(int fallback = -999) const {
@@ -377,6 +373,23 @@ TEST_F(InstructorAddInTest, OnlySuspendedHotkeysWithAKeyComeBack) {
   m_addin->Uninit();
   EXPECT_TRUE(sim::winapi::RegisteredHotkeys().empty());
   m_addin.reset();
+}
+
+
+TEST_F(InstructorAddInTest, DeletedWithoutUninitLeavesNoHandlerBehind) {
+  SetCommandLine(u"host.exe sys/newerteach=true");
+  SignInAndSettle();
+  ASSERT_TRUE(m_addin->ScreenShown());
+  m_addin.reset();
+  EXPECT_NE(std::find(ScreenCalls().begin(), ScreenCalls().end(), "freed"), ScreenCalls().end());
+  // Status changes, tray commands and a new command line reach nothing.
+  sim::infohub::SetLoginStatus(4, kAccount);
+  RunUntilIdle();
+  SignIn();
+  FireEventOneInt(EventId::kTrayMenuChosen, m_tray->ItemId(CTrayMenu::Entry::Help));
+  SetCommandLine(u"host.exe sys/newerteach=true");
+  RunUntilIdle();
+  EXPECT_EQ(g_made, 1);
 }
 
 }  // namespace
