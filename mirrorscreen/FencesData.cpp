@@ -99,7 +99,11 @@ UINT32 FencesData::AdmitItem(DesktopItemInfo info) {
   const UINT32 id = NewItemId();
   if (id == 0) return 0;
   info.id = id;
-  if (info.wsFullPath == kRecycleBinPath) m_nRecycleBinId = static_cast<INT32>(id);
+  // Only a special item is the Recycle Bin: a file that names its class id
+  // is a file.
+  if (info.type == static_cast<UINT32>(DesktopItemType::Special) && info.wsFullPath == kRecycleBinPath) {
+    m_nRecycleBinId = static_cast<INT32>(id);
+  }
   return AddItem(id, &info) ? id : 0;
 }
 

@@ -107,6 +107,23 @@ TEST_F(MRCacheTest, FilesWithoutALayoutGiveTheDefaultLayout) {
   }
 }
 
+TEST_F(MRCacheTest, OnlyASpecialItemOfItsPathIsTheRecycleBin) {
+  const struct {
+    const char* name;
+    int type;
+    bool recycleBin;
+  } rows[] = {{"special", 1, true}, {"a file of that name", 4, false}, {"a shortcut", 2, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteHost(CacheFile(), std::string(R"([{"title":"","left":0,"right":0,"top":0,"buttom":0,"applist":[
+                 {"name":"bin","path":"::{645FF040-5081-101B-9F08-00AA002F954E}","type":)") +
+                               std::to_string(row.type) + "}]}]");
+    Reload();
+    ASSERT_EQ(1u, model->GetDesktopIds().size());
+    EXPECT_EQ(row.recycleBin ? static_cast<INT32>(model->GetDesktopIds()[0]) : 0, model->GetRecycleBinId());
+  }
+}
+
 TEST_F(MRCacheTest, DamagedPartsAreSkippedOneByOne) {
   // Element 2 has no title: the fences after it keep their place's id, so
   // there is a gap; two fences without rectangles take the moving fallback.
