@@ -6,6 +6,7 @@
 #include "Objects.h"
 #include "ScrollView.h"
 #include "TextObject.h"
+#include "TreeView.h"
 
 namespace uikit {
 
@@ -48,6 +49,10 @@ const ClassEntry kClasses[] = {
     {u"menuitem", clsid::MenuItem, Make<MenuItemElement>},
     {u"scrollview", clsid::ScrollView, Make<ScrollViewElement>},
     {u"scrollbar", clsid::ScrollBar, MakeLooseScrollBar},
+    {u"treeview", clsid::TreeView, Make<TreeViewElement>},
+    {nullptr, clsid::ItemModel, Make<ItemModelObject>},
+    {nullptr, clsid::ItemDelegate, Make<ItemDelegateObject>},
+    {nullptr, clsid::RowRenderer, Make<RowRendererObject>},
     {nullptr, clsid::Image, Make<ImageObject>},
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},
     {nullptr, clsid::ColorFill, Make<ColorFillObject>},

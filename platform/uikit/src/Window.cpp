@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "DropTarget.h"
+#include "ElementCore.h"
 #include "Log.h"
 #include "winapi/clock_sim.h"
 #include "winapi/error.h"
 #include "winapi/window.h"
+#include "uikit/LXUtil.h"
+#include "uikit/LXWindow.h"
 
 namespace uikit {
 
@@ -42,6 +45,25 @@ ElementCore* RootOf(HWND hwnd) {
   return nullptr;
 }
 
+// A floating window whose attribute "bHideOnDeactivate" is 1 hides when it
+// loses activation, unless a listener of 480 sets "bCancelHide" to 1.
+bool HidesOnDeactivate(ElementCore* core) {
+  if (core->ClassId() != clsid::FloatingWnd) return false;
+  LONG value = 0;
+  return SUCCEEDED(core->GetAttributeInt(u"bHideOnDeactivate", &value)) && value == 1;
+}
+
+void HideOnDeactivate(ElementCore* core) {
+  if (!HidesOnDeactivate(core) || core->IsDestroyed() || core->IsHidden()) return;
+  ComPtr<ILXElement> keep(core->PublicFace());
+  (void)core->SetAttribute(u"bCancelHide", LONG{0});
+  core->RaiseEvent(LXE_FLOATING_HIDING, nullptr);
+  LONG cancel = 0;
+  if (core->IsDestroyed() || (SUCCEEDED(core->GetAttributeInt(u"bCancelHide", &cancel)) && cancel == 1)) return;
+  core->ShowCommand(SW_HIDE);
+  if (!core->IsDestroyed()) core->RaiseEvent(LXE_FLOATING_HIDDEN, nullptr);
+}
+
 LRESULT CALLBACK LXWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ElementCore* core = RootOf(hwnd);
   WindowState* state = core != nullptr ? core->Window() : nullptr;
@@ -64,6 +86,15 @@ LRESULT CALLBACK LXWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       case WM_NCDESTROY:
         state->OnHandleDestroyed();
+        break;
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) HideOnDeactivate(core);
+        break;
+      case WM_SHOWWINDOW:
+        if (wParam != FALSE && HidesOnDeactivate(core)) {
+          ComPtr<ILXElement> keep(core->PublicFace());
+          core->RaiseEvent(LXE_FLOATING_SHOWN, nullptr);
+        }
         break;
       default:
         break;
