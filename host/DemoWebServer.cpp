@@ -27,6 +27,11 @@ constexpr Route kRoutes[] = {
     {"/upapp", "upapp.json", "application/json"},
     {"/pc/wallpaperreddot/red_dot.js", "red_dot.json", "application/javascript"},
     {"/pc/wallpaperreddot/thumb.jpg", "reddot_thumb.jpg", "image/jpeg"},
+    // Site icons of the demo's favorites.
+    {"/favicons/news.ico", "favicons/news.png", "image/png"},
+    {"/favicons/shop.ico", "favicons/shop.png", "image/png"},
+    {"/favicons/code.ico", "favicons/code.png", "image/png"},
+    {"/favicons/video.ico", "favicons/video.png", "image/png"},
 };
 
 constexpr const char* kRankKey = "OD_ORVIXGRADE";
