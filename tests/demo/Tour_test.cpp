@@ -49,8 +49,9 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
   for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-rank-card.png",
-                           "tour-08-tray-menu.png", "tour-10-slide-show-cross-fade.png",
-                           "tour-13-windows-desktop-again.png", "tour-14-item-grid.png", "tour-15-item-drag.png",
+                           "tour-08-tray-menu.png", "tour-09-favorites-panel.png",
+                           "tour-11-slide-show-cross-fade.png", "tour-14-windows-desktop-again.png",
+                           "tour-15-item-grid.png", "tour-16-item-drag.png",
                            "tour-icon-cells.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }

@@ -5,6 +5,7 @@
 #include "favorites/CFavoritesCtrl.h"
 
 #include "FavoritesTestSupport.h"
+#include "core/ComModule.h"
 #include "core/EventSenders.h"
 #include "winapi/sysmetrics.h"
 #include "infohub/infohub_sim.h"
@@ -103,6 +104,15 @@ TEST(FavoritesSyncStateTest, TheStateMovesByTheTable) {
   EXPECT_EQ(std::u16string(NGFavoritesFrame::SyncButtonText(S::SyncFailed)), u"点击重新同步收藏夹");
   EXPECT_EQ(std::u16string(NGFavoritesFrame::SyncButtonText(S::FileFailed)), u"导入IE浏览器收藏夹");
   EXPECT_EQ(std::u16string(NGFavoritesFrame::SyncStateText(S::ImportFoundNothing)), u"浏览器中没有收藏");
+}
+
+TEST(FavoritesClassesTest, ThePanelAndTheButtonAreServedByTheirClassIds) {
+  for (const CLSID& clsid : {CLSID_NGFavoritesFrame, CLSID_CFavoritesCtrl}) {
+    CComPtr<IClassFactory> factory;
+    EXPECT_EQ(DllGetClassObject(clsid, __uuidof(IClassFactory), reinterpret_cast<void**>(&factory)), S_OK);
+    EXPECT_TRUE(factory);
+  }
+  EXPECT_FALSE(CreateFavoritesCtrlObject(nullptr));
 }
 
 TEST(FavoritesProgressTest, TheBarGrowsFromATenthToTheWholeIndicator) {
