@@ -360,6 +360,34 @@ TEST_F(FavoritesPanelTest, TheUseOldDataButtonBringsTheLoadedDataBack) {
   EXPECT_NE(Panel().Tree().Model()->Find(2), nullptr);
 }
 
+TEST_F(FavoritesPanelTest, ASyncPressDuringALoadCancelsItAndStartsNothing) {
+  for (int i = 0; i < 400; ++i) WriteLink(u"S" + Utf8ToWide(std::to_string(i)) + u".url", u"http://s.example/");
+  MakePanel();
+  WaitForLoad(1);
+  const size_t reportsBefore = sim::infohub::ButtonReports().size();
+  CComQIPtr<ILXEventSupporter> sync(Panel().Part(u"synchronizeWithIE"));
+  sync->FireEvent(LXE_CLICK, nullptr);  // starts the synchronisation
+  ASSERT_TRUE(Panel().LoaderRecorded());
+  sync->FireEvent(LXE_CLICK, nullptr);  // cancels it: the loader is joined
+  const auto reports = sim::infohub::ButtonReports();
+  ASSERT_EQ(reports.size(), reportsBefore + 2);
+  EXPECT_EQ(reports[reportsBefore], "0x8001e0b");
+  EXPECT_EQ(reports[reportsBefore + 1], "0x8001e0e");
+  WaitForLoad(2);
+  AdvanceAndRun(100);
+  EXPECT_EQ(Panel().RebuildCount(), 2);
+  EXPECT_FALSE(Panel().LoaderRecorded());
+  if (Panel().Manager().GetState() == FavoritesState::Empty) {
+    // Cancelled before the walk ended: the loaded data are the backup.
+    EXPECT_EQ(Panel().SyncState(), FavoritesSyncState::SyncFailed);
+    EXPECT_EQ(TextOf(u"synchronizeWithIE"), u"点击重新同步收藏夹");
+    EXPECT_FALSE(Hidden(u"useOldDataBtnLine"));
+    EXPECT_TRUE(Hidden(u"syncFail"));
+    CComQIPtr<ILXEventSupporter>(Panel().Part(u"useOldBtn"))->FireEvent(LXE_CLICK, nullptr);
+    EXPECT_EQ(Panel().SyncState(), FavoritesSyncState::FileRead);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The button
 
