@@ -225,11 +225,14 @@ void FavoritesMgr::LoadFrameSize(int* width, int* height) const {
   *height = h;
 }
 
-bool FavoritesMgr::HasBackup() const { return m_spare->Root() != nullptr && IsLoaded(m_spare->State()); }
+bool FavoritesMgr::HasBackup() const {
+  if (m_loaderRecorded) return false;
+  return m_spare->Root() != nullptr && IsLoaded(m_spare->State());
+}
 
 void FavoritesMgr::UseBackup() { SwapData(); }
 
 const FavoritesLink* FavoritesMgr::GetLink(int32_t id) const {
-  if (m_current.load()->State() == FavoritesState::Loading) return nullptr;
+  if (IsBusy()) return nullptr;
   return m_current.load()->FindLink(id);
 }

@@ -27,6 +27,7 @@
 #include "favorites/IFavoritesImportCallback.h"
 #include "favorites/IKtAsyncFuncInterface.h"
 #include "favorites/JsonImportor.h"
+#include "core/LXListeners.h"
 #include "winapi/window.h"
 
 inline constexpr UINT kFavoritesLoadStartMsg = WM_USER + 1;
@@ -44,6 +45,10 @@ enum class FavoritesWordingIndex : WPARAM { ReadFile = 0, Sync = 1, Import = 2 }
 const FavoritesWording* FavoritesLoadingWording(WPARAM index);
 
 enum class FavoritesSource { File, Browser };
+
+class TreeViewModel;
+class TreeModelItem;
+struct ILXTreeView;
 
 class FavoritesMgr : public IFavoritesImportCallback {
  public:
@@ -75,12 +80,38 @@ class FavoritesMgr : public IFavoritesImportCallback {
   void LoadFrameSize(int* width, int* height) const;
 
   FavoritesState GetState() const { return m_current.load()->State(); }
-  // True when the backup has a root and loaded successfully.
+  // True when the backup has a root and loaded successfully (false while a
+  // loader is recorded).
   bool HasBackup() const;
   // Swaps the shown data and the backup, with their states.
   void UseBackup();
   // The link record of id; null while loading or when id has none.
   const FavoritesLink* GetLink(int32_t id) const;
+
+  // The panel records its loader here from its start to the handling of its
+  // end message; meanwhile GetLink, HasBackup, UpdateRowIcon and the tree's
+  // handlers refuse, since the loader swaps and clears the data.
+  void SetLoaderRecorded(bool recorded) { m_loaderRecorded = recorded; }
+  bool IsBusy() const { return m_loaderRecorded || GetState() == FavoritesState::Loading; }
+
+  // The tree (FavoritesMgrTree.cpp), UI thread. FillTree makes one item and
+  // one row element per node under the root and opens the folders whose
+  // flag is set; ReadExpandedFromView copies the view's open state back.
+  void FillTree(ILXTreeView* view, TreeViewModel* model);
+  void ReadExpandedFromView(ILXTreeView* view, TreeViewModel* model);
+  void SetHoverGroup(int32_t id) { m_hoverGroup = id; }
+  int32_t HoverGroup() const { return m_hoverGroup; }
+  int32_t HoverGroupEnd() const { return m_hoverGroupEnd; }
+  // The end is the last visible row of the group: down the last children of
+  // open folders; -1 without a group or for an id the data does not hold.
+  void UpdateHoverGroupEnd();
+  bool IsHoverGroupEnd(int32_t id) const { return id == m_hoverGroupEnd; }
+  // Puts the link's cached icon into its row when the file decodes.
+  void UpdateRowIcon(TreeViewModel* model, int32_t id);
+  static TreeModelItem* NodeItemFromEvent(IUnknown* event);
+  HRESULT OnTreeEvent(DWORD eventId, ILXElement* sender, IUnknown* event);
+  // The row element of a node: icon (child 0) and name (child 1).
+  CComPtr<ILXFrame> CreateRowElement(const FavoritesNode& node) const;
 
   const FavoritesData& Current() const { return *m_current.load(); }
   const FavoritesData& Backup() const { return *m_spare; }
@@ -108,4 +139,8 @@ class FavoritesMgr : public IFavoritesImportCallback {
   IEImportor m_browserImportor;
   JsonImportor m_fileImportor;
   IKtAsyncFuncInterface* m_iconRequests;
+  std::atomic<bool> m_loaderRecorded{false};
+  int32_t m_hoverGroup = -1;
+  int32_t m_hoverGroupEnd = -1;
+  CLXEventListenerPtr<FavoritesMgr> m_treeEvents{this};
 };

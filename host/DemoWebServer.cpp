@@ -30,6 +30,11 @@ constexpr Route kRoutes[] = {
     {"/pc/wallpaperreddot/thumb.jpg", "reddot_thumb.jpg", "image/jpeg"},
     {"/share/photo.jpg", "reddot_thumb.jpg", "image/jpeg"},
     {"/floatwindow.js", "floatwindow.json", "application/javascript"},
+    // Site icons of the demo's favorites.
+    {"/favicons/news.ico", "favicons/news.png", "image/png"},
+    {"/favicons/shop.ico", "favicons/shop.png", "image/png"},
+    {"/favicons/code.ico", "favicons/code.png", "image/png"},
+    {"/favicons/video.ico", "favicons/video.png", "image/png"},
 };
 
 constexpr const char* kRankKey = "OD_ORVIXGRADE";

@@ -18,6 +18,7 @@
 #include "DemoMessages.h"
 #include "DemoWebServer.h"
 #include "HostRpcChannel.h"
+#include "FavoritesPicture.h"
 #include "ItemGridPicture.h"
 #include "RecentRow.h"
 #include "WallpaperTour.h"
@@ -374,6 +375,12 @@ int Run(const Options& options) {
         (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::RunUntilIdle();
       }
+
+      // The navigation screen's favorites button opens the favorites panel.
+      if (!WriteDemoFavorites(platform, web)) ++failures;
+      std::printf("pandrel-tour: ODSetDesktopPage(4) returned %d\n", ODSetDesktopPage(4));
+      NextInput();
+      if (!ShowFavoritesPanel([&] { pictures.Take("favorites-panel"); })) ++failures;
 
       // The slide show of the other pictures: its first one is new on the
       // screen, then it cross-fades to the next.

@@ -53,9 +53,10 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   (void)DeleteTexture(mirror);
   for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-rank-card.png",
                            "tour-08-tray-new-message.png", "tour-09-message-card.png", "tour-10-tray-menu.png",
-                           "tour-12-slide-show-cross-fade.png", "tour-15-windows-desktop-again.png",
-                           "tour-16-item-grid.png", "tour-17-item-drag.png", "tour-icon-cells.png",
-                           "tour-recent-row.png"}) {
+                           "tour-11-favorites-panel.png", "tour-13-slide-show-cross-fade.png",
+                           "tour-16-windows-desktop-again.png", "tour-17-item-grid.png", "tour-18-item-drag.png",
+                           "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
+                           "tour-wallpaper-download.png", "tour-wallpaper-tips.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // Every picture shows a state of its own.

@@ -28,6 +28,9 @@
 namespace pandrel::test {
 
 inline constexpr const char16_t* kFavoritesFolder = u"C:\\Users\\user\\Favorites";
+// The favorites file of the test bed's user.
+inline constexpr const char16_t* kFavoritesFile =
+    u"C:\\Users\\user\\Documents\\Karvest Files\\Orvix\\All Users\\Navigate\\user_favorites.json";
 
 inline bool LogHas(const std::u16string& text) {
   for (const auto& record : sim::sharedkit::LoggedRecords()) {

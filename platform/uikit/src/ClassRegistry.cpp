@@ -9,6 +9,7 @@
 #include "Objects.h"
 #include "ScrollView.h"
 #include "TextObject.h"
+#include "TreeView.h"
 
 namespace uikit {
 
@@ -57,6 +58,10 @@ const ClassEntry kClasses[] = {
     {u"scrollview", clsid::ScrollView, Make<ScrollViewElement>},
     {u"listview", clsid::ListView, Make<ListViewElement>},
     {u"scrollbar", clsid::ScrollBar, MakeLooseScrollBar},
+    {u"treeview", clsid::TreeView, Make<TreeViewElement>},
+    {nullptr, clsid::ItemModel, Make<ItemModelObject>},
+    {nullptr, clsid::ItemDelegate, Make<ItemDelegateObject>},
+    {nullptr, clsid::RowRenderer, Make<RowRendererObject>},
     {nullptr, clsid::Image, Make<ImageObject>},
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},
     {nullptr, clsid::ColorFill, Make<ColorFillObject>},

@@ -120,9 +120,11 @@ ElementCore* Captured() {
   return s.pressed[1].Get();
 }
 
-void Track(POINT point) {
-  S().cursor = point;
+// The cursor stays inside a ClipCursor rectangle, as a real pointer would.
+void Track(POINT& point) {
   winapi::internal::SetCursorPoint(point);
+  (void)GetCursorPos(&point);
+  S().cursor = point;
 }
 
 // Key input goes to the window with the keyboard focus, else the active one.

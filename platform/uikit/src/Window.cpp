@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "DropTarget.h"
+#include "ElementCore.h"
 #include "Log.h"
 #include "uikit/LXUtil.h"
 #include "sharedkit/ZRData.h"
 #include "winapi/clock_sim.h"
 #include "winapi/error.h"
 #include "winapi/window.h"
+#include "uikit/LXWindow.h"
 
 namespace uikit {
 
@@ -44,6 +46,25 @@ ElementCore* RootOf(HWND hwnd) {
   return nullptr;
 }
 
+// A floating window whose attribute "bHideOnDeactivate" is 1 hides when it
+// loses activation, unless a listener of 480 sets "bCancelHide" to 1.
+bool HidesOnDeactivate(ElementCore* core) {
+  if (core->ClassId() != clsid::FloatingWnd) return false;
+  LONG value = 0;
+  return SUCCEEDED(core->GetAttributeInt(u"bHideOnDeactivate", &value)) && value == 1;
+}
+
+void HideOnDeactivate(ElementCore* core) {
+  if (!HidesOnDeactivate(core) || core->IsDestroyed() || core->IsHidden()) return;
+  ComPtr<ILXElement> keep(core->PublicFace());
+  (void)core->SetAttribute(u"bCancelHide", LONG{0});
+  core->RaiseEvent(LXE_FLOATING_HIDING, nullptr);
+  LONG cancel = 0;
+  if (core->IsDestroyed() || (SUCCEEDED(core->GetAttributeInt(u"bCancelHide", &cancel)) && cancel == 1)) return;
+  core->ShowCommand(SW_HIDE);
+  if (!core->IsDestroyed()) core->RaiseEvent(LXE_FLOATING_HIDDEN, nullptr);
+}
+
 LRESULT CALLBACK LXWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ElementCore* core = RootOf(hwnd);
   WindowState* state = core != nullptr ? core->Window() : nullptr;
@@ -71,6 +92,10 @@ LRESULT CALLBACK LXWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             }
           }
         }
+        if (wParam != FALSE && HidesOnDeactivate(core)) {
+          ComPtr<ILXElement> keep(core->PublicFace());
+          core->RaiseEvent(LXE_FLOATING_SHOWN, nullptr);
+        }
         break;
       case WM_CLOSE: {
         ComPtr<ILXElement> keep(core->PublicFace());
@@ -79,6 +104,9 @@ LRESULT CALLBACK LXWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       case WM_NCDESTROY:
         state->OnHandleDestroyed();
+        break;
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) HideOnDeactivate(core);
         break;
       default:
         break;

@@ -1,6 +1,7 @@
 // The dispatcher: the internal task API and the sim control of queues,
 // timers and the UI thread.
 #include "winapi/dispatch.h"
+#include "winapi/input.h"
 
 #include <chrono>
 #include <mutex>
@@ -132,6 +133,7 @@ void Reset() {
   WindowTable::Instance().Reset();
   for (auto& queue : queues) queue->Close();
   queues.clear();
+  (void)ClipCursor(nullptr);
   ::winapi::detail::StoreCursorPoint(POINT{0, 0});
   sim::clock::ClearTimeZoneBias();
 

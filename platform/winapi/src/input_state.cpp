@@ -1,10 +1,12 @@
 // The key-state table, the cursor point and the mouse capture.
+#include <algorithm>
 #include <array>
 #include <mutex>
 
 #include "message_pump.h"
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
+#include "winapi/cursor_sim.h"
 #include "winapi/input.h"
 #include "winapi/input_state.h"
 #include "winapi/window.h"
@@ -98,6 +100,80 @@ void SetKeyState(UINT vk, bool down) {
 }
 
 }  // namespace winapi::internal
+
+namespace {
+
+struct CursorClip {
+  std::mutex mutex;
+  bool set = false;
+  RECT rect{};
+};
+
+CursorClip& TheClip() {
+  static CursorClip* clip = new CursorClip();
+  return *clip;
+}
+
+}  // namespace
+
+namespace winapi::detail {
+
+POINT ClipCursorPoint(POINT point) {
+  CursorClip& clip = TheClip();
+  std::lock_guard lock(clip.mutex);
+  if (!clip.set) return point;
+  if (point.x < clip.rect.left) point.x = clip.rect.left;
+  if (point.x >= clip.rect.right) point.x = clip.rect.right - 1;
+  if (point.y < clip.rect.top) point.y = clip.rect.top;
+  if (point.y >= clip.rect.bottom) point.y = clip.rect.bottom - 1;
+  return point;
+}
+
+}  // namespace winapi::detail
+
+BOOL WINAPI ClipCursor(const RECT* rect) {
+  CursorClip& clip = TheClip();
+  {
+    std::lock_guard lock(clip.mutex);
+    if (rect == nullptr) {
+      clip.set = false;
+      return TRUE;
+    }
+    const RECT screen = winapi::internal::DesktopRect();
+    RECT r{std::max(rect->left, screen.left), std::max(rect->top, screen.top), std::min(rect->right, screen.right),
+           std::min(rect->bottom, screen.bottom)};
+    // An empty rectangle still holds the cursor at its corner.
+    if (r.right <= r.left) r.right = r.left + 1;
+    if (r.bottom <= r.top) r.bottom = r.top + 1;
+    clip.set = true;
+    clip.rect = r;
+  }
+  winapi::detail::StoreCursorPoint(winapi::detail::CurrentCursorPoint());
+  return TRUE;
+}
+
+namespace sim::cursor {
+
+bool ClipRect(RECT* rect) {
+  CursorClip& clip = TheClip();
+  std::lock_guard lock(clip.mutex);
+  if (!clip.set) return false;
+  if (rect != nullptr) *rect = clip.rect;
+  return true;
+}
+
+}  // namespace sim::cursor
+
+BOOL WINAPI GetClipCursor(LPRECT rect) {
+  if (rect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  CursorClip& clip = TheClip();
+  std::lock_guard lock(clip.mutex);
+  *rect = clip.set ? clip.rect : winapi::internal::DesktopRect();
+  return TRUE;
+}
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
   if (point == nullptr) {

@@ -62,6 +62,7 @@ POINT CurrentCursorPoint() {
 }
 
 void StoreCursorPoint(POINT point) {
+  point = ClipCursorPoint(point);
   g_cursorPoint.store(static_cast<uint32_t>(point.x) |
                           (static_cast<uint64_t>(static_cast<uint32_t>(point.y)) << 32),
                       std::memory_order_relaxed);

@@ -51,5 +51,7 @@ int& CrossThreadSendDepth();
 // The point that posted messages carry (the input layer keeps it current).
 POINT CurrentCursorPoint();
 void StoreCursorPoint(POINT point);
+// input_state.cpp: the point moved into the ClipCursor rectangle, when one is set.
+POINT ClipCursorPoint(POINT point);
 
 }  // namespace winapi::detail

@@ -2,6 +2,7 @@
 // double-click time and the mouse capture.
 #include "DispatcherTestSupport.h"
 #include "winapi/input.h"
+#include "winapi/cursor_sim.h"
 #include "winapi/input_state.h"
 
 namespace pandrel::test {
@@ -34,6 +35,38 @@ TEST_F(InputStateTest, TheCursorIsThePointTheInputLayerKeepsAndStaysOnTheScreen)
     EXPECT_EQ(row.wantX, point.x);
     EXPECT_EQ(row.wantY, point.y);
   }
+}
+
+TEST_F(InputStateTest, AClipRectangleHoldsTheCursorUntilFreed) {
+  ASSERT_TRUE(SetCursorPos(50, 50));
+  const RECT clip{100, 200, 300, 201};
+  ASSERT_TRUE(ClipCursor(&clip));
+  RECT read{};
+  ASSERT_TRUE(sim::cursor::ClipRect(&read));
+  EXPECT_TRUE(EqualRect(&read, &clip));
+  POINT point{};
+  ASSERT_TRUE(GetCursorPos(&point));  // moved inside at once
+  EXPECT_EQ(100, point.x);
+  EXPECT_EQ(200, point.y);
+  struct Row {
+    int x, y;
+    LONG wantX, wantY;
+  };
+  const Row rows[] = {{150, 200, 150, 200}, {500, 900, 299, 200}, {-5, -5, 100, 200}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
+    winapi::internal::SetCursorPoint(POINT{row.x, row.y});  // as injected input moves it
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(row.wantX, point.x);
+    EXPECT_EQ(row.wantY, point.y);
+  }
+  ASSERT_TRUE(ClipCursor(nullptr));
+  EXPECT_FALSE(sim::cursor::ClipRect(nullptr));
+  ASSERT_TRUE(SetCursorPos(700, 700));
+  ASSERT_TRUE(GetCursorPos(&point));
+  EXPECT_EQ(700, point.x);
+  ASSERT_TRUE(GetClipCursor(&read));
+  EXPECT_EQ(1920, read.right);
 }
 
 TEST_F(InputStateTest, AKeyReadsDownWhileHeldAndItsToggleFlipsWithEachPress) {

@@ -58,6 +58,14 @@ struct ILXPopupWin : ILXWin {
 };
 PANDREL_INTERFACE_ID(ILXPopupWin, "4FF1A1C0-C91E-4322-A068-77DA38B1C3D4")
 
+// A floating window with the attribute "bHideOnDeactivate" = 1 hides when it
+// loses activation: 480 first (the window's attribute "bCancelHide" is 0;
+// a listener sets it to 1 to keep the window shown), then, once hidden, 481.
+// 482 is raised each time such a window is shown.
+inline constexpr DWORD LXE_FLOATING_HIDING = 480;
+inline constexpr DWORD LXE_FLOATING_HIDDEN = 481;
+inline constexpr DWORD LXE_FLOATING_SHOWN = 482;
+
 struct ILXFloatingWnd : ILXPopupWin {
   // Shows (show true) or hides the window; noActivate keeps the active window.
   STDMETHOD(ShowFloating)(BOOL show, BOOL noActivate) PURE;

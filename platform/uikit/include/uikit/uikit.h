@@ -9,6 +9,7 @@
 #include "uikit/LXMenu.h"
 #include "uikit/LXObjects.h"
 #include "uikit/LXScrollView.h"
+#include "uikit/LXTreeView.h"
 #include "uikit/LXTypes.h"
 #include "uikit/LXUtil.h"
 #include "uikit/LXWindow.h"

@@ -116,6 +116,12 @@ BOOL WINAPI GetCursorPos(LPPOINT point);
 // Moves the cursor's point, kept inside the screen. The framework's pointer
 // state (hover, presses) moves only with injected input, not with this call.
 BOOL WINAPI SetCursorPos(int x, int y);
+// Confines the cursor to the rectangle (right and bottom excluded, cut to
+// the screen); null frees it. The cursor is moved inside at once, and every
+// later move (SetCursorPos, injected input) stays inside.
+BOOL WINAPI ClipCursor(const RECT* rect);
+// The confining rectangle: the screen while the cursor is free.
+BOOL WINAPI GetClipCursor(LPRECT rect);
 
 // ---- keys
 // High-order bit (the value is negative) while the key is down; low-order
