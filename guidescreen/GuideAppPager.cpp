@@ -55,6 +55,7 @@ bool GuideAppPager::Attach(ILXElement* root) {
     complete = complete && m_dots[i] && m_pages[i];
     RECT rect{};
     if (m_pages[i] && SUCCEEDED(m_pages[i]->GetRect(&rect))) m_targets[i] = POINT{rect.left, rect.top};
+    m_homes[i] = m_targets[i];
   }
   if (!complete) {
     LogWriteText(u"file", __LINE__, u"func", 2, u"GuideAppPager", u"a part of the paged list is missing");
@@ -128,6 +129,19 @@ void GuideAppPager::SetApps(std::vector<uint32_t> ids) {
   ResetCells();
   m_apps = std::move(ids);
   m_pageCount = PageCount(m_apps.size());
+  // A page in view beyond a shorter list would fill nothing and focus no
+  // dot: the list starts again at its first page.
+  if (m_currentPage >= m_pageCount) ReturnToFirstPage();
+}
+
+void GuideAppPager::ReturnToFirstPage() {
+  m_timer.Erase(kSlideTimer);
+  m_sliding = false;
+  m_currentPage = 0;
+  for (int i = 0; i < kMaxPages; ++i) {
+    m_targets[i] = POINT{m_homes[i].x, m_homes[i].y};
+    MovePage(i, m_homes[i].x, m_homes[i].y);
+  }
 }
 
 void GuideAppPager::ShowCurrentPage() {
@@ -143,6 +157,10 @@ IOrvixItem* GuideAppPager::CreateCell(size_t index, ILXFrame* container, uint32_
   if (FAILED(cell->Create(container, 0))) return nullptr;
   cell->put_HoverCursor(ATL::CComBSTR(u"hand"));
   cell->SetMargins(RECT{-1, 0, -1, 0});
+  // Two rows of four in the page; the margins let four fill its 320 pixels.
+  const LONG column = static_cast<LONG>(index % kPageSize % kColumns);
+  const LONG row = static_cast<LONG>(index % kPageSize / kColumns);
+  cell->SetPosition(column * kCellPitchX - 1, row * kCellPitchY);
   cell->put_Id(appId);
   cell->put_Type(static_cast<UINT32>(ItemType::App));
   (void)m_events.AddEventListener(cell, kCellClick, &GuideAppPager::OnCellClicked);
