@@ -93,8 +93,12 @@ class GuideAppPager : public VBatchInfoFetcherSink {
   // Reports the stay on the page in view.
   void Refresh();
   void ReportStayTime(int page);
-  void OnMouseEnter(ILXElement* entered);
-  void OnMouseLeave(ILXElement* left);
+  // The hover looks; withPages also shows (hides) the page buttons and dots.
+  void OnMouseEnter(ILXElement* entered, bool withPages = true);
+  void OnMouseLeave(ILXElement* left, bool withPages = true);
+  void ShowPageControls(bool shown);
+  // A guide icon cell in the container at its place in a page of eight.
+  static ATL::CComPtr<IOrvixItem> NewCell(ILXFrame* container, size_t position, uint32_t appId);
   void FetchInfo(const std::vector<uint32_t>& ids);
 
   // The batch fetch delivered an app: its cell shows the new name and logo.
