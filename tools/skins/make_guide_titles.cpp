@@ -7,6 +7,8 @@
 //                                     video, book, music, live, friends)
 //   icon_<kind>_{normal,hover}.png    32 x 32 mark of the cell, top right
 //   Orvix-{normal,hover,down}+.png    44 x 40 navigation button of screen 3
+//   myapps_{normal,hover}.png         108 x 34 the my-apps button
+//   page_{prev,next}.png              18 x 40 the page buttons of a cell
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -229,6 +231,24 @@ int main(int argc, char** argv) {
     };
     nav.Paint(star, {1, 0.86, 0.35, b.star});
     ok = nav.Write(skin / (std::string("Orvix-") + b.name + "+.png")) && ok;
+  }
+  for (bool hover : {false, true}) {
+    Picture button(108, 34);
+    button.Paint(Rounded(0, 0, 108, 34, 17), {0, 0, 0, hover ? 0.42 : 0.3});
+    font.Draw(button, U"我的应用", 16, 17, 23, {0, 0, 0, 0.4});
+    font.Draw(button, U"我的应用", 16, 16, 22, {1, 1, 1, 1});
+    button.Paint(Triangle(86, 11, 86, 23, 93, 17), {1, 1, 1, 1});
+    ok = button.Write(skin / (hover ? "myapps_hover.png" : "myapps_normal.png")) && ok;
+  }
+  for (bool next : {false, true}) {
+    Picture page(18, 40);
+    page.Paint(Rounded(0, 0, 18, 40, 4), {0, 0, 0, 0.28});
+    if (next) {
+      page.Paint(Triangle(6, 13, 6, 27, 13, 20), {1, 1, 1, 0.95});
+    } else {
+      page.Paint(Triangle(12, 13, 12, 27, 5, 20), {1, 1, 1, 0.95});
+    }
+    ok = page.Write(skin / (next ? "page_next.png" : "page_prev.png")) && ok;
   }
   return ok ? 0 : 1;
 }
