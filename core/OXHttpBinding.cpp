@@ -16,9 +16,11 @@ typedef const char* (*HeaderEntry)(HttpRequest, const char*);
 typedef BOOL (*RequestBoolEntry)(HttpRequest);
 typedef void (*RequestVoidEntry)(HttpRequest);
 
+// Never destroyed: managers that cancel their requests when the singleton
+// registry shuts them down at exit still find it after static destruction.
 LazyLibrary& Library() {
-  static LazyLibrary library(u"OXHttp.dll");
-  return library;
+  static LazyLibrary* library = new LazyLibrary(u"OXHttp.dll");
+  return *library;
 }
 
 }  // namespace
