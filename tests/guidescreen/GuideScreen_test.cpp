@@ -26,6 +26,7 @@
 #include "itemgrid/OrvixItem.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "winapi/com_sim.h"
+#include "winapi/registry.h"
 
 using pandrel::test::FakeAddinScope;
 using pandrel::test::LoopbackServer;
@@ -309,6 +310,30 @@ TEST_F(GuideScreenTest, ALoginAndANewerCategoryListReachTheCells) {
     EXPECT_EQ(cell->Apps()[0].appId, 310000000 + 100 * c);
     ASSERT_NE(cell->Pager().CellAt(0), nullptr);
   }
+}
+
+TEST_F(GuideScreenTest, TheGuideClassesAreRegistered) {
+  ASSERT_EQ(S_OK, DllRegisterServer());
+  struct Row {
+    const char16_t* clsid;
+    const char16_t* progId;
+  };
+  const std::vector<Row> rows = {
+      {u"{02F91C3E-6BFA-43E0-B005-0BD199572A3A}", u"CCategoryAppCtrl.CCategoryAppCtrl.1"},
+      // A ProgID holds at most 39 characters: the second name is cut.
+      {u"{55CEFB28-4D88-41E0-85D7-787C705796F8}", u"CFriendUsingAppCtrl.CFriendUsingAppCt.1"},
+      {u"{9A1D2C47-3E5B-4F60-8B71-C2D3E4F5A6B7}", u"CRecommendAppContainer.CRecommendAppC.1"},
+      {u"{C4E2A9B7-1D3F-4A85-9E6C-7B0D2F1A3C58}", u"CGuideScreen.CGuideScreen.1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.progId, row.progId + 8));
+    WCHAR progId[256] = {};
+    LONG bytes = sizeof progId;
+    const std::u16string key = std::u16string(u"CLSID\\") + row.clsid + u"\\ProgID";
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), progId, &bytes));
+    EXPECT_EQ(std::u16string(progId), row.progId);
+  }
+  EXPECT_EQ(S_OK, DllUnregisterServer());
 }
 
 }  // namespace
