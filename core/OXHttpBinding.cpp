@@ -16,71 +16,92 @@ typedef const char* (*HeaderEntry)(HttpRequest, const char*);
 typedef BOOL (*RequestBoolEntry)(HttpRequest);
 typedef void (*RequestVoidEntry)(HttpRequest);
 
-LazyLibrary& Library() {
-  static LazyLibrary library(u"OXHttp.dll");
-  return library;
+// Set once the library object is destroyed with the other statics: a
+// manager that cancels its requests when the singleton registry shuts it down
+// at exit then finds no library instead of a destroyed one.
+bool s_libraryGone = false;
+
+struct OXHttpLibrary : LazyLibrary {
+  OXHttpLibrary() : LazyLibrary(u"OXHttp.dll") {}
+  ~OXHttpLibrary() { s_libraryGone = true; }
+};
+
+LazyLibrary* Library() {
+  static OXHttpLibrary library;
+  return s_libraryGone ? nullptr : &library;
+}
+
+template <class Fn>
+Fn EntryOf(const char* name) {
+  LazyLibrary* library = Library();
+  return library ? library->EntryAs<Fn>(name) : nullptr;
 }
 
 }  // namespace
 
 void oxHttpStartup() {
-  auto entry = Library().EntryAs<StartupEntry>("oxHttpStartup");
+  auto entry = EntryOf<StartupEntry>("oxHttpStartup");
   if (entry) entry();
 }
 
 HttpRequest oxAsyncGet(const char* url, const char* headers, HttpCompletion done, void* context, DWORD reserved) {
-  auto entry = Library().EntryAs<AsyncGetEntry>("oxAsyncGet");
+  auto entry = EntryOf<AsyncGetEntry>("oxAsyncGet");
   return entry ? entry(url, headers, done, context, reserved) : 0;
 }
 
 HttpRequest oxAsyncDownload(const char* url, const char* headers, const char* path, HttpCompletion done,
                             void* context, HttpProgress progress) {
-  auto entry = Library().EntryAs<AsyncDownloadEntry>("oxAsyncDownload");
+  auto entry = EntryOf<AsyncDownloadEntry>("oxAsyncDownload");
   return entry ? entry(url, headers, path, done, context, progress) : 0;
 }
 
 DWORD oxGetHttpCode(HttpRequest request) {
-  auto entry = Library().EntryAs<RequestDwordEntry>("oxGetHttpCode");
+  auto entry = EntryOf<RequestDwordEntry>("oxGetHttpCode");
   return entry ? entry(request) : 0;
 }
 
 const char* oxGetHttpBody(HttpRequest request) {
-  auto entry = Library().EntryAs<RequestTextEntry>("oxGetHttpBody");
+  auto entry = EntryOf<RequestTextEntry>("oxGetHttpBody");
   return entry ? entry(request) : nullptr;
 }
 
 DWORD oxGetHttpBodyLen(HttpRequest request) {
-  auto entry = Library().EntryAs<RequestDwordEntry>("oxGetHttpBodyLen");
+  auto entry = EntryOf<RequestDwordEntry>("oxGetHttpBodyLen");
   return entry ? entry(request) : 0;
 }
 
 const char* oxGetHttpHeader(HttpRequest request, const char* name) {
-  auto entry = Library().EntryAs<HeaderEntry>("oxGetHttpHeader");
+  auto entry = EntryOf<HeaderEntry>("oxGetHttpHeader");
   return entry ? entry(request, name) : nullptr;
 }
 
 bool oxIsSuccess(HttpRequest request) {
-  auto entry = Library().EntryAs<RequestBoolEntry>("oxIsSuccess");
+  auto entry = EntryOf<RequestBoolEntry>("oxIsSuccess");
   return entry ? entry(request) != FALSE : false;
 }
 
 void oxFreeHttp(HttpRequest request) {
-  auto entry = Library().EntryAs<RequestVoidEntry>("oxFreeHttp");
+  auto entry = EntryOf<RequestVoidEntry>("oxFreeHttp");
   if (entry) entry(request);
 }
 
 void oxAsyncCancel(HttpRequest request) {
-  auto entry = Library().EntryAs<RequestVoidEntry>("oxAsyncCancel");
+  auto entry = EntryOf<RequestVoidEntry>("oxAsyncCancel");
   if (entry) entry(request);
 }
 
 void CancelAsyncDownload(HttpRequest request) {
-  auto entry = Library().EntryAs<RequestVoidEntry>("oxAsyncCancelDownload");
+  auto entry = EntryOf<RequestVoidEntry>("oxAsyncCancelDownload");
   if (entry) entry(request);
 }
 
-HMODULE Module() { return Library().Module(); }
+HMODULE Module() {
+  LazyLibrary* library = Library();
+  return library ? library->Module() : nullptr;
+}
 
-void Unload() { Library().Unload(); }
+void Unload() {
+  if (LazyLibrary* library = Library()) library->Unload();
+}
 
 }  // namespace OXHttp

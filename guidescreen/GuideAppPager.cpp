@@ -55,6 +55,7 @@ bool GuideAppPager::Attach(ILXElement* root) {
     complete = complete && m_dots[i] && m_pages[i];
     RECT rect{};
     if (m_pages[i] && SUCCEEDED(m_pages[i]->GetRect(&rect))) m_targets[i] = POINT{rect.left, rect.top};
+    m_homes[i] = m_targets[i];
   }
   if (!complete) {
     LogWriteText(u"file", __LINE__, u"func", 2, u"GuideAppPager", u"a part of the paged list is missing");
@@ -128,6 +129,19 @@ void GuideAppPager::SetApps(std::vector<uint32_t> ids) {
   ResetCells();
   m_apps = std::move(ids);
   m_pageCount = PageCount(m_apps.size());
+  // A page in view beyond a shorter list would fill nothing and focus no
+  // dot: the list starts again at its first page.
+  if (m_currentPage >= m_pageCount) ReturnToFirstPage();
+}
+
+void GuideAppPager::ReturnToFirstPage() {
+  m_timer.Erase(kSlideTimer);
+  m_sliding = false;
+  m_currentPage = 0;
+  for (int i = 0; i < kMaxPages; ++i) {
+    m_targets[i] = POINT{m_homes[i].x, m_homes[i].y};
+    MovePage(i, m_homes[i].x, m_homes[i].y);
+  }
 }
 
 void GuideAppPager::ShowCurrentPage() {
@@ -135,16 +149,26 @@ void GuideAppPager::ShowCurrentPage() {
   UpdateDots();
 }
 
-IOrvixItem* GuideAppPager::CreateCell(size_t index, ILXFrame* container, uint32_t appId) {
+ATL::CComPtr<IOrvixItem> GuideAppPager::NewCell(ILXFrame* container, size_t position, uint32_t appId) {
   ATL::CComPtr<IOrvixItem> cell;
   if (!Util::QueryPlatformService(CLSID_OrvixItem, __uuidof(IOrvixItem), reinterpret_cast<void**>(&cell)) || !cell) {
-    return nullptr;
+    return {};
   }
-  if (FAILED(cell->Create(container, 0))) return nullptr;
+  if (FAILED(cell->Create(container, 0))) return {};
   cell->put_HoverCursor(ATL::CComBSTR(u"hand"));
   cell->SetMargins(RECT{-1, 0, -1, 0});
+  // Two rows of four in the page; the margins let four fill its 320 pixels.
+  const LONG column = static_cast<LONG>(position % kPageSize % kColumns);
+  const LONG row = static_cast<LONG>(position % kPageSize / kColumns);
+  cell->SetPosition(column * kCellPitchX - 1, row * kCellPitchY);
   cell->put_Id(appId);
   cell->put_Type(static_cast<UINT32>(ItemType::App));
+  return cell;
+}
+
+IOrvixItem* GuideAppPager::CreateCell(size_t index, ILXFrame* container, uint32_t appId) {
+  ATL::CComPtr<IOrvixItem> cell = NewCell(container, index, appId);
+  if (!cell) return nullptr;
   (void)m_events.AddEventListener(cell, kCellClick, &GuideAppPager::OnCellClicked);
   m_cells[index] = cell;
   return cell;
@@ -307,24 +331,25 @@ void GuideAppPager::SetSkin(ILXElement* element, LPCWSTR skin) {
   if (element) (void)Util::LX::SetLXSkinName(element, skin, nullptr);
 }
 
-void GuideAppPager::OnMouseEnter(ILXElement* entered) {
+void GuideAppPager::OnMouseEnter(ILXElement* entered, bool withPages) {
   SetSkin(m_frame, u"RecommendAppFrameBkg_Hover");
   if (IsElement(entered, m_prevButton)) SetSkin(m_nextButton, u"GuideScreen_NoSep_NextPageBtn");
-  if (m_prevButton) m_prevButton->SetHidden(FALSE);
-  if (m_nextButton) m_nextButton->SetHidden(FALSE);
+  if (withPages) ShowPageControls(true);
+}
+
+void GuideAppPager::ShowPageControls(bool shown) {
+  const BOOL hidden = shown ? FALSE : TRUE;
+  if (m_prevButton) m_prevButton->SetHidden(hidden);
+  if (m_nextButton) m_nextButton->SetHidden(hidden);
   for (int i = 0; i < m_pageCount; ++i) {
-    if (m_dots[i]) m_dots[i]->SetHidden(FALSE);
+    if (m_dots[i]) m_dots[i]->SetHidden(hidden);
   }
 }
 
-void GuideAppPager::OnMouseLeave(ILXElement* left) {
+void GuideAppPager::OnMouseLeave(ILXElement* left, bool withPages) {
   SetSkin(m_frame, u"RecommendAppFrameBkg_Normal");
   if (IsElement(left, m_prevButton)) SetSkin(m_nextButton, u"GuideScreen_NextPageBtn");
-  if (m_prevButton) m_prevButton->SetHidden(TRUE);
-  if (m_nextButton) m_nextButton->SetHidden(TRUE);
-  for (int i = 0; i < m_pageCount; ++i) {
-    if (m_dots[i]) m_dots[i]->SetHidden(TRUE);
-  }
+  if (withPages) ShowPageControls(false);
 }
 
 void GuideAppPager::FetchInfo(const std::vector<uint32_t>& ids) {

@@ -39,6 +39,10 @@ class GuideAppPager : public VBatchInfoFetcherSink {
   static constexpr int kMaxPages = 3;
   static constexpr size_t kMaxCells = 24;
   static constexpr LONG kPageSpacing = 320;
+  // Cells of a page: two rows of four, 80 by 86 pixels apart.
+  static constexpr size_t kColumns = 4;
+  static constexpr LONG kCellPitchX = 80;
+  static constexpr LONG kCellPitchY = 86;
   static constexpr UINT kSlideTimer = 0;
   static constexpr UINT kSlideIntervalMs = 10;
   // Directions of a slide.
@@ -61,6 +65,9 @@ class GuideAppPager : public VBatchInfoFetcherSink {
   GuideAppPager(const GuideAppPager&) = delete;
   GuideAppPager& operator=(const GuideAppPager&) = delete;
 
+  // The control learns its texts and report ids after construction (a
+  // category cell from its caption).
+  void SetParams(const Params& params) { m_params = params; }
   // Finds the parts below root, binds the page buttons and follows the end
   // of screen switches. False when a part is missing.
   [[nodiscard]] bool Attach(ILXElement* root);
@@ -69,7 +76,8 @@ class GuideAppPager : public VBatchInfoFetcherSink {
   void Detach();
 
   // A new list: the cells are emptied and hidden, pages count anew, the page
-  // in view keeps its index. Only the app id of each record counts.
+  // in view keeps its index unless the new count ends before it (then page
+  // 0 comes back in view, the pages at their places).
   void SetApps(std::vector<uint32_t> ids);
   // Fills the page in view and shows the dots (the controls' deferred fill).
   void ShowCurrentPage();
@@ -85,8 +93,12 @@ class GuideAppPager : public VBatchInfoFetcherSink {
   // Reports the stay on the page in view.
   void Refresh();
   void ReportStayTime(int page);
-  void OnMouseEnter(ILXElement* entered);
-  void OnMouseLeave(ILXElement* left);
+  // The hover looks; withPages also shows (hides) the page buttons and dots.
+  void OnMouseEnter(ILXElement* entered, bool withPages = true);
+  void OnMouseLeave(ILXElement* left, bool withPages = true);
+  void ShowPageControls(bool shown);
+  // A guide icon cell in the container at its place in a page of eight.
+  static ATL::CComPtr<IOrvixItem> NewCell(ILXFrame* container, size_t position, uint32_t appId);
   void FetchInfo(const std::vector<uint32_t>& ids);
 
   // The batch fetch delivered an app: its cell shows the new name and logo.
@@ -116,6 +128,7 @@ class GuideAppPager : public VBatchInfoFetcherSink {
   HRESULT OnTimer(UINT timerId);
   bool OnScreenSwitched(int from, int to);
   void ResetCells();
+  void ReturnToFirstPage();
   IOrvixItem* CreateCell(size_t index, ILXFrame* container, uint32_t appId);
   void FillCell(IOrvixItem* cell, uint32_t appId);
   void TurnTo(int page, int direction);
@@ -137,6 +150,7 @@ class GuideAppPager : public VBatchInfoFetcherSink {
   std::array<DWORD, 2> m_enterTicks{};
   std::array<ATL::CComPtr<ILXFrame>, kMaxPages> m_pages;
   std::array<POINT, kMaxPages> m_targets{};
+  std::array<POINT, kMaxPages> m_homes{};
   ATL::CComPtr<ILXFrame> m_prevButton;
   ATL::CComPtr<ILXFrame> m_nextButton;
   std::array<ATL::CComPtr<ILXImageElement>, kMaxPages> m_dots;

@@ -19,6 +19,8 @@
 #include "DemoWebServer.h"
 #include "HostRpcChannel.h"
 #include "FavoritesPicture.h"
+#include "GuideWeb.h"
+#include "OXHttp/OXHttp_sim.h"
 #include "ItemGridPicture.h"
 #include "RecentRow.h"
 #include "WallpaperTour.h"
@@ -252,6 +254,69 @@ void NextInput(uint64_t ms = 500) {
   sim::winapi::RunUntilIdle();
 }
 
+// The element's centre on the screen.
+POINT CentreOf(ILXElement* element) {
+  RECT rect{};
+  CComQIPtr<ILXFrame> frame(element);
+  if (frame) (void)frame->GetScreenRect(&rect);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool ShowGuideScreen(Pictures& pictures) {
+  NextInput();
+  std::printf("pandrel-tour: ODSetDesktopPage(3) returned %d\n", ODSetDesktopPage(3));
+  NextInput(1500);
+  CComPtr<ILXFrame> background;
+  Desk_GetBackgroundElement(&background);
+  CComPtr<ILXElement> root;
+  if (background) (void)background->GetHostWindow(&root);
+  CComQIPtr<ILXFrame> panel;
+  LONG cells = 0;
+  const bool filled = sim::winapi::RunUntil(
+      [&] {
+        panel = sim::uikit::FindElement(root, u"ContainerPanel").p;
+        cells = 0;
+        if (panel) (void)panel->GetChildCount(&cells);
+        return cells == 6;
+      },
+      kWebWaitMs);
+  if (!filled) {
+    std::fprintf(stderr, "pandrel-tour: the guide screen shows %ld of its six cells\n", static_cast<long>(cells));
+    return false;
+  }
+  // The replies come in real time, which the virtual clock does not wait for.
+  (void)sim::oxhttp::WaitUntilIdle();
+  sim::winapi::RunUntilIdle();
+  sim::winapi::AdvanceAndRun(500);
+  (void)sim::oxhttp::WaitUntilIdle();
+  sim::winapi::AdvanceAndRun(500);
+  (void)sim::uikit::MouseMove(POINT{kScreenWidth - 40, kScreenHeight / 2});
+  sim::winapi::AdvanceAndRun(300);
+  pictures.Take("guide-screen");
+  CComPtr<ILXElement> video;
+  (void)panel->GetChildAt(1, &video);
+  // The screens' frame takes no pointer input of the stand-in platform here:
+  // the pointer's arrival is raised on the cell itself, the click on its
+  // next-page button is the button's event.
+  CComQIPtr<ILXMessageHandler> cell(video);
+  if (!cell) return false;
+  LXMessage enter{};
+  enter.words[0] = LXM_MOUSEENTER;
+  BOOL handled = FALSE;
+  LXWORD result = 0;
+  (void)cell->HandleMessage(video, &enter, &handled, &result, 0);
+  CComQIPtr<ILXEventSupporter> next(sim::uikit::FindElement(video, u"NextBtn").p);
+  if (!next) return false;
+  (void)next->FireEvent(LXE_CLICK, nullptr);
+  sim::winapi::AdvanceAndRun(800);
+  pictures.Take("guide-screen-category-hover");
+  LXMessage leave{};
+  leave.words[0] = LXM_MOUSELEAVE;
+  (void)cell->HandleMessage(video, &leave, &handled, &result, 0);
+  sim::winapi::RunUntilIdle();
+  return true;
+}
+
 int Run(const Options& options) {
   std::error_code ec;
   fs::create_directories(options.out, ec);
@@ -272,6 +337,11 @@ int Run(const Options& options) {
     host::DemoWebServer web(webFolder);
     if (!web.Start() || !web.PointBundleAt(platform.HostPath(sim::PlatformLayout::kResPath))) {
       std::fprintf(stderr, "pandrel-tour: no web services; the rank card and the badge stay empty\n");
+    }
+    DemoGuideWeb guideWeb;
+    if (!guideWeb.Start(platform, options.fixtures)) {
+      std::fprintf(stderr, "pandrel-tour: no guide services; the guide screen stays empty\n");
+      ++failures;
     }
     const std::vector<std::u16string> wallpapers = host::InstallDemoWallpapers(platform, options.fixtures);
     SeedDemoWallpaperHistory(platform, options.fixtures);
@@ -421,6 +491,10 @@ int Run(const Options& options) {
           ++failures;
         }
       }
+
+      // The guide screen with the account's friends' and recent apps and
+      // the five categories; then a category cell hovered on its second page.
+      if (!ShowGuideScreen(pictures)) ++failures;
 
       NextInput();
       pictures.TakeMidway("entering-windows-desktop");
