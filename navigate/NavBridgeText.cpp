@@ -19,7 +19,7 @@ struct JsonRef {
   }
   JsonRef(const JsonRef&) = delete;
   JsonRef& operator=(const JsonRef&) = delete;
-  std::string Text() const { return value ? json_object_to_json_string_ext(value, JSON_C_TO_STRING_PLAIN) : ""; }
+  std::string Text() const { return value ? json_object_to_json_string_ext(value, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE) : ""; }
   json_object* value;
 };
 
