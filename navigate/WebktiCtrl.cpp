@@ -203,13 +203,6 @@ bool CWebktiCtrl::OnBrowserEvent(DWORD browserHandle, const char* json) {
 void CWebktiCtrl::DropPendingReply() {
   if (m_pendingRequest == 0) return;
   RpcChannel* channel = GetRpcChannel();
-  RpcReplyCallbacks* replies = channel ? channel->RpcReplyCallbackMap() : nullptr;
-  if (replies) {
-    auto it = replies->Callbacks().find(m_pendingRequest);
-    if (it != replies->Callbacks().end() && it->second && it->second->m_context == this) {
-      delete it->second;
-      replies->Callbacks().erase(it);
-    }
-  }
+  DropReplyCallback(channel ? channel->RpcReplyCallbackMap() : nullptr, m_pendingRequest, this);
   m_pendingRequest = 0;
 }
