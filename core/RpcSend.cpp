@@ -43,3 +43,11 @@ void ReleaseRpcChannelObjects(RpcChannel* channel) {
     for (auto& [id, callback] : callbacks) delete callback;
   }
 }
+
+void DropReplyCallback(RpcReplyCallbacks* replies, DWORD requestId, void* context) {
+  if (!replies) return;
+  auto it = replies->Callbacks().find(requestId);
+  if (it == replies->Callbacks().end() || !it->second || it->second->m_context != context) return;
+  delete it->second;
+  replies->Callbacks().erase(it);
+}

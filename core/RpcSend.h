@@ -41,3 +41,7 @@ RpcPtr<IOrvixRpcRequest> CreateRpcRequest(DWORD target, LPCWSTR method);
 // and callback in them (each event name is unregistered with the host first):
 // the library's objects must not outlive its hold on the channel.
 void ReleaseRpcChannelObjects(RpcChannel* channel);
+
+// Deletes and erases the reply callback stored under the request id when it
+// belongs to the context; nothing otherwise (another owner's, already run).
+void DropReplyCallback(RpcReplyCallbacks* replies, DWORD requestId, void* context);

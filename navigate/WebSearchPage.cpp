@@ -1,11 +1,19 @@
 #include "navigate/WebSearchPage.h"
 
+#include "navigate/WebktiCtrl.h"
+
 namespace WebSearchPage {
 
-bool HasCurrentControl() { return false; }
+bool HasCurrentControl() { return CWebktiCtrl::Current() != nullptr; }
 
-bool CallNavigateAPI(DWORD, DWORD, LPCWSTR, const char*) { return HasCurrentControl(); }
+bool CallNavigateAPI(DWORD browserHandle, DWORD callId, LPCWSTR eventName, const char* json) {
+  CWebktiCtrl* control = CWebktiCtrl::Current();
+  return control && control->CallNavigateAPI(browserHandle, callId, eventName, json);
+}
 
-bool OnBrowserEvent(DWORD, const char*) { return HasCurrentControl(); }
+bool OnBrowserEvent(DWORD browserHandle, const char* json) {
+  CWebktiCtrl* control = CWebktiCtrl::Current();
+  return control && control->OnBrowserEvent(browserHandle, json);
+}
 
 }  // namespace WebSearchPage

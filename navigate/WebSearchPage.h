@@ -3,10 +3,6 @@
 // (CWebktiCtrl) is the current control and takes the calls; otherwise they
 // are dropped.
 //
-// The navigation screen is not built yet, so there is never a current
-// control: both calls answer false. The navigation screen fills them in
-// behind the same declarations.
-//
 // UI thread only.
 #pragma once
 

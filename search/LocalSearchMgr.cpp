@@ -286,14 +286,7 @@ HRESULT LocalSearchMgr::OnAllWinClosed(ILXElement*) {
 void LocalSearchMgr::DropPendingReply() {
   if (m_pendingReplyId == 0) return;
   RpcChannel* channel = GetRpcChannel();
-  RpcReplyCallbacks* replies = channel ? channel->RpcReplyCallbackMap2() : nullptr;
-  if (replies) {
-    auto it = replies->Callbacks().find(m_pendingReplyId);
-    if (it != replies->Callbacks().end() && it->second && it->second->m_context == this) {
-      delete it->second;
-      replies->Callbacks().erase(it);
-    }
-  }
+  DropReplyCallback(channel ? channel->RpcReplyCallbackMap2() : nullptr, m_pendingReplyId, this);
   m_pendingReplyId = 0;
 }
 

@@ -116,6 +116,8 @@ class HostRpcChannel final : public RpcChannel {
   // to its stored callback; nothing when none is stored by then.
   void PostReply(DWORD requestId, std::vector<BYTE> packet, uint32_t delayMs = 0);
   bool IsRegistered(const std::u16string& name) const { return m_registered.count(name) > 0; }
+  // Work of a service on the UI thread, after delayMs (0: the next turn).
+  void Later(uint32_t delayMs, std::function<void()> work) { Schedule(delayMs, std::move(work)); }
 
   std::vector<RpcRecord> Records() const;
   // Objects handed out and not yet released.

@@ -1,5 +1,7 @@
 #include "LocalSearchService.h"
 
+#include "BrowserServer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -237,12 +239,16 @@ bool IsLocalSearchModule(const std::u16string& path) {
 
 }  // namespace
 
-PlatformStarts::PlatformStarts(HostRpcChannel& channel, LocalSearchService& localSearch) {
-  sim::orvixcore::SetStartHook([&channel, &localSearch](const sim::orvixcore::Start& start) {
+PlatformStarts::PlatformStarts(HostRpcChannel& channel, LocalSearchService& localSearch, BrowserServer* browser) {
+  sim::orvixcore::SetStartHook([&channel, &localSearch, browser](const sim::orvixcore::Start& start) {
     using Kind = sim::orvixcore::Start::Kind;
     const bool ok = start.kind == Kind::Service ? start.result != -1 : start.result != 0;
     if (ok && start.kind == Kind::Service && start.appId == kLocalSearchAppId && IsLocalSearchModule(start.text)) {
       localSearch.Start();
+    }
+    if (ok && browser && start.kind == Kind::Service && start.appId == kBrowserServerId &&
+        IsBrowserServerModule(start.text)) {
+      browser->Start();
     }
     channel.SendServiceEvent(u"AppRun", packet::Build({packet::U32(start.appId), packet::Byte(ok ? 1 : 0)}));
   });

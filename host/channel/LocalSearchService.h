@@ -110,11 +110,13 @@ class LocalSearchService {
 // What the platform does around its starts: when the core is asked for the
 // local search service (200000110) with the bin folder's "findsvc.dll", the
 // service starts; after every start, of an application or a service, the
-// platform sends "AppRun" (id u32, started 1 byte). Installs the platform
-// core's start hook for its lifetime.
+// platform sends "AppRun" (id u32, started 1 byte). The browser server, when
+// given, starts likewise for 200000109 with its "pagehost.dll". Installs the
+// platform core's start hook for its lifetime.
+class BrowserServer;
 class PlatformStarts {
  public:
-  PlatformStarts(HostRpcChannel& channel, LocalSearchService& localSearch);
+  PlatformStarts(HostRpcChannel& channel, LocalSearchService& localSearch, BrowserServer* browser = nullptr);
   ~PlatformStarts();
   PlatformStarts(const PlatformStarts&) = delete;
   PlatformStarts& operator=(const PlatformStarts&) = delete;

@@ -47,6 +47,10 @@ HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
   return reinterpret_cast<HRGN>(region);
 }
 
+HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom, int, int) {
+  return CreateRectRgn(left, top, right, bottom);
+}
+
 BOOL WINAPI DeleteRgn(HRGN handle) {
   auto* region = reinterpret_cast<Region*>(handle);
   RegionState& state = State();

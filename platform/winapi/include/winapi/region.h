@@ -22,6 +22,9 @@
 extern "C++" {
 
 HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
+// A rectangle with rounded corners (ellipse width and height). Regions here
+// are kept by their bounding rectangle, so the corners are not cut.
+HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
 // Frees a region that no window owns; FALSE for a null, unknown or owned one.
 BOOL WINAPI DeleteRgn(HRGN region);
 

@@ -1,0 +1,334 @@
+// The web search page against the browser server stand-in, on a desktop
+// frame with the five screens: the server's life around screen 4, the
+// window's place, the fragment, the page's calls and the client's messages.
+#include "navigate/NGSearchPage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrowserTestSupport.h"
+#include "core/TextConv.h"
+#include "frame/DesktopFrame.h"
+#include "frame/FrameTestSupport.h"
+#include "frame/ScreenMgr.h"
+#include "infohub/infohub_sim.h"
+#include "navigate/NavBridgeText.h"
+#include "sharedkit/sharedkit_sim.h"
+#include "support/LoopbackServer.h"
+#include "winapi/region.h"
+#include "winapi/shellexec_sim.h"
+#include "winapi/window.h"
+
+namespace {
+
+using pandrel::test::FakeAddinScope;
+using pandrel::test::FakeScreensHaveElements;
+
+constexpr int kNavigateKey = 0x10004;
+constexpr int kMirrorKey = 0x10001;
+
+struct PageObserver : CNGSearchPage::INGSearchPageObserver {
+  void OnQueryChanged(std::u16string text) override { queries.push_back(std::move(text)); }
+  void OnPageState(int shown, int clear) override { states.push_back({shown, clear}); }
+  std::vector<std::u16string> queries;
+  std::vector<std::pair<int, int>> states;
+};
+
+class NGSearchPageTest : public pandrel::test::BrowserFixture {
+ protected:
+  void SetUp() override {
+    BrowserFixture::SetUp();
+    m_fakes = std::make_unique<FakeAddinScope>();
+    FakeScreensHaveElements() = true;
+    Desk_Init();
+    RunUntilIdle();
+    m_web.Enqueue("/navigation/index.html", pandrel::test::ScriptedReply::Bytes("<html>page</html>", "text/html"));
+    m_web.SetDefault("/navigation/index.html", pandrel::test::ScriptedReply::Bytes("<html>page</html>", "text/html"));
+    sim::sharedkit::SetString(u"platform:OD_NAVIGATE_MODULE_HOST", Utf8ToWide(m_web.BaseUrl()));
+    m_server->SetModuleWebHost(m_web.BaseUrl());
+    m_page = std::make_unique<CNGSearchPage>(
+        [](const std::u16string& keyword, std::vector<std::pair<std::u16string, std::u16string>>& found, size_t) {
+          found.push_back({keyword + u"pad", u"C:\\Menu\\" + keyword + u"pad.lnk"});
+        },
+        [this](const std::u16string& path) {
+          m_opened.push_back(path);
+          return true;
+        },
+        [](const std::u16string&) { return std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3}); });
+  }
+  void TearDown() override {
+    if (m_page) (void)m_page->Uninit();
+    m_page.reset();
+    Desk_Exit();
+    FakeScreensHaveElements() = false;
+    SingletonRegistry::Shutdown();
+    EventBus::Clear();
+    m_fakes.reset();
+    BrowserFixture::TearDown();
+  }
+
+  static CScreenMgr* Screens() { return Singlton<CDesktopFrame>::Instance()->GetScreenMgr(); }
+  static void SwitchTo(int key) {
+    Screens()->SwitchToScreen(key, 0);
+    AdvanceAndRun(2000);
+  }
+  // On screen 4 with the page searched once and its document loaded.
+  void OpenPage(const std::u16string& keyword) {
+    SwitchTo(kNavigateKey);
+    ASSERT_TRUE(m_page->Init(&m_observer));
+    ASSERT_TRUE(m_page->BeginSearch(keyword));
+    RunUntilIdle();
+    ASSERT_TRUE(m_page->Created());
+    ASSERT_TRUE(RunUntil([&] { return m_server->PendingLoads() == 0 && m_page->PageReady(); }, 10000));
+    RunUntilIdle();
+  }
+  const host::BrowserServer::Control* Control() const { return m_server->Find(m_page->GetHwnd() ? 1 : 0); }
+  std::vector<host::BrowserServer::Message> Messages(const std::u16string& name) const {
+    std::vector<host::BrowserServer::Message> out;
+    for (const auto& [handle, control] : m_server->Controls()) {
+      for (const auto& message : control.messages) {
+        if (message.name == name) out.push_back(message);
+      }
+    }
+    return out;
+  }
+  DWORD Handle() const { return m_server->Controls().empty() ? 0 : m_server->Controls().begin()->first; }
+
+  std::unique_ptr<FakeAddinScope> m_fakes;
+  pandrel::test::LoopbackServer m_web;
+  PageObserver m_observer;
+  std::vector<std::u16string> m_opened;
+  std::unique_ptr<CNGSearchPage> m_page;
+};
+
+TEST_F(NGSearchPageTest, TheWindowSitsUnderTheBarInTheWorkArea) {
+  struct Row {
+    RECT work;
+    RECT expected;
+  };
+  for (const Row& row : {Row{{0, 0, 1920, 1040}, {460, 104, 1460, 1000}}, Row{{30, 52, 1029, 900}, {30, 156, 1030, 860}},
+                         Row{{0, 0, 1001, 800}, {0, 104, 1000, 760}}}) {
+    SCOPED_TRACE(row.work.right);
+    const RECT rect = CNGSearchPage::PageRectFor(row.work);
+    EXPECT_EQ(rect.left, row.expected.left);
+    EXPECT_EQ(rect.top, row.expected.top);
+    EXPECT_EQ(rect.right, row.expected.right);
+    EXPECT_EQ(rect.bottom, row.expected.bottom);
+  }
+}
+
+TEST_F(NGSearchPageTest, TheFragmentCarriesLoginAccountAndTicket) {
+  struct Row {
+    DWORD status;
+    DWORD account;
+    std::vector<uint8_t> ticket;
+    std::u16string expected;
+  };
+  for (const Row& row : {Row{2, 12345, {0x0a, 0x00, 0xff}, u"#appid=200000111&needlogin=1&uin=12345&key=0a00ff"},
+                         Row{0, 0, {}, u"#appid=200000111&needlogin=0&uin=0&key=$KEY$"}}) {
+    SCOPED_TRACE(row.status);
+    sim::infohub::SetLoginStatus(row.status, row.account);
+    sim::infohub::SetWebTicket(row.ticket);
+    EXPECT_EQ(CNGSearchPage::BuildFragment(), row.expected);
+  }
+}
+
+TEST_F(NGSearchPageTest, TheFirstSearchCreatesNavigatesAndSendsTheKeywordWhenThePageIsComplete) {
+  sim::infohub::SetLoginStatus(2, 777);
+  sim::infohub::SetWebTicket({0xab, 0xcd});
+  OpenPage(u"ab\"c");
+  const auto* control = m_server->Find(Handle());
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->style, static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
+  EXPECT_EQ(control->exStyle, static_cast<DWORD>(WS_EX_TOOLWINDOW));
+  EXPECT_EQ(control->url, Utf8ToWide(m_web.BaseUrl()) + u"/navigation/index.html");
+  EXPECT_EQ(control->fragment, u"#appid=200000111&needlogin=1&uin=777&key=abcd");
+  RECT region{};
+  EXPECT_EQ(GetWindowRgnBox(m_page->GetHwnd(), &region), SIMPLEREGION);
+  EXPECT_TRUE(IsWindowVisible(m_page->GetHwnd()));
+  // (0, 0) once created, (1, 1) when the page reported itself complete.
+  ASSERT_GE(m_observer.states.size(), 2u);
+  EXPECT_EQ(m_observer.states[m_observer.states.size() - 2], std::make_pair(0, 0));
+  EXPECT_EQ(m_observer.states.back(), std::make_pair(1, 1));
+  const auto keyword = Messages(u"navigatesearch.keywordChange");
+  ASSERT_EQ(keyword.size(), 1u);
+  EXPECT_EQ(keyword[0].kind, u"client_event");
+  EXPECT_EQ(keyword[0].json, R"({"keyword": "ab\"c"})");
+  const auto apps = Messages(u"navigatesearch.localAppUpdate");
+  ASSERT_EQ(apps.size(), 1u);
+  EXPECT_NE(apps[0].json.find(R"("name":"ab\"cpad")"), std::string::npos) << apps[0].json;
+  const auto icons = Messages(u"navigatesearch.iconUpdate");
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_NE(icons[0].json.find("data:image/png;base64,AQID"), std::string::npos) << icons[0].json;
+  // The ticket never reaches a log line.
+  for (const auto& record : sim::sharedkit::LoggedRecords()) {
+    EXPECT_EQ(record.text.find(u"abcd"), std::u16string::npos) << WideToUtf8(record.text);
+  }
+}
+
+TEST_F(NGSearchPageTest, BackWithinTenSecondsKeepsTheServerTenSecondsAwayStopsIt) {
+  OpenPage(u"x");
+  SwitchTo(kMirrorKey);
+  AdvanceAndRun(5000);
+  SwitchTo(kNavigateKey);
+  AdvanceAndRun(20000);
+  EXPECT_TRUE(m_server->Running());
+  EXPECT_TRUE(Sent(u"DestroyBrowserCtrl").empty());
+
+  SwitchTo(kMirrorKey);
+  AdvanceAndRun(7000);
+  EXPECT_TRUE(m_server->Running());
+  AdvanceAndRun(3000);
+  EXPECT_EQ(Sent(u"DestroyBrowserCtrl").size(), 1u);
+  EXPECT_EQ(Sent(u"ExitAppByAppId").size(), 1u);
+  EXPECT_FALSE(m_server->Running());
+  EXPECT_FALSE(m_page->Created());
+  EXPECT_EQ(m_observer.states.back(), std::make_pair(0, 1));
+}
+
+TEST_F(NGSearchPageTest, ACreateReplyOnAnotherScreenFinishesHiddenAndTheNextSearchShowsIt) {
+  SwitchTo(kNavigateKey);
+  ASSERT_TRUE(m_page->Init(&m_observer));
+  m_server->SetCreateReply(host::BrowserServer::CreateReply::Withheld);
+  ASSERT_TRUE(m_page->BeginSearch(u"q"));
+  EXPECT_TRUE(m_page->Creating());
+  SwitchTo(kMirrorKey);
+  m_server->ReleaseCreateReplies();
+  RunUntilIdle();
+  EXPECT_FALSE(m_page->Creating());
+  ASSERT_NE(m_page->GetHwnd(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(m_page->GetHwnd()));
+  EXPECT_EQ(Sent(u"BrowserNavigate").size(), 1u);
+  ASSERT_TRUE(RunUntil([&] { return m_server->PendingLoads() == 0; }, 10000));
+  RunUntilIdle();
+
+  SwitchTo(kNavigateKey);
+  EXPECT_TRUE(m_page->BeginSearch(u"q2"));
+  EXPECT_TRUE(IsWindowVisible(m_page->GetHwnd()));
+  EXPECT_EQ(Sent(u"CreateBrowserCtrl").size(), 1u);
+  EXPECT_EQ(Messages(u"navigatesearch.keywordChange").back().json, R"({"keyword": "q2"})");
+}
+
+TEST_F(NGSearchPageTest, ClientVerbsStartOnlyParsedIds) {
+  OpenPage(u"kw");
+  const DWORD handle = Handle();
+  struct Row {
+    std::string json;
+    std::optional<DWORD> started;    // RunApp of this id with the start source
+    std::optional<DWORD> installed;  // DLW_ODInstallApp of this id
+  };
+  const std::vector<Row> rows = {
+      {R"({"verb":4,"param":"0x1"})", 1, {}},
+      {R"({"verb":4,"param":"abc"})", 0, {}},
+      {R"({"verb":4,"param":"4294967296"})", 0, {}},
+      {R"({"verb":4,"param":"C:\\evil.exe"})", 0, {}},
+      {R"({"verb":3,"param":"200000042"})", {}, 200000042},
+      {R"({"verb":3,"param":"12a"})", {}, 0},
+      {R"({"verb":4,"param":7})", {}, {}},
+      {R"({"verb":"4","param":"7"})", {}, {}},
+      {R"({"verb":4})", {}, {}},
+      {R"(not json)", {}, {}},
+      {R"({"verb":9,"param":"7"})", {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.json);
+    const size_t starts = sim::orvixcore::Starts().size();
+    const size_t installs = sim::infohub::InstallRequests().size();
+    ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.CallClientAPI", row.json));
+    const auto after = sim::orvixcore::Starts();
+    ASSERT_EQ(after.size(), starts + (row.started ? 1 : 0));
+    if (row.started) {
+      EXPECT_EQ(after.back().appId, *row.started);
+      EXPECT_EQ(after.back().text, u"startSource=navigate_screen");
+    }
+    const auto requests = sim::infohub::InstallRequests();
+    ASSERT_EQ(requests.size(), installs + (row.installed ? 1 : 0));
+    if (row.installed) EXPECT_EQ(requests.back(), (sim::infohub::InstallRequest{*row.installed, 0, 0}));
+  }
+  // Verb 2 searches the store; verb 5 opens a local program by its id.
+  ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.CallClientAPI", R"({"verb":2,"param":"a b"})"));
+  EXPECT_EQ(sim::orvixcore::Starts().back().appId, kAppStoreAppId);
+  EXPECT_EQ(sim::orvixcore::Starts().back().text, AppStoreSearchParameter(u"a b"));
+  ASSERT_FALSE(m_page->LocalAppIds().empty());
+  const std::string open = R"({"verb":5,"param":")" + std::to_string(m_page->LocalAppIds()[0]) + "\"}";
+  ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.CallClientAPI", open));
+  ASSERT_EQ(m_opened.size(), 1u);
+  EXPECT_EQ(m_opened[0], u"C:\\Menu\\kwpad.lnk");
+}
+
+TEST_F(NGSearchPageTest, PageEventsUpdateQueryReportAndClose) {
+  OpenPage(u"kw");
+  const DWORD handle = Handle();
+  ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.UpdateQuery", "new words"));
+  ASSERT_EQ(m_observer.queries.size(), 1u);
+  EXPECT_EQ(m_observer.queries[0], u"new words");
+  ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.DataReport", "bigt_1"));
+  EXPECT_EQ(sim::infohub::ButtonReports().back(), "bigt_1");
+  ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.Unknown", "{}"));
+  ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.Close", "{}"));
+  EXPECT_FALSE(m_page->Created());
+  EXPECT_TRUE(m_server->Controls().empty());
+  EXPECT_EQ(m_observer.states.back(), std::make_pair(0, 1));
+}
+
+TEST_F(NGSearchPageTest, RequireVexaByType) {
+  OpenPage(u"kw");
+  struct Row {
+    int type;
+    std::string json;
+  };
+  for (const Row& row : {Row{0, R"({"requiredWord":"w","cid":"orvix.idx","resid":"r","inkw":""})"},
+                         Row{1, R"({"requiredWord":"w","cid":"orvix.rts","resid":"r","inkw":"kw"})"},
+                         Row{2, ""}, Row{3, R"({"requiredWord":"w","cid":"orvix.sb","resid":"r","inkw":""})"}}) {
+    SCOPED_TRACE(row.type);
+    EXPECT_TRUE(m_page->SetQuery(u"w", u"r", row.type));
+    EXPECT_EQ(Messages(u"navigatesearch.requireVexa").back().json, row.json);
+  }
+}
+
+TEST_F(NGSearchPageTest, InstallResultsAreForwarded) {
+  OpenPage(u"kw");
+  ASSERT_TRUE(sim::infohub::FireAppInstalled(55, 1));
+  ASSERT_TRUE(sim::infohub::FireAppInstalled(56, 0));
+  RunUntilIdle();
+  const auto results = Messages(u"navigatesearch.appInstallCallback");
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].json, R"({"appid":55,"isSucc":1})");
+  EXPECT_EQ(results[1].json, R"({"appid":56,"isSucc":0})");
+}
+
+TEST_F(NGSearchPageTest, AFailedLoadShowsTheErrorPageWhichCanOnlyClose) {
+  m_server->SetFailLoads(true);
+  SwitchTo(kNavigateKey);
+  ASSERT_TRUE(m_page->Init(&m_observer));
+  ASSERT_TRUE(m_page->BeginSearch(u"kw"));
+  RunUntilIdle();
+  const auto* control = m_server->Find(Handle());
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(control->fromString);
+  EXPECT_EQ(control->url, kErrorPageUrl);
+  EXPECT_NE(control->html.find("navigatesearch.Close"), std::string::npos);
+  EXPECT_FALSE(m_server->PageCall(Handle(), u"navigatesearch.CallClientAPI", R"({"verb":4,"param":"1"})"));
+  EXPECT_TRUE(m_server->PageCall(Handle(), u"navigatesearch.Close", "{}"));
+  EXPECT_TRUE(m_server->Controls().empty());
+}
+
+TEST_F(NGSearchPageTest, NewWindowOpensOnlyWebAddresses) {
+  OpenPage(u"kw");
+  sim::shellexec::Reset();
+  for (const std::string& url : {std::string("https://example.com/a"), std::string("data:text/html,x"),
+                                 std::string("file:///C:/x"), std::string("javascript:alert(1)"),
+                                 std::string("C:\\Windows\\notepad.exe"), std::string("http:///x"),
+                                 std::string("HTTP://example.com/b")}) {
+    ASSERT_TRUE(m_server->NewWindow(Handle(), url));
+  }
+  const auto calls = sim::shellexec::Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].file, u"https://example.com/a");
+  EXPECT_EQ(calls[1].file, u"HTTP://example.com/b");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The texts of the web search page's bridge: encoders, ids from page text,
+// the client's JSON messages, the store parameter and the icon PNG.
+#include "navigate/NavBridgeText.h"
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "core/TextConv.h"
+#include "navigate/NGSearchPage.h"
+#include "support/PlatformFixture.h"
+#include "winapi/icons.h"
+#include "winapi/shellicon_sim.h"
+#include "winapi/shellnotify.h"
+
+namespace {
+
+TEST(NavBridgeTextTest, Base64OfZeroToFourBytes) {
+  const uint8_t bytes[] = {'M', 'a', 'n', 'y'};
+  const char* expected[] = {"", "TQ==", "TWE=", "TWFu", "TWFueQ=="};
+  for (size_t n = 0; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Base64Encode(bytes, n), expected[n]);
+  }
+  EXPECT_EQ(Base64Encode(nullptr, 3), "");
+  const uint8_t high[] = {0xfb, 0xff};
+  EXPECT_EQ(Base64Encode(high, 2), "+/8=");
+}
+
+TEST(NavBridgeTextTest, PercentAndHexEncoding) {
+  EXPECT_EQ(UrlEncode("a b-c"), "a%20b%2Dc");
+  EXPECT_EQ(UrlEncode("~!*()'_."), "~!*()'%5F%2E");
+  EXPECT_EQ(UrlEncodeW(u"\u4e2d"), u"%E4%B8%AD");
+  EXPECT_EQ(UrlEncodeW(nullptr), u"");
+  const uint8_t bytes[] = {0x0a, 0x00, 0xff};
+  EXPECT_EQ(HexEncode(3, bytes), "0a00ff");
+  EXPECT_EQ(HexEncode(3, nullptr), "");
+}
+
+TEST(NavBridgeTextTest, IdsFromPageText) {
+  struct Row {
+    const char* text;
+    uint32_t value;
+  };
+  for (const Row& row : {Row{"12", 12}, Row{" +0x1F ", 31}, Row{"0x1", 1}, Row{"12a", 0}, Row{"abc", 0},
+                         Row{"4294967295", 4294967295u}, Row{"4294967296", 0}, Row{"-1", 0}, Row{"", 0},
+                         Row{nullptr, 0}, Row{"C:\\x.exe", 0}}) {
+    SCOPED_TRACE(row.text ? row.text : "null");
+    EXPECT_EQ(ParseUInt(row.text), row.value);
+  }
+}
+
+TEST(NavBridgeTextTest, TheKeywordChangeIsValidJsonForEveryCharacter) {
+  for (const std::u16string& keyword :
+       {std::u16string(u"plain"), std::u16string(u"a\"b"), std::u16string(u"back\\slash"),
+        std::u16string(u"line\nfeed\ttab\x01\x1f"), std::u16string(u"\u4e2d\u6587"), std::u16string()}) {
+    SCOPED_TRACE(WideToUtf8(keyword));
+    const std::string json = KeywordChangeJson(keyword);
+    EXPECT_EQ(json.rfind("{\"keyword\": \"", 0), 0u) << json;
+    json_object* root = json_tokener_parse(json.c_str());
+    ASSERT_NE(root, nullptr) << json;
+    json_object* value = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(root, "keyword", &value));
+    EXPECT_EQ(Utf8ToWide(json_object_get_string(value)), keyword);
+    json_object_put(root);
+  }
+}
+
+TEST(NavBridgeTextTest, ClientCallsAndBrowserEventsParseOnlyInTheirShape) {
+  EXPECT_EQ(ParseClientApiCall(R"({"verb":3,"param":"7"})")->param, "7");
+  for (const char* bad : std::initializer_list<const char*>{R"({"verb":"3","param":"7"})", R"({"verb":3,"param":7})", R"({"param":"7"})",
+                          R"({"verb":3})", "[1]", "{", R"({"verb":3,"param":"7"} tail)", nullptr}) {
+    SCOPED_TRACE(bad ? bad : "null");
+    EXPECT_FALSE(ParseClientApiCall(bad).has_value());
+  }
+  const auto event = ParseBrowserEvent(R"({"event":"NewWindow","param":"https://a/"})");
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(*event->param, "https://a/");
+  EXPECT_FALSE(ParseBrowserEvent(R"({"event":"NewWindow","param":5})")->param.has_value());
+  EXPECT_FALSE(ParseBrowserEvent(R"({"event":1})").has_value());
+}
+
+TEST(NavBridgeTextTest, TheStoreParameterIsCutAtAKeywordCharacter) {
+  EXPECT_EQ(AppStoreSearchParameter(u""), u"startSource=navigate_screen");
+  EXPECT_EQ(AppStoreSearchParameter(u"a'b\"c"), AppStoreSearchParameter(u"a b c"));
+  EXPECT_EQ(AppStoreSearchParameter(u"ab"),
+            u"startSource=navigate_screen&orvix_appstoreparam=" +
+                UrlEncodeW(u"{method:'search',info:'" + UrlEncodeW(u"ab") + u"'}"));
+  for (const std::u16string& keyword : {std::u16string(200, u'x'), std::u16string(40, u'\u4e2d'),
+                                        std::u16string(u"ab") + std::u16string(30, u'\u6587')}) {
+    SCOPED_TRACE(keyword.size());
+    const std::u16string text = AppStoreSearchParameter(keyword);
+    EXPECT_LE(text.size(), kStartParameterLimit);
+    // The longest prefix of whole characters that fits: one more would not.
+    auto uncut = [](const std::u16string& part) {
+      return u"startSource=navigate_screen&orvix_appstoreparam=" +
+             UrlEncodeW(u"{method:'search',info:'" + UrlEncodeW(part) + u"'}");
+    };
+    size_t kept = 0;
+    while (kept < keyword.size() && uncut(keyword.substr(0, kept + 1)).size() <= kStartParameterLimit) ++kept;
+    ASSERT_GT(kept, 0u);
+    ASSERT_LT(kept, keyword.size());
+    EXPECT_EQ(text, uncut(keyword.substr(0, kept)));
+    // Every escape is whole: "%25" followed by two hexadecimal digits.
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'%') ASSERT_LE(i + 2, text.size() - 1);
+    }
+  }
+}
+
+TEST(NavBridgeTextTest, NewWindowsOpenOnlyWebAddresses) {
+  struct Row {
+    std::u16string url;
+    bool open;
+  };
+  for (const Row& row : {Row{u"http://a.example/", true}, Row{u"HTTPS://a.example", true}, Row{u"http:///a", false},
+                         Row{u"data:text/html,x", false}, Row{u"file:///C:/x", false}, Row{u"javascript:x", false},
+                         Row{u"C:\\x.exe", false}, Row{u"", false}}) {
+    SCOPED_TRACE(WideToUtf8(row.url));
+    EXPECT_EQ(IsNewWindowAddress(row.url), row.open);
+  }
+}
+
+class IconPngTest : public pandrel::test::PlatformFixture {};
+
+TEST_F(IconPngTest, TheIconsPngKeepsItsAlpha) {
+  HICON icon = ::winapi::internal::CreatePixelIcon(sim::shellicons::Picture(0xFF2080C0u, 32));
+  ASSERT_NE(icon, nullptr);
+  const auto png = EncodeIconPng(icon);
+  DestroyIcon(icon);
+  ASSERT_TRUE(png.has_value());
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(png->data(), static_cast<int>(png->size()), &width, &height, &channels, 4);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(height, 32);
+  auto at = [&](int x, int y) { return pixels + (y * width + x) * 4; };
+  EXPECT_EQ(at(0, 0)[3], 0);
+  EXPECT_EQ(at(1, 1)[3], 128);
+  EXPECT_EQ(at(16, 16)[3], 255);
+  EXPECT_EQ(at(16, 16)[0], 0x20);
+  EXPECT_EQ(at(16, 16)[1], 0x80);
+  EXPECT_EQ(at(16, 16)[2], 0xC0);
+  stbi_image_free(pixels);
+  EXPECT_FALSE(EncodeIconPng(nullptr).has_value());
+}
+
+}  // namespace
