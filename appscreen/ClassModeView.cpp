@@ -438,6 +438,14 @@ void CClassModeView::UpdateScrollBar(int hide) {
 
 void CClassModeView::SetActive(int active) {
   if (m_jointSelector) m_jointSelector->SetEnabled(active != 0);
+  // The views share the item manager's cells: a hidden view's lists make and
+  // place none, and take theirs back when shown.
+  for (const auto& category : m_categories) {
+    ClassContainer* container = category->Container();
+    if (container != nullptr && container->GetItemList() != nullptr) {
+      (void)container->GetItemList()->SetEnabled(active != 0 ? TRUE : FALSE);
+    }
+  }
 }
 
 ClassContainer* CClassModeView::FindContainerUnderCursor() {

@@ -7,6 +7,7 @@
 #include "AppListTestSupport.h"
 #include "appscreen/AppAddin.h"
 #include "appscreen/AppScreen.h"
+#include "appscreen/ClassContainer.h"
 #include "appscreen/ClassModeView.h"
 #include "appscreen/NormalModeView.h"
 #include "core/ConfigInfoRegister.h"
@@ -242,6 +243,41 @@ TEST_F(AppScreenTest, TheLoginGuideWaitsForItsAnchorAndItsRemovalIsStored) {
   Make();
   EXPECT_FALSE(impl->IsFirstOpen());
   EXPECT_EQ(nullptr, impl->GetLoginGuide());
+}
+
+TEST_F(AppScreenTest, EachCellStaysInTheListOnScreen) {
+  SeedApp(kApp1);
+  sim::infohub::SetAppInfo(kApp1, "class", "[5]");
+  Make();
+  ASSERT_EQ(S_OK, screen->SetMode(2, 0));
+  ASSERT_EQ(S_OK, screen->SetMode(1, 0));
+  ATL::CComPtr<IItemListCtrl> paged(impl->GetPagedView()->GetList());
+  ATL::CComPtr<IItemListCtrl> movie;
+  impl->GetCategoryView()->Categories()[0]->Container()->GetItemList(&movie);
+  auto holds = [](IItemListCtrl* list, UINT32 id, AppScreenItemMgr& mgr) {
+    ATL::CComPtr<IOrvixItem> cell;
+    mgr.GetItem(id, &cell, false);
+    return cell && list->GetItemIndex(cell) >= 0;
+  };
+  PaintWindowOf(impl->GetFrameContainer());
+  EXPECT_TRUE(holds(paged, kApp1, impl->ItemMgr()));
+  // Installed while the pages show: its cell is the paged list's, not the
+  // hidden block's.
+  sim::infohub::SetAppInfo(kApp1 + 1, "class", "[5]");
+  ASSERT_TRUE(sim::iconplace::AddApps({sim::iconplace::Item{kApp1 + 1, u"New", WriteIcon(kApp1 + 1)}}));
+  RunUntilIdle();
+  PaintWindowOf(impl->GetFrameContainer());
+  EXPECT_TRUE(holds(paged, kApp1 + 1, impl->ItemMgr()));
+  EXPECT_FALSE(holds(movie, kApp1 + 1, impl->ItemMgr()));
+  // The switch gives the shown block its cells back, and the switch back the pages.
+  ASSERT_EQ(S_OK, screen->SetMode(2, 0));
+  PaintWindowOf(impl->GetFrameContainer());
+  EXPECT_TRUE(holds(movie, kApp1, impl->ItemMgr()));
+  EXPECT_TRUE(holds(movie, kApp1 + 1, impl->ItemMgr()));
+  ASSERT_EQ(S_OK, screen->SetMode(1, 0));
+  PaintWindowOf(impl->GetFrameContainer());
+  EXPECT_TRUE(holds(paged, kApp1, impl->ItemMgr()));
+  EXPECT_TRUE(holds(paged, kApp1 + 1, impl->ItemMgr()));
 }
 
 TEST_F(AppScreenTest, DestroyLeavesNothingRegistered) {
