@@ -172,6 +172,12 @@ class FencesData {
   void ApplyAddList();
   void ApplyRenameList();
   bool UpdateRecycleIcon();
+  // A fence frame made by the model's factory (null when none can be made).
+  ATL::CComPtr<IFencesFrame> MakeFrame(ILXElement* parent) { return m_factory.makeFrame(parent); }
+  // Forgets everything a screen built on the model (frames, logics, item
+  // manager, lists, items, queue, flags), so that a new screen starts afresh.
+  // The screen's threads have stopped.
+  void ResetViewState();
 
   IItemListCtrlLogic* GetDesktopLogic() const;
   ItemMgr* GetItemMgr() const { return m_pItemMgr.get(); }

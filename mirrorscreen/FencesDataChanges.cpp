@@ -259,3 +259,37 @@ bool FencesData::UpdateRecycleIcon() {
   (void)cell->put_IconPath(path);
   return true;
 }
+
+void FencesData::ResetViewState() {
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  for (auto& [id, fence] : m_fences) {
+    if (fence.frame) (void)fence.frame->Destroy();
+    fence.frame.Release();
+  }
+  m_fences.clear();
+  m_pDesktopLogic.reset();
+  m_pItemMgr.reset();
+  m_pDesktopList.Release();
+  m_pPressedCell.Release();
+  m_pDragSelection.reset();
+  m_items.clear();
+  m_pathIndex.clear();
+  m_allItemIds.clear();
+  m_outsideIds.clear();
+  m_desktopIds.clear();
+  m_readItems.clear();
+  m_readIndex.clear();
+  m_changeQueue.clear();
+  m_addAppList.clear();
+  m_delAppInfoList.clear();
+  m_renameAppList.clear();
+  m_delAppInfo.clear();
+  m_firstRead.reset();
+  m_nRecycleBinId = 0;
+  m_nCurrentFencesId = kDesktopFenceId;
+  m_bHasLayout = false;
+  m_bBusy = false;
+  m_bFirstReadApplied = false;
+  m_pChangeWorker = nullptr;
+  m_bCacheFileGood = false;
+}

@@ -1,0 +1,110 @@
+// The mirror screen control over real threads and inotify: the first read
+// handed over, a new file shown with its mark, the screen built twice on one
+// model, the show-desk switch, and switching away.
+#include "MirrorTestSupport.h"
+#include "itemgrid/JointSelector.h"
+#include "mirrorscreen/MirrorScreen.h"
+
+namespace pandrel::test {
+namespace {
+
+std::u16string OnDesktop(const std::u16string& name) { return std::u16string(kUserDesktop) + u"\\" + name; }
+
+class MirrorScreenTest : public MirrorFixture {
+ protected:
+  void SetUp() override {
+    MirrorFixture::SetUp();
+    MakeFolder(kUserDesktop);
+    MakeFolder(kCommonDesktop);
+    MakeModel();
+    // The screen makes its own big grid.
+    model->m_pDesktopList.Release();
+    CMirrorScreen::ModelOverride() = model.get();
+  }
+  void TearDown() override {
+    Drop();
+    CMirrorScreen::ModelOverride() = nullptr;
+    MirrorFixture::TearDown();
+  }
+  CMirrorScreen* Build() {
+    ATL::CComObject<CMirrorScreen>* object = nullptr;
+    EXPECT_EQ(S_OK, ATL::CComObject<CMirrorScreen>::CreateInstance(&object));
+    screen = object;
+    EXPECT_EQ(S_OK, object->Initialize(window, 0));
+    object->SetOwnerValue(0x10001);
+    EXPECT_TRUE(RunUntil([&] { return model->m_bFirstReadApplied.load(); }));
+    return object;
+  }
+  void Drop() {
+    if (!screen) return;
+    (void)screen->Destroy();
+    screen.Release();
+  }
+  std::vector<std::u16string> BigGrid() { return Names(DesktopIds()); }
+
+  ATL::CComPtr<IMirrorScreen> screen;
+};
+
+TEST_F(MirrorScreenTest, TheFirstReadIsShownAndANewFileArrivesWithItsMark) {
+  MakeFile(OnDesktop(u"old.txt"));
+  Build();
+  EXPECT_FALSE(model->m_bBusy);
+  ASSERT_NE(nullptr, model->GetFenceMap().at(2).frame);
+  EXPECT_EQ((std::vector<std::u16string>{u"old.txt"}), Names(Fake(model->GetFenceMap().at(2))->Ids()));
+  MakeFile(OnDesktop(u"fresh.txt"));
+  ASSERT_TRUE(RunUntil([&] {
+    const auto names = BigGrid();
+    return std::find(names.begin(), names.end(), u"fresh.txt") != names.end() && !model->m_bBusy;
+  }));
+  const UINT32 id = model->FindItemsByPath(OnDesktop(u"fresh.txt")).at(0);
+  DesktopItemInfo info;
+  ASSERT_TRUE(model->GetItemInfo(id, &info));
+  EXPECT_EQ(kDesktopItemNew, info.state);
+  EXPECT_NE(std::string::npos, ReadHost(CacheFile()).find("fresh.txt"));
+}
+
+// A second screen on the same model (after a shell restart) starts from the
+// cache once: no item twice, no frame of the first screen left.
+TEST_F(MirrorScreenTest, BuildTeardownBuildLoadsTheCachedLayoutOnce) {
+  MakeFile(OnDesktop(u"a.txt"));
+  MakeFolder(OnDesktop(u"dir"));
+  Build();
+  const size_t items = model->m_items.size();
+  Drop();
+  EXPECT_TRUE(model->m_items.empty());
+  EXPECT_TRUE(model->GetFenceMap().empty());
+  Build();
+  EXPECT_EQ(items, model->m_items.size());
+  std::set<std::u16string> paths;
+  for (const auto& [id, item] : model->m_items) EXPECT_TRUE(paths.insert(item.wsFullPath).second);
+  ItemIdVector shown = DesktopIds();
+  for (const auto& [id, fence] : model->GetFenceMap()) {
+    ASSERT_TRUE(fence.frame);
+    const auto ids = Fake(fence)->Ids();
+    shown.insert(shown.end(), ids.begin(), ids.end());
+  }
+  EXPECT_EQ(items, std::set<UINT32>(shown.begin(), shown.end()).size());
+  EXPECT_EQ(items, shown.size());
+}
+
+TEST_F(MirrorScreenTest, IsShowDeskZeroHidesTheDesktopFrame) {
+  ASSERT_TRUE(MRIni::SetInt(MRIni::kIsShowDesk, 0));
+  CMirrorScreen* built = Build();
+  EXPECT_FALSE(built->IsShowDesk());
+  ASSERT_NE(nullptr, built->GetDesktopFrame());
+  BOOL visible = TRUE;
+  (void)built->GetDesktopFrame()->IsVisible(&visible);
+  EXPECT_FALSE(visible);
+}
+
+TEST_F(MirrorScreenTest, SwitchingAwayDisablesJointSelectionAndBackEnablesIt) {
+  CMirrorScreen* built = Build();
+  ASSERT_NE(nullptr, model->m_pJointSelector);
+  EXPECT_TRUE(built->OnSwitchBegin(0x10001, 0x20002));
+  EXPECT_FALSE(model->m_pJointSelector->IsEnabled());
+  EXPECT_TRUE(built->OnSwitchBegin(0x20002, 0x10001));
+  EXPECT_TRUE(model->m_pJointSelector->IsEnabled());
+}
+
+}  // namespace
+}  // namespace pandrel::test
