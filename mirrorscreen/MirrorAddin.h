@@ -8,7 +8,7 @@
 #include "frame/IOrvixAddin.h"
 #include "uikit/uikit.h"
 
-struct IMirrorScreen;
+#include "mirrorscreen/MirrorScreen.h"
 
 class CMirrorAddin : public IOrvixAddin {
  public:
