@@ -1,6 +1,9 @@
 // The mirror screen control over real threads and inotify: the first read
 // handed over, a new file shown with its mark, the screen built twice on one
 // model, the show-desk switch, and switching away.
+#include <atomic>
+#include <thread>
+
 #include "MirrorTestSupport.h"
 #include "itemgrid/JointSelector.h"
 #include "mirrorscreen/MirrorScreen.h"
@@ -104,6 +107,40 @@ TEST_F(MirrorScreenTest, SwitchingAwayDisablesJointSelectionAndBackEnablesIt) {
   EXPECT_FALSE(model->m_pJointSelector->IsEnabled());
   EXPECT_TRUE(built->OnSwitchBegin(0x20002, 0x10001));
   EXPECT_TRUE(model->m_pJointSelector->IsEnabled());
+}
+
+// The UI thread sorts, saves and inserts while the desktop floods with
+// changes; the screen is torn down in the middle of it.
+TEST_F(MirrorScreenTest, AFloodOfChangesBesideTheUserInterfaceAndATeardownMidway) {
+  Build();
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 400 && !stop; ++i) {
+      const std::u16string name = u"flood" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                                  std::u16string(1, static_cast<char16_t>(u'a' + i / 26)) + u".txt";
+      MakeFile(OnDesktop(name));
+      if (i % 3 == 0) std::filesystem::remove(HostPath(OnDesktop(name)));
+    }
+  });
+  for (int round = 0; round < 40; ++round) {
+    ItemIdVector ids = DesktopIds();
+    std::sort(ids.rbegin(), ids.rend());
+    if (!ids.empty()) (void)model->GetDesktopLogic()->ResetItemIds(ids);
+    model->Save();
+    DesktopItemInfo extra;
+    extra.id = model->NewItemId();
+    extra.type = 4;
+    extra.name = u"ui";
+    extra.wsFullPath = OnDesktop(u"ui-made.txt");
+    (void)model->AddItem(extra.id, &extra);
+    (void)model->GetDesktopLogic()->InsertItemIds({extra.id}, static_cast<UINT32>(-1), false);
+    RunUntilIdle();
+  }
+  Drop();
+  stop = true;
+  writer.join();
+  EXPECT_TRUE(model->m_changeQueue.empty());
+  EXPECT_TRUE(model->m_items.empty());
 }
 
 }  // namespace
