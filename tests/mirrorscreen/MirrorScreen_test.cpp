@@ -5,6 +5,10 @@
 #include <thread>
 
 #include "MirrorTestSupport.h"
+#include "infohub/infohub_sim.h"
+#include "uikit/LXEdit.h"
+#include "winapi/input.h"
+#include "winapi/input_state.h"
 #include "itemgrid/JointSelector.h"
 #include "mirrorscreen/MirrorScreen.h"
 
@@ -141,6 +145,47 @@ TEST_F(MirrorScreenTest, AFloodOfChangesBesideTheUserInterfaceAndATeardownMidway
   writer.join();
   EXPECT_TRUE(model->m_changeQueue.empty());
   EXPECT_TRUE(model->m_items.empty());
+}
+
+// Ctrl+V pastes files only from the background; typed into a rename edit
+// box it is the box's.
+TEST_F(MirrorScreenTest, CtrlVPastesFromTheBackgroundOnlyAndLeftPressesCommitRenames) {
+  CMirrorScreen* built = Build();
+  ATL::CComPtr<ILXElement> edit;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Edit, __uuidof(ILXElement), reinterpret_cast<void**>(&edit)));
+  winapi::internal::SetKeyState(VK_CONTROL, true);
+  struct Row {
+    const char* what;
+    ILXElement* sender;
+    UINT key;
+    size_t reports;
+  };
+  const Row rows[] = {
+      {"in a rename edit box", edit, 'V', 0},
+      {"on the background", built, 'V', 1},
+      {"another key", built, 'C', 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const size_t before = sim::infohub::ButtonReports().size();
+    LXMessage message{};
+    message.words[0] = LXM_KEYDOWN;
+    message.words[4] = row.key;
+    BOOL handled = FALSE;
+    LXWORD result = 0;
+    (void)built->HandleMessage(row.sender, &message, &handled, &result, 0);
+    const auto reports = sim::infohub::ButtonReports();
+    ASSERT_EQ(before + row.reports, reports.size());
+    if (row.reports != 0) {
+      EXPECT_EQ("0x8001ebb", reports.back());
+    }
+  }
+  winapi::internal::SetKeyState(VK_CONTROL, false);
+  LXMessage press{};
+  press.words[0] = LXM_LBUTTONDOWN;
+  BOOL handled = FALSE;
+  LXWORD result = 0;
+  EXPECT_EQ(0, built->HandleMessage(built, &press, &handled, &result, 0));
 }
 
 }  // namespace
