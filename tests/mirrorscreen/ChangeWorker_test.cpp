@@ -307,6 +307,86 @@ TEST_F(WatcherTest, AnEditorsSaveKeepsTheIdAndTheFenceOnTheWorkersThread) {
   EXPECT_EQ((std::vector<std::u16string>{u"Recycle Bin", u"other.txt"}), Names(DesktopIds()));
 }
 
+// The outcome of each batch of file operations, from the real folder
+// through the watcher and one batch to the lists.
+TEST_F(WatcherTest, EachBatchOfFileOperationsHasItsOutcome) {
+  namespace fs = std::filesystem;
+  enum class Op { Create, Remove, Rename };
+  struct Step {
+    Op op;
+    std::u16string name;
+    std::u16string to;
+  };
+  struct Row {
+    const char* what;
+    bool xShown;
+    std::vector<Step> steps;
+    std::vector<std::u16string> bigGrid;
+    std::vector<std::u16string> fence2;
+    bool keepsXsId;
+  };
+  const Row rows[] = {
+      {"add X", false, {{Op::Create, u"X"}}, {u"X"}, {}, false},
+      {"add X, delete X", false, {{Op::Create, u"X"}, {Op::Remove, u"X"}}, {}, {}, false},
+      {"delete X", true, {{Op::Remove, u"X"}}, {}, {}, false},
+      {"delete X, add X", true, {{Op::Remove, u"X"}, {Op::Create, u"X"}}, {}, {u"X"}, true},
+      {"add X, rename X to Y", false, {{Op::Create, u"X"}, {Op::Rename, u"X", u"Y"}}, {u"Y"}, {}, false},
+      {"rename X to Y", true, {{Op::Rename, u"X", u"Y"}}, {}, {u"Y"}, true},
+      {"delete X, add T, rename T to X", true, {{Op::Remove, u"X"}, {Op::Create, u"T"}, {Op::Rename, u"T", u"X"}}, {},
+       {u"X"}, true},
+      {"rename X to Y, delete Y", true, {{Op::Rename, u"X", u"Y"}, {Op::Remove, u"Y"}}, {}, {}, false},
+  };
+  model->m_bHasLayout = true;
+  CMirrorScreenLogic worker(model.get(), false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const auto& entry : fs::directory_iterator(HostPath(kUserDesktop))) fs::remove_all(entry.path());
+    (void)RunUntil([] { return false; }, 30);  // the removals' records arrive
+    {
+      std::lock_guard<std::recursive_mutex> hold(model->m_lock);
+      model->m_changeQueue.clear();
+    }
+    model->GetDesktopLogic()->Clear(true);
+    FenceFrame(2)->m_logic->Clear(true);
+    for (UINT32 id : model->GetAllItemIds()) model->RemoveItem(id);
+    // The desktop shows it: the re-reads after writes find it known.
+    AddTo(nullptr, u"Recycle Bin", kRecycleBinPath, 1);
+    UINT32 x = 0;
+    if (row.xShown) {
+      MakeFile(OnDesktop(u"X"));
+      x = AddTo(FenceFrame(2)->m_logic.get(), u"X", OnDesktop(u"X"), 4);
+      (void)WaitFor([](const DesktopChangeInfo& c) { return c.path == OnDesktop(u"X"); });
+      std::lock_guard<std::recursive_mutex> hold(model->m_lock);
+      model->m_changeQueue.clear();
+    }
+    for (const Step& step : row.steps) {
+      switch (step.op) {
+        case Op::Create:
+          MakeFile(OnDesktop(step.name));
+          break;
+        case Op::Remove:
+          fs::remove(HostPath(OnDesktop(step.name)));
+          break;
+        case Op::Rename:
+          fs::rename(HostPath(OnDesktop(step.name)), HostPath(OnDesktop(step.to)));
+          break;
+      }
+    }
+    const Step& last = row.steps.back();
+    const std::u16string lastPath = OnDesktop(last.op == Op::Rename ? last.to : last.name);
+    (void)WaitFor([&](const DesktopChangeInfo& c) { return c.path == lastPath || c.newPath == lastPath; });
+    while (Queued() != 0) (void)worker.RunPass();
+    RunUntilIdle();
+    std::vector<std::u16string> bigGrid{u"Recycle Bin"};
+    bigGrid.insert(bigGrid.end(), row.bigGrid.begin(), row.bigGrid.end());
+    EXPECT_EQ(bigGrid, Names(DesktopIds()));
+    EXPECT_EQ(row.fence2, Names(FenceFrame(2)->Ids()));
+    if (row.keepsXsId) {
+      EXPECT_EQ((ItemIdVector{x}), FenceFrame(2)->Ids());
+    }
+  }
+}
+
 // ---- stopping
 
 class BlockingReadTest : public ChangeWorkerTest {
