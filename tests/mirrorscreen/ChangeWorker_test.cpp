@@ -374,9 +374,19 @@ TEST_F(WatcherTest, EachBatchOfFileOperationsHasItsOutcome) {
     }
     const Step& last = row.steps.back();
     const std::u16string lastPath = OnDesktop(last.op == Op::Rename ? last.to : last.name);
-    (void)WaitFor([&](const DesktopChangeInfo& c) { return c.path == lastPath || c.newPath == lastPath; });
-    while (Queued() != 0) (void)worker.RunPass();
-    RunUntilIdle();
+    const DesktopChangeKind lastKind = last.op == Op::Create   ? DesktopChangeKind::Add
+                                       : last.op == Op::Remove ? DesktopChangeKind::Delete
+                                                               : DesktopChangeKind::Rename;
+    (void)WaitFor([&](const DesktopChangeInfo& c) {
+      return c.kind == lastKind && (lastKind == DesktopChangeKind::Rename ? c.newPath : c.path) == lastPath;
+    });
+    // Records that trail the last one (a close after writing) may take a
+    // second batch, which re-reads the folder and changes nothing.
+    for (int pass = 0; pass < 1000 && (Queued() != 0 || model->m_bBusy); ++pass) {
+      (void)worker.RunPass();
+      RunUntilIdle();
+    }
+    ASSERT_EQ(0u, Queued());
     std::vector<std::u16string> bigGrid{u"Recycle Bin"};
     bigGrid.insert(bigGrid.end(), row.bigGrid.begin(), row.bigGrid.end());
     EXPECT_EQ(bigGrid, Names(DesktopIds()));
