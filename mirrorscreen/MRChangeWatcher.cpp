@@ -83,5 +83,8 @@ void CMRChangeWatcher::OnSpecialItemChanged(LPCWSTR path, INT32* state) {
 }
 
 void CMRChangeWatcher::OnItemChanged(SHChangeItem** item) {
-  if (item != nullptr && *item != nullptr) Queue(Record(DesktopChangeKind::FileUpdate, 0, nullptr));
+  if (item == nullptr || *item == nullptr) return;
+  DesktopChangeInfo change = Record(DesktopChangeKind::FileUpdate, 0, nullptr);
+  change.state = kItemContentChanged;
+  Queue(std::move(change));
 }

@@ -123,8 +123,9 @@ void CMirrorScreenLogic::HandleDesktopMessage() {
         break;
       case DesktopChangeKind::FileUpdate:
       case DesktopChangeKind::FolderUpdate:
-        // One re-read after the batch's records shows the folders as they are now.
-        reread = true;
+        // One re-read after the batch's records shows the folders as they are
+        // now. A content change alters no name or path: nothing to read.
+        if (change.state != kItemContentChanged) reread = true;
         MirrorLog(change.kind == DesktopChangeKind::FileUpdate ? u"HandleDesktopMessage -- FILE_UPDATE_TYPE )"
                                                                : u"HandleDesktopMessage -- FOLDER_UPDATE_TYPE");
         break;
