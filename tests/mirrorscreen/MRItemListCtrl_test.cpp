@@ -445,3 +445,45 @@ TEST_F(MRListTest, RenamesAndClicksWhileAnotherThreadChangesRecords) {
 
 }  // namespace
 }  // namespace pandrel::test
+
+namespace pandrel::test {
+namespace {
+
+// The big grid of a model that has loaded: a rename is in MR.cache once
+// saved, and a fresh model reads it back.
+TEST_F(MirrorFixture, ARenameIsSavedToTheCacheAndReadBack) {
+  MakeModel();
+  model->Init();
+  BuildViews();
+  IItemListCtrlLogic* desktop = model->GetDesktopLogic();
+  ASSERT_NE(nullptr, desktop);
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  MRItemListCtrl* ctrl = nullptr;
+  ATL::CComPtr<IItemListCtrl> list = CreateMRItemListCtrl(model.get(), &ctrl);
+  ASSERT_EQ(S_OK, list->Create(window, 0));
+  ASSERT_EQ(S_OK, list->SetRect(RECT{0, 0, 640, 480}));
+  list->SetLogic(desktop);
+  desktop->SetItemList(list);
+  list->SetStyle(7);
+  MakeFile(Desk(u"a.txt"));
+  const UINT32 id = AddTo(desktop, u"a.txt", Desk(u"a.txt"), kFile);
+  ATL::CComPtr<IOrvixItem> cell;
+  model->GetItemMgr()->GetItem(id, &cell, false);
+  ASSERT_TRUE(cell);
+  ctrl->SetRenamePending(1);
+  ASSERT_TRUE(ctrl->CreateRenameEdit(cell, u"txt"));
+  ASSERT_EQ(S_OK, ctrl->GetRenameEdit()->SetText(u"b.txt"));
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_RETURN));
+  EXPECT_TRUE(Exists(Desk(u"b.txt")));
+  EXPECT_NE(std::string::npos, ReadHost(CacheFile()).find("b.txt"));
+  desktop->SetItemList(nullptr);
+  (void)list->Destroy();
+  cell.Release();
+  model.reset();
+  MakeModel();
+  model->Init();
+  EXPECT_EQ((std::vector<std::u16string>{u"b.txt"}), Names(model->GetDesktopIds()));
+}
+
+}  // namespace
+}  // namespace pandrel::test
