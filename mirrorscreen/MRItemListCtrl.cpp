@@ -57,6 +57,8 @@ STDMETHODIMP MRItemListCtrl::OnDestroy() {
   // A reopen still pending finds nothing to open.
   m_reopen.Cancel(0);
   m_renameItem.Release();
+  CloseIllegalCharTip();
+  m_balloon.Release();
   if (m_listenerAttached && m_renameEdit) {
     ATL::CComQIPtr<ILXMessageSupporter> supporter(m_renameEdit);
     if (supporter) (void)supporter->RemoveMessageListener(m_mirrorRenameListener);

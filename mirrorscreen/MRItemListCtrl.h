@@ -15,6 +15,7 @@
 #include <string>
 
 #include "itemgrid/ItemListCtrl.h"
+#include "uikit/LXObjects.h"
 #include "mirrorscreen/DesktopItemInfo.h"
 
 class FencesData;
@@ -46,6 +47,9 @@ class ATL_NO_VTABLE MRItemListCtrl : public ItemListCtrl {
   bool IsRenameEditShown();
   bool CreateRenameEdit(IOrvixItem* cell, const std::u16string& extension);
   void ReopenRenameEdit();
+  // The balloon under the edit that tells an illegal character was refused.
+  void ShowIllegalCharTip();
+  void CloseIllegalCharTip();
   // 1: the open edit renames an existing item; 0: it names a new item.
   void SetRenamePending(int pending) { m_renamePending = pending; }
   int GetRenamePending() const { return m_renamePending; }
@@ -81,6 +85,7 @@ class ATL_NO_VTABLE MRItemListCtrl : public ItemListCtrl {
   CZRAsyncCallbackPtr<MRItemListCtrl> m_reopen{this};
   CLXMessageListenerPtr<MRItemListCtrl> m_mirrorRenameListener{this};
   bool m_listenerAttached = false;
+  ATL::CComPtr<ILXBalloonTip> m_balloon;
 };
 
 // A new mirror list, not yet placed.

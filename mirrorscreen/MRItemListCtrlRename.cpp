@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ConfigString.h"
+#include "core/LXElementCreate.h"
 #include "core/Log.h"
 #include "core/ShellAidBinding.h"
 #include "itemgrid/IItemListCtrlLogic.h"
@@ -139,12 +140,36 @@ HRESULT MRItemListCtrl::OnMirrorRenameBefore(ILXElement* sender, LXMessage* mess
                                              LXWORD) {
   if (message == nullptr || sender == nullptr || !m_renameEdit) return S_OK;
   ATL::CComQIPtr<ILXElement> edit(m_renameEdit);
-  if (sender != edit || message->Id() != LXM_CHAR) return S_OK;
+  if (sender != edit) return S_OK;
+  if (message->Id() == LXM_KEYDOWN) CloseIllegalCharTip();
+  if (message->Id() != LXM_CHAR) return S_OK;
   if (FileName::IsIllegalChar(static_cast<char16_t>(message->words[4]))) {
     if (handled != nullptr) *handled = TRUE;
-    Warn(u"illegal character refused in %s%s", u"the rename");
+    ShowIllegalCharTip();
+  } else {
+    CloseIllegalCharTip();
   }
   return S_OK;
+}
+
+void MRItemListCtrl::ShowIllegalCharTip() {
+  if (!m_balloon) {
+    ATL::CComPtr<ILXBalloonTip> tip;
+    if (!Util::QueryPlatformService(uikit::clsid::BalloonTip, __uuidof(ILXBalloonTip), reinterpret_cast<void**>(&tip)) ||
+        !tip) {
+      return;
+    }
+    (void)tip->SetOwner(ThisElement());
+    m_balloon = tip;
+  }
+  RECT edit{};
+  if (m_renameEdit) (void)m_renameEdit->GetScreenRect(&edit);
+  (void)m_balloon->SetTipText(u"输入字符为非法字符");
+  (void)m_balloon->ShowTipAt(POINT{edit.left + 25, edit.top + 20}, 5);
+}
+
+void MRItemListCtrl::CloseIllegalCharTip() {
+  if (m_balloon) (void)m_balloon->CloseTip();
 }
 
 HRESULT MRItemListCtrl::OnRenameKey(ILXElement*, LXMessage* message, LXWORD, LXWORD, BOOL*) {
@@ -165,6 +190,8 @@ void MRItemListCtrl::DropNewItem(IOrvixItem* cell, UINT32 id) {
 
 HRESULT MRItemListCtrl::OnRenameDone(ILXElement*, LXMessage* message, LXWORD, LXWORD, BOOL*) {
   ATL::CComPtr<IItemListCtrl> keep(this);
+  CloseIllegalCharTip();
+  m_balloon.Release();
   ATL::CComPtr<IOrvixItem> cell(m_renameItem);
   if (cell && m_selectSet) {
     m_selectSet->Clear();

@@ -277,10 +277,22 @@ TEST_F(MRListTest, TheEditLiesUnderTheIconAndSelectsUpToTheLastDot) {
   LONG limit = 0;
   ASSERT_EQ(S_OK, ctrl->GetRenameEdit()->GetLimitText(&limit));
   EXPECT_EQ(260, limit);
-  // An illegal character is swallowed.
+  // An illegal character is swallowed and a balloon tells so, under the
+  // edit, until the next key.
   ASSERT_TRUE(sim::uikit::KeyDown(VK_END));
   ASSERT_TRUE(sim::uikit::Char(u'?'));
   EXPECT_EQ(u"report.final.txt", EditText());
+  RECT edit{};
+  ASSERT_EQ(S_OK, ctrl->GetRenameEdit()->GetScreenRect(&edit));
+  auto tips = sim::uikit::ShownBalloonTips();
+  ASSERT_EQ(1u, tips.size());
+  EXPECT_EQ(u"输入字符为非法字符", tips[0].text);
+  EXPECT_EQ(edit.left + 25, tips[0].point.x);
+  EXPECT_EQ(edit.top + 20, tips[0].point.y);
+  EXPECT_EQ(5, tips[0].mode);
+  ASSERT_TRUE(sim::uikit::Char(u'x'));
+  EXPECT_TRUE(sim::uikit::ShownBalloonTips().empty());
+  EXPECT_EQ(u"report.final.txtx", EditText());
   ASSERT_TRUE(sim::uikit::KeyDown(VK_ESCAPE));
   StartRename(b, u"");
   ASSERT_EQ(S_OK, ctrl->GetRenameEdit()->GetSel(&start, &end));
