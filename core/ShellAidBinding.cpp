@@ -10,6 +10,8 @@
 namespace {
 
 typedef int (*ODMessageBoxEntry)(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type);
+typedef int (*ODMessageBox2Entry)(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type, int width,
+                                  int height);
 typedef void (*ODSetHanderGetAnimationTargetEntry)(GetAnimationTargetHandler handler);
 typedef void (*ODSetHanderSwitchDesktopPageEntry)(SwitchDesktopPageHandler handler);
 
@@ -63,6 +65,14 @@ int ShowODMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   const std::string utf8Text = text ? WideToUtf8(text) : std::string();
   const std::string utf8Caption = caption ? WideToUtf8(caption) : std::string();
   return ShowODMessageBox(owner, text ? utf8Text.c_str() : nullptr, caption ? utf8Caption.c_str() : nullptr, type);
+}
+
+int ShowODMessageBox2(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, int width, int height) {
+  auto entry = ShellAidBinding::EntryAs<ODMessageBox2Entry>("ODMessageBox2");
+  if (!entry) return 0;
+  const std::string utf8Text = text ? WideToUtf8(text) : std::string();
+  const std::string utf8Caption = caption ? WideToUtf8(caption) : std::string();
+  return entry(owner, text ? utf8Text.c_str() : nullptr, caption ? utf8Caption.c_str() : nullptr, type, width, height);
 }
 
 }  // namespace Util

@@ -46,6 +46,8 @@ namespace Util {
 int ShowODMessageBox(HWND owner, const char* utf8Text, const char* utf8Caption, UINT type);
 // The same for wide texts, converted to UTF-8 (null stays null).
 int ShowODMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// The box of "ODMessageBox2", at a size in pixels; 0 as above when missing.
+int ShowODMessageBox2(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, int width, int height);
 
 }  // namespace Util
 

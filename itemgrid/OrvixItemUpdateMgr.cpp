@@ -152,7 +152,19 @@ std::vector<ATL::CComPtr<IOrvixItem>> COrvixItemUpdateMgr::CellsOf(UINT32 id) co
   return cells;
 }
 
+namespace {
+
+// The services' application events name applications; a cell of another
+// kind (a mirror item, a local program) is never theirs.
+bool IsApplicationId(UINT32 id) {
+  const ItemType type = GetItemTypeFromId(id);
+  return type == ItemType::App || type == ItemType::BuiltInApp;
+}
+
+}  // namespace
+
 void COrvixItemUpdateMgr::OnAppInfoUpdated(UINT32 appId) {
+  if (!IsApplicationId(appId)) return;
   for (const auto& cell : CellsOf(appId)) {
     const CZRStringW name = AppInfo::GetName(appId);
     if (!name.IsEmpty()) (void)cell->put_Caption(CZRBSTR(name));
@@ -166,11 +178,12 @@ void COrvixItemUpdateMgr::OnAppInstalled(UINT32 appId, bool success) {
 }
 
 void COrvixItemUpdateMgr::OnAppUninstalled(UINT32 appId, bool success) {
-  if (!success) return;
+  if (!success || !IsApplicationId(appId)) return;
   for (const auto& cell : CellsOf(appId)) (void)cell->SetNotify(kNoBadge, nullptr);
 }
 
 void COrvixItemUpdateMgr::OnInstallProgress(UINT32 appId, double progress) {
+  if (!IsApplicationId(appId)) return;
   for (const auto& cell : CellsOf(appId)) {
     if (!AppHasRunUrl(appId)) {
       (void)cell->put_Progress(ProgressPercent(progress));
@@ -187,6 +200,7 @@ void COrvixItemUpdateMgr::OnInstallProgress(UINT32 appId, double progress) {
 void COrvixItemUpdateMgr::OnAppDownloaded(int count, const DWORD* appIds) {
   if (count <= 0 || appIds == nullptr) return;
   for (int i = 0; i < count; ++i) {
+    if (!IsApplicationId(appIds[i])) continue;
     for (const auto& cell : CellsOf(appIds[i])) (void)cell->SetNotify(kDownloadedMark, nullptr);
   }
 }

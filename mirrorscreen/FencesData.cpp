@@ -7,6 +7,8 @@
 #include "itemgrid/ItemType.h"
 #include "itemgrid/JointSelector.h"
 #include "mirrorscreen/MRIni.h"
+#include "mirrorscreen/MRItemListCtrlLogic.h"
+#include "mirrorscreen/MRItemMgr.h"
 #include "mirrorscreen/MirrorLog.h"
 #include "winapi/input.h"
 #include "winapi/shell.h"
@@ -15,12 +17,6 @@ namespace {
 
 constexpr char16_t kNewFenceTitle[] = u"新分类";
 
-// The icon grid's own strategy, which the mirror's derives from.
-class PlainMirrorLogic : public ItemListCtrlLogic {
- public:
-  bool OnDragEnd(SelectSet*, int, int) override { return true; }
-};
-
 std::u16string SpecialFolder(int csidl) {
   WCHAR path[MAX_PATH] = {};
   return SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE) ? std::u16string(path) : std::u16string();
@@ -28,10 +24,12 @@ std::u16string SpecialFolder(int csidl) {
 
 }  // namespace
 
-FencesDataFactory FencesDataFactory::Default() {
+FencesDataFactory FencesDataFactory::Default(FencesData* model) {
   FencesDataFactory factory;
-  factory.makeLogic = [] { return std::make_unique<PlainMirrorLogic>(); };
-  factory.makeItemMgr = [] { return std::make_unique<ItemMgr>(); };
+  factory.makeLogic = [model]() -> std::unique_ptr<ItemListCtrlLogic> {
+    return std::make_unique<CMRItemListCtrlLogic>(model);
+  };
+  factory.makeItemMgr = [model]() -> std::unique_ptr<ItemMgr> { return std::make_unique<CMRItemMgr>(model); };
   factory.makeFrame = [](ILXElement*) { return ATL::CComPtr<IFencesFrame>(); };
   factory.readDesktop = ReadDesktopWithShellInfo;
   return factory;
@@ -43,7 +41,7 @@ FencesData* FencesData::GetInstance() {
 }
 
 FencesData::FencesData(FencesDataFactory factory) : m_factory(std::move(factory)), m_nNextItemId(kMirrorItemIdFirst) {
-  const FencesDataFactory defaults = FencesDataFactory::Default();
+  const FencesDataFactory defaults = FencesDataFactory::Default(this);
   if (!m_factory.makeLogic) m_factory.makeLogic = defaults.makeLogic;
   if (!m_factory.makeItemMgr) m_factory.makeItemMgr = defaults.makeItemMgr;
   if (!m_factory.makeFrame) m_factory.makeFrame = defaults.makeFrame;

@@ -38,6 +38,7 @@ class ItemMgr;
 class JointSelector;
 class SelectSet;
 class CMirrorScreenLogic;
+class FencesData;
 
 // The record of a drag in progress: the source list's selection, logic and list.
 struct MirrorDragSelection {
@@ -59,8 +60,8 @@ struct DesktopReadRecord {
 std::optional<std::vector<DesktopReadRecord>> ReadDesktopWithShellInfo();
 
 // What FencesData makes of its own: the big grid's logic, the item manager
-// and the fence frames. The screen's classes fill it; the default makes the
-// icon grid's plain logic and manager and no frame.
+// and the fence frames. The default makes the mirror's logic and manager
+// (over model; null: the process's model) and no frame.
 struct FencesDataFactory {
   std::function<std::unique_ptr<ItemListCtrlLogic>()> makeLogic;
   std::function<std::unique_ptr<ItemMgr>()> makeItemMgr;
@@ -69,7 +70,7 @@ struct FencesDataFactory {
   std::function<ATL::CComPtr<IFencesFrame>(ILXElement* parent)> makeFrame;
   // Reads the real desktop; nullopt when the read failed.
   std::function<std::optional<std::vector<DesktopReadRecord>>()> readDesktop;
-  static FencesDataFactory Default();
+  static FencesDataFactory Default(FencesData* model = nullptr);
 };
 
 class FencesData {

@@ -72,6 +72,19 @@ TEST_F(ShellAidBindingTest, AMessageBoxPassesItsArgumentsAndAnswersTheButton) {
   EXPECT_EQ(boxes[1].type, 0x44u);
 }
 
+TEST_F(ShellAidBindingTest, TheSizedBoxPassesItsSizeAndAnswersFromTheSameScript) {
+  sim::shellaid::ScriptMessageBox(2);
+  EXPECT_EQ(Util::ShowODMessageBox2(nullptr, u"确认移除吗？", u"提示", 0x41, 360, 160), 2);
+  EXPECT_EQ(Util::ShowODMessageBox(nullptr, "plain", "", 0x40), 0);
+  const auto boxes = sim::shellaid::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "确认移除吗？");
+  EXPECT_EQ(boxes[0].type, 0x41u);
+  EXPECT_EQ(boxes[0].width, 360);
+  EXPECT_EQ(boxes[0].height, 160);
+  EXPECT_EQ(boxes[1].width, 0);
+}
+
 TEST_F(ShellAidBindingTest, WithoutTheLibraryEveryBoxAnswersZeroAndEachCallTriesTheLoadAgain) {
   RemoveBinFile("shellaid.dll");
   sim::shellaid::ScriptMessageBox(1);

@@ -14,6 +14,7 @@
 #include "core/NotifyMgr.h"
 #include "iconplace/iconplace.h"
 #include "infohub/infohub_sim.h"
+#include "itemgrid/ItemType.h"
 #include "notifybridge/notifybridge_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 
@@ -182,6 +183,30 @@ TEST_F(UpdateMgrTest, EachCallbackUpdatesBothCellsOfTheId) {
     for (const auto& cell : cells) (void)cell->Destroy();
     EXPECT_FALSE(Updates()->FindItems(kApp, nullptr));
   }
+}
+
+TEST_F(UpdateMgrTest, NoApplicationEventChangesAMirrorCell) {
+  // Past the 400th mirror id, where the mirror ids once ran into the
+  // application range.
+  const UINT32 mirror = kMirrorItemIdFirst + 400;
+  ATL::CComPtr<IOrvixItem> cell = MakeCell(mirror, 2);
+  ASSERT_EQ(S_OK, cell->SetNotify(3, nullptr));
+  const CZRStringW icon = IconPathOf(cell);
+  const UINT32 progress = ProgressOf(cell);
+  const UINT32 progressVisible = ProgressVisibleOf(cell);
+  sim::infohub::SetAppInfo(mirror, "name", "应用");
+  ASSERT_TRUE(sim::infohub::FireAppInstallProgress(mirror, 50));
+  ASSERT_TRUE(sim::infohub::FireAppInfoUpdated(mirror));
+  ASSERT_TRUE(sim::infohub::FireAppInstalled(mirror, 1));
+  ASSERT_TRUE(sim::infohub::FireAppUninstalled(mirror, 1));
+  sim::notifybridge::SetUnreadCount(mirror, 4);
+  ASSERT_TRUE(sim::notifybridge::Push(1, 5, mirror, 0));
+  RunUntilIdle();
+  EXPECT_EQ(progress, ProgressOf(cell));
+  EXPECT_EQ(progressVisible, ProgressVisibleOf(cell));
+  EXPECT_EQ(kUpdate, BadgeOf(cell).first);
+  EXPECT_EQ(std::u16string(icon.GetString() ? icon.GetString() : u""),
+            std::u16string(IconPathOf(cell).GetString() ? IconPathOf(cell).GetString() : u""));
 }
 
 TEST_F(UpdateMgrTest, APushRefreshesEveryApplicationCellAndTheFoldersOfItsApplication) {

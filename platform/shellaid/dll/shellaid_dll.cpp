@@ -16,6 +16,11 @@ SHELLAID_ENTRY int ODMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption,
   return shellaid::ShowMessageBox(owner, utf8Text, utf8Caption, type);
 }
 
+SHELLAID_ENTRY int ODMessageBox2(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type, int width,
+                                 int height) {
+  return shellaid::ShowMessageBox2(owner, utf8Text, utf8Caption, type, width, height);
+}
+
 SHELLAID_ENTRY int ODNetErrorMessageBox(HWND owner, LPCWSTR caption, UINT type) {
   return shellaid::ShowNetErrorMessageBox(owner, caption, type);
 }

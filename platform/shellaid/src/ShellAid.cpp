@@ -72,9 +72,13 @@ void RunWhileShown(const sim::shellaid::MessageBoxRecord& box) {
 }  // namespace
 
 int ShowMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type) {
+  return ShowMessageBox2(owner, utf8Text, utf8Caption, type, 0, 0);
+}
+
+int ShowMessageBox2(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type, int width, int height) {
   auto& state = GetState();
   const sim::shellaid::MessageBoxRecord shown{owner, utf8Text ? utf8Text : "", utf8Caption ? utf8Caption : "",
-                                              type, 0};
+                                              type, 0, width, height};
   size_t index = 0;
   {
     std::lock_guard guard(state.mutex);

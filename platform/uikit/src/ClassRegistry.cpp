@@ -66,6 +66,7 @@ const ClassEntry kClasses[] = {
     {nullptr, clsid::ImageFill, Make<ImageFillObject>},
     {nullptr, clsid::ColorFill, Make<ColorFillObject>},
     {nullptr, clsid::Font, Make<FontObject>},
+    {nullptr, clsid::BalloonTip, Make<BalloonTipObject>},
     {nullptr, clsid::TextObject, Make<TextObject>},
     {nullptr, clsid::AlphaEffect, Make<AlphaEffectObject>},
     {nullptr, clsid::RectEffect, Make<RectEffectObject>},

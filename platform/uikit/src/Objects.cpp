@@ -147,6 +147,59 @@ STDMETHODIMP ColorFillObject::GetFillMode(LONG* mode) { return OutValue(m_mode, 
 // ---------------------------------------------------------------------------
 // Font
 
+namespace {
+
+std::vector<BalloonTipObject*>& Balloons() {
+  static std::vector<BalloonTipObject*> all;
+  return all;
+}
+
+}  // namespace
+
+BalloonTipObject::BalloonTipObject() : ElementFace<ILXBalloonTip>(clsid::BalloonTip, ElementLevel::Object) {
+  Balloons().push_back(this);
+}
+
+BalloonTipObject::~BalloonTipObject() {
+  auto& all = Balloons();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const std::vector<BalloonTipObject*>& BalloonTipObject::All() { return Balloons(); }
+
+HRESULT BalloonTipObject::QueryFace(REFIID iid, void** out) {
+  if (Answer<ILXBalloonTip>(this, iid, out)) return S_OK;
+  return ElementFace<ILXBalloonTip>::QueryFace(iid, out);
+}
+
+STDMETHODIMP BalloonTipObject::SetOwner(ILXElement* owner) {
+  m_hasOwner = owner != nullptr;
+  return S_OK;
+}
+
+STDMETHODIMP BalloonTipObject::SetTipText(LPCWSTR text) {
+  m_text = text != nullptr ? text : u"";
+  return S_OK;
+}
+
+STDMETHODIMP BalloonTipObject::ShowTipAt(POINT screen, LONG mode) {
+  m_point = screen;
+  m_mode = mode;
+  m_shown = true;
+  return S_OK;
+}
+
+STDMETHODIMP BalloonTipObject::CloseTip() {
+  m_shown = false;
+  return S_OK;
+}
+
+STDMETHODIMP BalloonTipObject::IsTipShown(BOOL* shown) {
+  if (shown == nullptr) return E_POINTER;
+  *shown = m_shown ? TRUE : FALSE;
+  return S_OK;
+}
+
 HRESULT FontObject::QueryFace(REFIID iid, void** out) {
   if (Answer<ILXFont>(this, iid, out)) return S_OK;
   return ElementFace<ILXFont>::QueryFace(iid, out);

@@ -125,6 +125,36 @@ class FontObject final : public ElementFace<ILXFont> {
   std::u16string m_resource;
 };
 
+// The balloon tip: what it shows, read by sim::uikit::ShownBalloonTips.
+class BalloonTipObject final : public ElementFace<ILXBalloonTip> {
+ public:
+  BalloonTipObject();
+  ~BalloonTipObject() override;
+  HRESULT QueryFace(REFIID iid, void** out) override;
+
+  STDMETHODIMP SetOwner(ILXElement* owner) override;
+  STDMETHODIMP SetTipText(LPCWSTR text) override;
+  STDMETHODIMP ShowTipAt(POINT screen, LONG mode) override;
+  STDMETHODIMP CloseTip() override;
+  STDMETHODIMP IsTipShown(BOOL* shown) override;
+
+  const std::u16string& Text() const { return m_text; }
+  POINT Point() const { return m_point; }
+  LONG Mode() const { return m_mode; }
+  bool Shown() const { return m_shown; }
+  bool HasOwner() const { return m_hasOwner; }
+
+  // Every balloon alive, oldest first.
+  static const std::vector<BalloonTipObject*>& All();
+
+ private:
+  std::u16string m_text;
+  POINT m_point{0, 0};
+  LONG m_mode = 0;
+  bool m_shown = false;
+  bool m_hasOwner = false;
+};
+
 // What every effect object gives the animator for one play.
 class EffectBase {
  public:

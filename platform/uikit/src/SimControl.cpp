@@ -6,6 +6,7 @@
 #include "Input.h"
 #include "Layout.h"
 #include "Menu.h"
+#include "Objects.h"
 #include "PictureCache.h"
 #include "PlatformCore.h"
 #include "Window.h"
@@ -122,6 +123,14 @@ bool ChooseMenuItemAt(size_t index) {
   auto items = menus.back()->Items();
   if (index >= items.size()) return false;
   return core::menu::Choose(items[index]);
+}
+
+std::vector<BalloonTipInfo> ShownBalloonTips() {
+  std::vector<BalloonTipInfo> out;
+  for (const core::BalloonTipObject* tip : core::BalloonTipObject::All()) {
+    if (tip->Shown()) out.push_back(BalloonTipInfo{tip->Text(), tip->Point(), tip->Mode()});
+  }
+  return out;
 }
 
 void DismissMenus() { core::menu::PressOutsideOf(nullptr); }

@@ -21,6 +21,18 @@
 
 namespace {
 
+bool SameFileName(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+
 using winapi::detail::MapPath;
 using sim::winapi::FileOpAnswer;
 using sim::winapi::FileOpBox;
@@ -342,8 +354,10 @@ int WINAPI SHFileOperationW(LPSHFILEOPSTRUCTW op) {
       } else if (!Exists(from)) {
         error = ERROR_FILE_NOT_FOUND;
       } else if (from != to) {
-        if (Exists(to) && (flags & FOF_RENAMEONCOLLISION)) to = FreeName(to, false);
-        if (to.empty() || Exists(to)) {
+        // A change of case only is the item itself, not a clash.
+        const bool caseOnly = SameFileName(from, to);
+        if (!caseOnly && Exists(to) && (flags & FOF_RENAMEONCOLLISION)) to = FreeName(to, false);
+        if (to.empty() || (!caseOnly && Exists(to))) {
           error = ERROR_ALREADY_EXISTS;
         } else if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {
           error = GetLastError();

@@ -1,4 +1,4 @@
-// GetSystemInfo, GetNativeSystemInfo and GetSystemDirectoryW.
+// GetSystemInfo, GetNativeSystemInfo, GetSystemDirectoryW and GetWindowsDirectoryW.
 #include <cstring>
 
 #include "desktop_shell.h"
@@ -40,10 +40,21 @@ void WINAPI GetSystemInfo(LPSYSTEM_INFO systemInfo) {
   Fill(systemInfo, wow64 ? static_cast<WORD>(PROCESSOR_ARCHITECTURE_INTEL) : native);
 }
 
-UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size) {
-  const std::u16string path = winapi::detail::SpecialFolderPath(CSIDL_SYSTEM).value_or(u"C:\\Windows\\System32");
+namespace {
+
+UINT CopyFolder(const std::u16string& path, LPWSTR buffer, UINT size) {
   const UINT length = static_cast<UINT>(path.size());
   if (buffer == nullptr || size <= length) return length + 1;
   std::memcpy(buffer, path.c_str(), (path.size() + 1) * sizeof(char16_t));
   return length;
+}
+
+}  // namespace
+
+UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  return CopyFolder(winapi::detail::SpecialFolderPath(CSIDL_SYSTEM).value_or(u"C:\\Windows\\System32"), buffer, size);
+}
+
+UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
+  return CopyFolder(winapi::detail::SpecialFolderPath(CSIDL_WINDOWS).value_or(u"C:\\Windows"), buffer, size);
 }

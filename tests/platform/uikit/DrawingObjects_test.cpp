@@ -278,5 +278,31 @@ TEST_F(UikitTest, AFontResourceGivesItsFaceSizeAndWeight) {
   }
 }
 
+TEST_F(DrawingObjectsTest, ABalloonTipShowsItsTextAtAPointUntilClosedOrReleased) {
+  CComPtr<IZRCore> core;
+  ASSERT_TRUE(Util::Core::GetPlatformCore(&core));
+  CComPtr<ILXBalloonTip> tip;
+  ASSERT_EQ(S_OK, core->QueryPlatformService(uikit::clsid::BalloonTip, __uuidof(ILXBalloonTip),
+                                             reinterpret_cast<void**>(&tip)));
+  ASSERT_TRUE(tip);
+  ASSERT_EQ(S_OK, tip->SetTipText(u"tip"));
+  EXPECT_TRUE(sim::uikit::ShownBalloonTips().empty());
+  ASSERT_EQ(S_OK, tip->ShowTipAt(POINT{40, 50}, 5));
+  auto shown = sim::uikit::ShownBalloonTips();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(u"tip", shown[0].text);
+  EXPECT_EQ(40, shown[0].point.x);
+  EXPECT_EQ(50, shown[0].point.y);
+  EXPECT_EQ(5, shown[0].mode);
+  BOOL on = FALSE;
+  ASSERT_EQ(S_OK, tip->IsTipShown(&on));
+  EXPECT_TRUE(on);
+  ASSERT_EQ(S_OK, tip->CloseTip());
+  EXPECT_TRUE(sim::uikit::ShownBalloonTips().empty());
+  ASSERT_EQ(S_OK, tip->ShowTipAt(POINT{1, 2}, 5));
+  tip.Release();
+  EXPECT_TRUE(sim::uikit::ShownBalloonTips().empty());
+}
+
 }  // namespace
 }  // namespace uikit_test

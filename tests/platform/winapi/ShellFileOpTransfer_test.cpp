@@ -112,6 +112,13 @@ TEST_F(ShellFileOpTransferTest, RenameWithinItsFolder) {
   EXPECT_EQ("a", Read(u"C:\\d\\b (2).txt"));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND,
             Run(FO_RENAME, List({u"C:\\d\\none"}), List({u"C:\\d\\x"}), FOF_NOCONFIRMATION | FOF_NOERRORUI));
+  // A change of case only renames the item itself.
+  EXPECT_EQ(0, Run(FO_RENAME, List({u"C:\\d\\b.txt"}), List({u"C:\\d\\B.TXT"}), FOF_NOCONFIRMATION | FOF_NOERRORUI));
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(u"C:\\d\\b.txt", &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, search);
+  EXPECT_EQ(u"B.TXT", std::u16string(found.cFileName));
+  FindClose(search);
 }
 
 TEST_F(ShellFileOpTransferTest, ARecycledItemKeepsItsPathAndCanBeRestored) {

@@ -106,4 +106,16 @@ TEST_F(SystemInfoTest, SystemFolderFollowsTheSpecialFolder) {
   EXPECT_EQ(std::u16string(path), u"D:\\Win\\Sys");
 }
 
+TEST_F(SystemInfoTest, WindowsFolderFollowsTheSpecialFolder) {
+  WCHAR path[MAX_PATH];
+  ASSERT_EQ(GetWindowsDirectoryW(path, MAX_PATH), 10u);
+  EXPECT_EQ(std::u16string(path), u"C:\\Windows");
+  WCHAR small[10] = u"untouched";
+  EXPECT_EQ(GetWindowsDirectoryW(small, 10), 11u);
+  EXPECT_EQ(std::u16string(small), u"untouched");
+  sim::winapi::SetSpecialFolder(CSIDL_WINDOWS, u"D:\\Win");
+  ASSERT_EQ(GetWindowsDirectoryW(path, MAX_PATH), 6u);
+  EXPECT_EQ(std::u16string(path), u"D:\\Win");
+}
+
 }  // namespace

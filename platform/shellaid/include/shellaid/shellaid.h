@@ -15,6 +15,9 @@
 //   "ODSetHander_SwitchDesktopPage"   void (ODSwitchDesktopPageHandler)
 //   "ODMessageBox"                    int (HWND owner, LPCSTR utf8Text,
 //                                          LPCSTR utf8Caption, UINT type)
+//   "ODMessageBox2"                   int (HWND owner, LPCSTR utf8Text,
+//                                          LPCSTR utf8Caption, UINT type,
+//                                          int width, int height)
 //   "ODNetErrorMessageBox"            int (HWND owner, LPCWSTR caption, UINT type)
 //   "ODOfflineLogic"                  int (int mode, UINT_PTR value,
 //                                          ODOfflineLogicCallback callback, void* context)
@@ -53,6 +56,8 @@ void SetSwitchDesktopPageHandler(ODSwitchDesktopPageHandler handler);
 // 6 Yes, 7 No), 0 when the box could not be shown. Here the answer is what
 // the host or a test scripted, 0 when nothing was scripted.
 int ShowMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type);
+// The same box at a size of its own (pixels); answered from the same script.
+int ShowMessageBox2(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type, int width, int height);
 // The platform's box that tells of a failed network request, with its own
 // text; `caption` and `type` as for a message box. Answers as ShowMessageBox,
 // from a queue of its own.

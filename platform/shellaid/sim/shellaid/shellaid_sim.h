@@ -30,6 +30,9 @@ struct MessageBoxRecord {
   std::string caption;  // UTF-8, as passed ("" for null)
   UINT type;
   int answer;
+  // The size "ODMessageBox2" was given; 0 for "ODMessageBox".
+  int width = 0;
+  int height = 0;
 };
 // Every box shown, in order.
 std::vector<MessageBoxRecord> MessageBoxes();

@@ -103,6 +103,19 @@ struct ILXFont : ILXElement {
 };
 PANDREL_INTERFACE_ID(ILXFont, "208308FE-CD22-4420-BF71-80396E326181")
 
+// Balloon tip object: one line of text in a balloon at a screen point, for
+// an owner element, until it is closed, shown again elsewhere or released.
+// Mode 5 points the balloon's stem up at the point; other modes place it
+// the same here.
+struct ILXBalloonTip : ILXElement {
+  STDMETHOD(SetOwner)(ILXElement* owner) PURE;
+  STDMETHOD(SetTipText)(LPCWSTR text) PURE;
+  STDMETHOD(ShowTipAt)(POINT screen, LONG mode) PURE;
+  STDMETHOD(CloseTip)() PURE;
+  STDMETHOD(IsTipShown)(BOOL* shown) PURE;
+};
+PANDREL_INTERFACE_ID(ILXBalloonTip, "22558A5E-1F6A-4FCF-916F-AF7F5CF6D745")
+
 // Text object: a text that its owner draws into a rectangle of a canvas
 // (not an element of the tree). Its natural size (ILXCalcSizeSupporter) is
 // the text's in its font and format: one line, or wrapped at the available

@@ -20,6 +20,7 @@ inline constexpr CLSID Image = winapi::MakeGuid("{40C0A0B4-33E3-4091-AE36-918F9C
 inline constexpr CLSID ImageFill = winapi::MakeGuid("{B817533F-4510-4BDC-9B93-D9848696C3A0}");
 inline constexpr CLSID ColorFill = winapi::MakeGuid("{02E0D433-A732-417B-9109-4054079CDD74}");
 inline constexpr CLSID Font = winapi::MakeGuid("{208308FE-CD22-4420-BF71-80396E326181}");
+inline constexpr CLSID BalloonTip = winapi::MakeGuid("{22558A5E-1F6A-4FCF-916F-AF7F5CF6D745}");
 inline constexpr CLSID ImageElement = winapi::MakeGuid("{A280366E-B916-4930-9027-24D7F60134F3}");
 inline constexpr CLSID TextElement = winapi::MakeGuid("{CEE5ADED-CDE8-4977-AB89-F83DD988F4B2}");
 inline constexpr CLSID RichText = winapi::MakeGuid("{2BF15290-CE4A-49DF-9E50-24666F55ACB5}");

@@ -50,6 +50,14 @@ ATL::CComPtr<ILXElement> HoveredElement();
 inline constexpr DWORD kDoubleClickMs = 500;
 
 // ---- popup menus
+// The balloon tips shown now (ILXBalloonTip), oldest first.
+struct BalloonTipInfo {
+  std::u16string text;
+  POINT point{0, 0};
+  LONG mode = 0;
+};
+std::vector<BalloonTipInfo> ShownBalloonTips();
+
 struct MenuItemInfo {
   std::u16string name;
   std::u16string text;

@@ -219,6 +219,9 @@ void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO systemInfo);
 // when the buffer is too small, the size needed with the terminator and
 // nothing written.
 UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size);
+// The Windows folder (C:\Windows, or where CSIDL_WINDOWS has been moved),
+// answered as GetSystemDirectoryW answers.
+UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 
 // The primary monitor, for a window, a point or a rectangle on the screen;
 // off the screen, MONITOR_DEFAULTTONULL gives null and the other flags the
