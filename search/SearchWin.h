@@ -101,6 +101,7 @@ class ATL_NO_VTABLE CSearchWin : public ATL::CComObjectRootEx<ATL::CComSingleThr
   SearchResultContainer& List() { return m_list; }
   bool Background() const { return m_background; }
   POINT Anchor() const { return POINT{m_anchor[0], m_anchor[1]}; }
+  const CZRStringW& Text() const { return m_text; }
 
  private:
   bool ShowAppResults();
