@@ -27,6 +27,10 @@
 #include "winapi/sysmetrics.h"
 #include "winapi/thread.h"
 #include "winapi/window.h"
+#include "winapi/clock.h"
+#include "winapi/hotkey.h"
+#include "winapi/module.h"
+#include "winapi_gdi/gdi.h"
 
 namespace {
 
@@ -225,6 +229,7 @@ void LocalSearchMgr::Init() {
     if (locked) ReleaseStorageLock(storage);
     CloseKeyValueStorage(storage);
   }
+  RegisterHotkey();
 }
 
 void LocalSearchMgr::Uninit() {
@@ -237,6 +242,56 @@ void LocalSearchMgr::Uninit() {
   m_completion = nullptr;
   m_completionContext = nullptr;
   CloseAllWin();
+  if (m_hotkeyWindow) {
+    (void)UnregisterHotKey(m_hotkeyWindow, kAltHotkeyId);
+    (void)DestroyWindow(m_hotkeyWindow);
+    m_hotkeyWindow = nullptr;
+  }
+  if (m_hotkeyClassRegistered) {
+    (void)UnregisterClassW(kHotkeyClass, GetModuleHandleW(nullptr));
+    m_hotkeyClassRegistered = false;
+  }
+}
+
+void LocalSearchMgr::RegisterHotkey() {
+  if (!IsEnabled()) return;
+  if (CreateHotkeyWindow()) (void)RegisterHotKey(m_hotkeyWindow, kAltHotkeyId, MOD_ALT, 0);
+}
+
+bool LocalSearchMgr::CreateHotkeyWindow() {
+  if (m_hotkeyWindow) return true;
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(WNDCLASSEXW);
+  windowClass.lpfnWndProc = &LocalSearchMgr::LocalSearchHotkeyWndProc;
+  windowClass.hInstance = instance;
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  windowClass.lpszClassName = kHotkeyClass;
+  if (RegisterClassExW(&windowClass) != 0) m_hotkeyClassRegistered = true;
+  m_hotkeyWindow = CreateWindowExW(0, kHotkeyClass, kHotkeyClass, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, HWND_MESSAGE,
+                                   nullptr, instance, nullptr);
+  if (m_hotkeyWindow && !IsWindow(m_hotkeyWindow)) m_hotkeyWindow = nullptr;
+  return m_hotkeyWindow != nullptr;
+}
+
+void LocalSearchMgr::ShowAllWinIfEnabled() {
+  if (IsEnabled()) (void)ShowAllWin(nullptr, 0);
+}
+
+LRESULT CALLBACK LocalSearchMgr::LocalSearchHotkeyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_HOTKEY) return DefWindowProcW(hwnd, message, wParam, lParam);
+  LocalSearchMgr* mgr = InstanceIfCreated();
+  if (wParam == kShowAllHotkeyId) {
+    if (mgr && mgr->IsEnabled()) (void)mgr->ShowAllWin(nullptr, 0);
+  } else if (wParam == kAltHotkeyId) {
+    if (mgr) {
+      const DWORD now = GetTickCount();
+      const DWORD elapsed = now - mgr->m_lastAltPress;
+      if (elapsed > 10 && elapsed < 500) mgr->ShowAllWinIfEnabled();
+      mgr->m_lastAltPress = now;
+    }
+  }
+  return 0;
 }
 
 void LocalSearchMgr::CloseAllWin() {

@@ -116,6 +116,19 @@ class LocalSearchMgr : public Singlton<LocalSearchMgr> {
   // the user closes it; the next call then makes a new one.
   bool ShowAllWin(LPCWSTR text, DWORD count);
   ILocalSearchAllWin* AllWin() const { return m_allWin; }
+  void ShowAllWinIfEnabled();
+
+  // The Alt double press: a message-only window "OrvixLSHotkeyHandler" that
+  // holds hot key 16 (Alt alone) from Init, when local search is enabled,
+  // to Uninit, which also destroys the window and unregisters its class, so
+  // no message can reach its procedure once the library is unloaded.
+  static constexpr int kAltHotkeyId = 16;
+  static constexpr int kShowAllHotkeyId = 15;
+  static constexpr const char16_t* kHotkeyClass = u"OrvixLSHotkeyHandler";
+  void RegisterHotkey();
+  bool CreateHotkeyWindow();
+  HWND HotkeyWindow() const { return m_hotkeyWindow; }
+  static LRESULT CALLBACK LocalSearchHotkeyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   static void OnAppRun(void* context, DWORD appId, bool ok);
@@ -145,4 +158,8 @@ class LocalSearchMgr : public Singlton<LocalSearchMgr> {
   DWORD m_startMenuCount = 0;
   ATL::CComPtr<ILocalSearchAllWin> m_allWin;
   CLXEventListenerHelper<LocalSearchMgr> m_windowListener{this};
+  HWND m_hotkeyWindow = nullptr;
+  bool m_hotkeyClassRegistered = false;
+  // The tick of the last Alt press; 0 at start.
+  DWORD m_lastAltPress = 0;
 };

@@ -21,6 +21,7 @@
 #include "FavoritesPicture.h"
 #include "GuideWeb.h"
 #include "OXHttp/OXHttp_sim.h"
+#include "LocalSearchService.h"
 #include "ItemGridPicture.h"
 #include "RecentRow.h"
 #include "WallpaperTour.h"
@@ -32,6 +33,14 @@
 #include "core/EventBus.h"
 #include "core/ExportedApi.h"
 #include "core/PathUtil.h"
+#include "infohub/infohub_sim.h"
+#include "pairvault/pairvault.h"
+#include "prefsync/prefsync_sim.h"
+#include "search/LocalSearchAllWin.h"
+#include "search/LocalSearchMgr.h"
+#include "winapi/hotkey.h"
+#include "winapi/hotkey_sim.h"
+#include "winapi/input.h"
 #include "core/SingletonRegistry.h"
 #include "frame/SwitchAnimation.h"
 #include "pixmill/pixmill.h"
@@ -315,6 +324,47 @@ bool ShowGuideScreen(Pictures& pictures) {
   (void)cell->HandleMessage(video, &leave, &handled, &result, 0);
   sim::winapi::RunUntilIdle();
   return true;
+
+// Local search allowed, files on drive C for its index, and applications
+// with Chinese and Latin names that the search box finds.
+void SeedLocalSearch(const sim::PlatformRoot& platform) {
+  const std::string misc = PathUtil::GetAllUsersDataDirA() + "MiscConfig.db";
+  if (DWORD storage = OpenKeyValueStorage(misc.c_str())) {
+    SetDword(storage, "Key_bFirst", 0);
+    SetDword(storage, "Key_bAllow", 1);
+    CloseKeyValueStorage(storage);
+  }
+  for (const char16_t* file : {u"C:\\Docs\\jishi-notes.txt", u"C:\\Docs\\jishi-plan.docx",
+                               u"C:\\Pictures\\jishi-photo.png", u"C:\\Tools\\jishi-tool.exe"}) {
+    const fs::path host = platform.HostPath(file);
+    std::error_code ec;
+    fs::create_directories(host.parent_path(), ec);
+    std::FILE* out = std::fopen(host.string().c_str(), "wb");
+    if (out) {
+      std::fputs("demo", out);
+      std::fclose(out);
+    }
+  }
+}
+
+// A screen picture outside the numbered sequence.
+void TakeNamed(const fs::path& out, const char* file) {
+  if (sim::uikit::WriteScreenPng(out / file)) {
+    std::printf("pandrel-tour: wrote %s\n", file);
+  } else {
+    std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
+  }
+}
+
+void SeedSearchApps() {
+  const std::vector<std::pair<DWORD, const char*>> apps = {
+      {200001601, "记事本"}, {200002014, "计算器"}, {300000001, "Jishi Notes"}, {300000002, "JiShu Studio"}};
+  std::vector<DWORD> ids;
+  for (const auto& [id, name] : apps) {
+    ids.push_back(id);
+    sim::infohub::SetQuickAppInfo(id, "name", name);
+  }
+  sim::prefsync::SetRoamedApps(ids);
 }
 
 int Run(const Options& options) {
@@ -350,7 +400,10 @@ int Run(const Options& options) {
     // The host's channel: the message card's rows ask it for their logos.
     host::HostRpcChannel channel;
     host::AppInfoService appInfo(channel);
+    host::LocalSearchService localSearch(channel);
+    host::PlatformStarts starts(channel, localSearch);
     ODStartupService(&channel);
+    SeedLocalSearch(platform);
     {
       DemoAddinScope addins;
       if (!ODInitDesktopMgr()) {
@@ -387,6 +440,41 @@ int Run(const Options& options) {
       }
       NextInput();
       pictures.Take("logged-in");
+
+      // A search in the title bar's box: application rows at once, file rows
+      // after the debounce and the service's reply; then Alt twice opens
+      // every local result.
+      SeedSearchApps();
+      RECT box{};
+      if (Desk_GetToolbarElementState((1 << 16) | 6, &box, nullptr) == 0 && box.right > box.left) {
+        (void)sim::uikit::Click(POINT{box.left + 40, (box.top + box.bottom) / 2});
+        sim::winapi::RunUntilIdle();
+        (void)sim::uikit::TypeText(u"jishi");
+        sim::winapi::AdvanceAndRun(300);
+        (void)sim::winapi::RunUntil([&] { return !localSearch.Searches().empty(); }, kWebWaitMs);
+        sim::winapi::AdvanceAndRun(100);
+        sim::winapi::RunUntilIdle();
+        TakeNamed(options.out, "tour-search-popup.png");
+        (void)sim::winapi::PressHotkey(MOD_ALT, 0);
+        sim::winapi::AdvanceAndRun(200);
+        (void)sim::winapi::PressHotkey(MOD_ALT, 0);
+        sim::winapi::RunUntilIdle();
+        sim::winapi::AdvanceAndRun(500);
+        TakeNamed(options.out, "tour-local-search-all-results.png");
+        if (LocalSearchMgr* mgr = Singlton<LocalSearchMgr>::InstanceIfCreated()) {
+          if (!mgr->AllWin()) {
+            std::fprintf(stderr, "pandrel-tour: the double Alt opened no all-results window\n");
+            ++failures;
+          } else {
+            (void)mgr->AllWin()->Destroy();
+          }
+        }
+        (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});
+        sim::winapi::RunUntilIdle();
+      } else {
+        std::fprintf(stderr, "pandrel-tour: no search box on the title bar\n");
+        ++failures;
+      }
       (void)sim::uikit::MouseMove(ToolbarElementCentre(0));
       sim::winapi::AdvanceAndRun(350);
       (void)sim::winapi::RunUntil([] { return Singlton<FloatingCardMgr>::Instance()->IsCardShown(); }, kWebWaitMs);

@@ -1,0 +1,13 @@
+// The library's one percent-encoder: A-Z, a-z, 0-9 and ~ ! * ( ) ' stay as
+// they are, every other byte (also '-', '_', '.', the blank and every byte
+// from 0x80 up) becomes '%' and two upper-case hexadecimal digits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "winapi/types.h"
+
+std::string UrlEncode(std::string_view bytes);
+// The text's UTF-8 bytes encoded; empty for a null or unconvertible text.
+std::u16string UrlEncodeW(LPCWSTR text);
