@@ -51,6 +51,13 @@ void SetEnabled(ILXElement* element, bool enabled) {
   if (frame) (void)frame->SetEnabled(enabled ? TRUE : FALSE);
 }
 
+// A row's label: enabled in the link colour, disabled in grey.
+void SetLabelEnabled(ILXElement* label, bool enabled) {
+  SetEnabled(label, enabled);
+  ATL::CComQIPtr<ILXTextElement> text(label);
+  if (text) (void)text->SetTextColor(enabled ? 0xFF2F7FD8 : 0xFFB0B0B0);
+}
+
 bool RowAppId(ILXElement* frame, DWORD* appId) {
   ATL::CComPtr<IZRData> data;
   LONG id = 0;
@@ -260,8 +267,8 @@ void ConfigMessagePage::ShowRowState(ILXElement* row, bool on) {
   if (!imgOpen || !imgClose) return;
   SetShown(imgOpen, !on);
   SetShown(imgClose, on);
-  SetEnabled(open, on);
-  SetEnabled(close, !on);
+  SetLabelEnabled(open, on);
+  SetLabelEnabled(close, !on);
 }
 
 void ConfigMessagePage::RecordAppSwitch(DWORD appId, bool value) {
