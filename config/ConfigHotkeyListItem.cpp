@@ -1,5 +1,6 @@
 #include "config/ConfigHotkeyListItem.h"
 
+#include "config/ConfigColorFill.h"
 #include "core/ConfigString.h"
 #include "core/EventId.h"
 #include "core/EventSenders.h"
@@ -11,16 +12,6 @@ namespace {
 
 constexpr char16_t kRowLayout[] = u"ConfigCenter.xml|HotkeyListItem";
 constexpr char16_t kEditingBackground[] = u"AppFramework\\configcenter\\hotkey_select_bg.png";
-
-ATL::CComPtr<IUnknown> ColorFill(DWORD argb) {
-  ATL::CComPtr<ILXColorFill> fill;
-  if (!Util::QueryPlatformService(uikit::clsid::ColorFill, __uuidof(ILXColorFill), reinterpret_cast<void**>(&fill)) ||
-      !fill) {
-    return nullptr;
-  }
-  (void)fill->SetColor(argb);
-  return ATL::CComPtr<IUnknown>(fill.p);
-}
 
 void Show(IUnknown* element, bool shown) {
   ATL::CComQIPtr<ILXFrame> frame(element);
@@ -83,7 +74,7 @@ void ConfigHotkeyListItem::ShowText() {
 }
 
 void ConfigHotkeyListItem::SetParityFill() {
-  if (ATL::CComPtr<IUnknown> fill = ColorFill(m_index % 2 == 0 ? kEvenRowColor : kOddRowColor)) {
+  if (ATL::CComPtr<IUnknown> fill = ConfigColorFill(m_index % 2 == 0 ? kEvenRowColor : kOddRowColor)) {
     (void)m_row->SetBackground(fill);
   }
 }

@@ -1,12 +1,13 @@
 #include <map>
 
 #include "config/ConfigGeneralPage.h"
+#include "config/ConfigMessagePage.h"
 #include "config/ConfigPageBase.h"
 
 namespace {
 
 std::map<int, ConfigPageMaker>& Makers() {
-  static std::map<int, ConfigPageMaker> makers;
+  static std::map<int, ConfigPageMaker> makers{{ConfigPageBase::kMessage, &ConfigMessagePage::Make}};
   return makers;
 }
 

@@ -126,6 +126,7 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   std::printf("pandrel-host demo: %zu demo wallpapers installed\n", wallpapers.size());
   InstallDemoHeads(*app.Platform(), fixtures);
   // The account's application positions: applications with icons, folders, local programs.
+  const int pushApps = InstallDemoPushApps(*app.Platform(), fixtures);
   bool apps = sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", kDemoAccount);
   std::printf("pandrel-host demo: demo applications %s\n", apps ? "installed" : "not installed");
 
@@ -241,6 +242,25 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
                   FindOnScreen(GetTopWindow(nullptr), u"PageGeneral", &hotkey) ? "is still open" : "closed");
     } else {
       NoPicture("settings-hotkey-editing", "the general page shows no hotkey row");
+    }
+    // The message page in mode 2: its application list, then scrolled to its end.
+    DLW_stSetRoamNumber(11, 2);
+    showConfig(u"config_page_msg");
+    app.RunMessageLoop(kStateMs);
+    RECT list{};
+    if (FindOnScreen(GetTopWindow(nullptr), u"PageMessage", &list) &&
+        FindOnScreen(GetTopWindow(nullptr), u"ScrollviewAppList", &list)) {
+      std::printf("pandrel-host demo: the message page lists %d applications\n", pushApps);
+      Picture(out, pictures, "settings-message");
+      const POINT middle{(list.left + list.right) / 2, (list.top + list.bottom) / 2};
+      for (int i = 0; i < 20; ++i) (void)sim::uikit::Wheel(middle, -WHEEL_DELTA);
+      app.RunMessageLoop(kStateMs);
+      Picture(out, pictures, "settings-message-scrolled");
+      sim::shellaid::ScriptMessageBox(7);
+      PressKeys({}, VK_ESCAPE);
+      app.RunMessageLoop(kStateMs);
+    } else {
+      NoPicture("settings-message", "the settings centre shows no message page");
     }
   }
 

@@ -1,5 +1,7 @@
 #include "DemoFixtures.h"
 
+#include "prefsync/prefsync_sim.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
@@ -39,6 +41,48 @@ std::vector<std::u16string> InstallDemoWallpapers(const sim::PlatformRoot& platf
     paths.push_back(std::u16string(kWallpaperFolder) + std::u16string(name.begin(), name.end()));
   }
   return paths;
+}
+
+int InstallDemoPushApps(const sim::PlatformRoot& platform, const fs::path& fixtures) {
+  struct PushApp {
+    DWORD id;
+    const char* icon;
+    const char* name;
+    bool installed;
+    const char* needPush;
+    bool on;
+  };
+  static const PushApp kApps[] = {
+      {300101, "mail", "邮箱", true, "1", true},       {300102, "calendar", "日历", true, "1", false},
+      {300103, "chess", "象棋", true, "1", true},      {300104, "cloud", "网盘", false, "1", true},
+      {300105, "maps", "地图", true, "1", false},      {300106, "calculator", "计算器", true, "0", false},
+      {300107, "cards", "纸牌", true, "1", true},      {300108, "go", "围棋", true, "1", false},
+      {300109, "capture", "截图", true, nullptr, false}, {300110, "help", "帮助中心", true, "1", true},
+      {300111, "mail", "订阅邮件", false, "1", false},  {300112, "calendar", "会议提醒", true, "1", true},
+  };
+  std::error_code ec;
+  std::vector<DWORD> ids;
+  int rows = 0;
+  for (const PushApp& app : kApps) {
+    ids.push_back(app.id);
+    const std::string number = std::to_string(app.id);
+    const std::u16string folder =
+        std::u16string(sim::PlatformLayout::kAppsPath) + u"\\" + std::u16string(number.begin(), number.end());
+    const fs::path target = platform.HostPath(folder);
+    fs::create_directories(target, ec);
+    fs::copy_file(fixtures / "apps" / "icons" / (std::string(app.icon) + "48.png"), target / "logo48.png",
+                  fs::copy_options::overwrite_existing, ec);
+    std::string logo;
+    for (char16_t c : folder) logo += static_cast<char>(c);
+    sim::infohub::SetAppInstalled(app.id, app.installed);
+    sim::infohub::SetAppInfo(app.id, "name", app.name);
+    sim::infohub::SetAppInfo(app.id, "logo_48_url", logo + "\\logo48.png");
+    if (app.needPush) sim::infohub::SetAppInfo(app.id, "needPush", app.needPush);
+    sim::infohub::SetAppRoamBooleanDefault(app.id, 6, app.on);
+    if (app.installed && app.needPush && app.needPush[0] == '1') ++rows;
+  }
+  sim::prefsync::SetRoamedApps(ids);
+  return rows;
 }
 
 void InstallDemoHeads(const sim::PlatformRoot& platform, const fs::path& fixtures) {

@@ -24,6 +24,10 @@ std::vector<std::u16string> InstallDemoWallpapers(const sim::PlatformRoot& platf
 // Copies fixtures/heads/ into the install's data folder (the bin folder's
 // parent + "Data\Head\"), where the default head pictures are found.
 void InstallDemoHeads(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
+// A dozen applications for the message settings: their ids in the roamed
+// list, records with the 48-pixel logos of demo/apps/icons; some not
+// installed, some that take no messages. Returns the rows expected.
+int InstallDemoPushApps(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
 
 // Copies the resources' built-in data (resDir/data: the navigation
 // screen's) into the install's data folder, where the system reads them;

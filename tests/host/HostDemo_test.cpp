@@ -64,7 +64,7 @@ TEST_F(HostDemoTest, DemoBringsTheHostUpAndExitsCleanly) {
   EXPECT_TRUE(same.empty()) << testing::PrintToString(same) << "\n" << run.output;
   // A state the library cannot reach yet is said, not pictured.
   for (const char* name : {"wallpaper", "slide-show", "page-1", "page-0", "open-screens", "settings-general",
-                           "settings-hotkey-editing"}) {
+                           "settings-hotkey-editing", "settings-message"}) {
     const bool pictured = run.output.find(std::string("-") + name + ".png") != std::string::npos;
     const bool said = run.output.find(std::string("no picture \"") + name + "\"") != std::string::npos;
     EXPECT_NE(pictured, said) << name << "\n" << run.output;

@@ -1,6 +1,7 @@
 # Writes the settings centre's pictures: its small and big window icons (a
 # blue rounded square with a white gear) and the background of a hotkey row
-# being edited (a blue band):
+# being edited (a blue band), and the two states of an application's message
+# switch on the message page (a grey pill, knob left; a green pill, knob right):
 # python3 make_configcenter_skins.py <res/skin folder>.
 import math, os, struct, sys, zlib
 
@@ -50,7 +51,25 @@ def band(w, h):
         return (int(58 - 16 * t), int(138 - 20 * t), int(224 - 20 * t), 255)
     return png_bytes(w, h, px)
 
+def switch(w, h, on):
+    r = h / 2.0
+    track = (76, 175, 80) if on else (190, 190, 190)
+    kx = w - r if on else r
+    def px(x, y):
+        cx, cy = x + 0.5, y + 0.5
+        qx = min(max(cx, r), w - r)
+        d = math.hypot(cx - qx, cy - r) - r
+        cover = max(0.0, min(1.0, 0.5 - d))
+        if cover == 0: return (0, 0, 0, 0)
+        k = math.hypot(cx - kx, cy - r) - (r - 2)
+        knob = max(0.0, min(1.0, 0.5 - k))
+        c = tuple(int(t * (1 - knob) + 255 * knob) for t in track)
+        return c + (int(255 * cover),)
+    return png_bytes(w, h, px)
+
 root = os.path.join(sys.argv[1], 'AppFramework', 'configcenter')
 write(os.path.join(root, 'smallicon.png'), icon(16))
 write(os.path.join(root, 'bigicon.ico'), ico([32, 48]))
 write(os.path.join(root, 'hotkey_select_bg.png'), band(400, 32))
+write(os.path.join(root, 'switch_off.png'), switch(40, 20, False))
+write(os.path.join(root, 'switch_on.png'), switch(40, 20, True))

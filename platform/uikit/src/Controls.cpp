@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "RadioGroup.h"
 #include "sharedkit/ZRData.h"
 #include "winapi/hotkey.h"
 #include "winapi/input.h"
@@ -109,8 +110,17 @@ void CheckButtonElement::OnDefaultMessage(ILXElement* sender, LXMessage& message
   if (sender == PublicFace() && (message.Id() == LXM_CLICK || message.Id() == LXM_DBLCLICK)) {
     if (!IsEnabled()) return;
     ComPtr<ILXElement> keep(PublicFace());
-    m_checked = !m_checked;
-    MarkDirty();
+    const std::u16string group = RadioGroupOf(*this);
+    if (!group.empty()) {
+      // A radio is only ever ticked by the user; ticking it again is no change.
+      if (m_checked) return;
+      m_checked = true;
+      MarkDirty();
+      UntickRadioGroup(*this, group);
+    } else {
+      m_checked = !m_checked;
+      MarkDirty();
+    }
     ComPtr<IZRData> data = BoolData(u"bChecked", m_checked);
     RaiseEvent(LXE_CLICK, data);
     if (!IsDestroyed()) RaiseEvent(LXE_CHECKCHANGED, data);
@@ -122,7 +132,10 @@ void CheckButtonElement::OnDefaultMessage(ILXElement* sender, LXMessage& message
 void CheckButtonElement::PaintSelf(void* canvas, const RECT& rect) {
   auto* target = static_cast<HCANVAS>(canvas);
   RECT textRect = rect;
-  if (!HasImage(this)) {
+  if (!HasImage(this) && !RadioGroupOf(*this).empty()) {
+    PaintRadioMark(canvas, rect.left, rect.top + (rect.bottom - rect.top - kBoxSize) / 2, m_checked, IsEnabled());
+    textRect.left += kBoxSize + 6;
+  } else if (!HasImage(this)) {
     const LONG top = rect.top + (rect.bottom - rect.top - kBoxSize) / 2;
     RECT box{rect.left, top, rect.left + kBoxSize, top + kBoxSize};
     (void)FillSolidRect(target, &box, kBoxBorder);

@@ -16,6 +16,7 @@ LONG HeightOf(const RECT& r) { return r.bottom - r.top; }
 constexpr LONG kMinThumb = 16;
 constexpr DWORD kTrackColor = 0x30000000;
 constexpr DWORD kThumbColor = 0xB0D0D4DC;
+constexpr DWORD kDisabledThumbColor = 0x60C0C0C0;
 
 }  // namespace
 
@@ -33,6 +34,11 @@ HRESULT ScrollBarElement::QueryFace(REFIID iid, void** out) {
 }
 
 ScrollViewElement* ScrollBarElement::View() const { return static_cast<ScrollViewElement*>(m_view.Get()); }
+
+bool ScrollBarElement::ViewEnabled() const {
+  const ScrollViewElement* view = View();
+  return IsEnabled() && (view == nullptr || view->IsEnabled());
+}
 
 STDMETHODIMP ScrollBarElement::GetScrollPos(LONG* pos) {
   ScrollViewElement* view = View();
@@ -82,7 +88,7 @@ void ScrollBarElement::FollowPointer(LONG screenY) {
 
 void ScrollBarElement::OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL* handled,
                                         LXWORD* result) {
-  if (sender == Self().PublicFace()) {
+  if (sender == Self().PublicFace() && ViewEnabled()) {
     if (message.Id() == LXM_LBUTTONDOWN) {
       FollowPointer(message.Y());
       *handled = TRUE;
@@ -102,7 +108,7 @@ void ScrollBarElement::PaintSelf(void* canvas, const RECT& rect) {
   (void)FillSolidRect(target, &rect, kTrackColor);
   RECT thumb = ThumbRect();
   OffsetRect(&thumb, rect.left, rect.top);
-  (void)FillSolidRect(target, &thumb, kThumbColor);
+  (void)FillSolidRect(target, &thumb, ViewEnabled() ? kThumbColor : kDisabledThumbColor);
 }
 
 // ---------------------------------------------------------------------------
@@ -254,7 +260,7 @@ void ScrollViewElement::OnDefaultMessage(ILXElement* sender, LXMessage& message,
   if (message.Id() == LXM_SIZE) {
     ElementCore* content = ContentCore();
     if (content != nullptr && sender == content->PublicFace()) Arrange();
-  } else if (message.Id() == LXM_MOUSEWHEEL && m_wheelStep > 0 && MaxOffsetY() > 0) {
+  } else if (message.Id() == LXM_MOUSEWHEEL && m_wheelStep > 0 && MaxOffsetY() > 0 && Self().IsEnabled()) {
     const LONG delta = static_cast<LONG>(message.words[6]);
     (void)ScrollBy(0, static_cast<LONG>(static_cast<int64_t>(delta) * m_wheelStep / WHEEL_DELTA));
     *handled = TRUE;

@@ -27,6 +27,8 @@ class ScrollBarElement final : public ControlFace<ILXScrollBar> {
   void PaintSelf(void* canvas, const RECT& rect) override;
 
  private:
+  // Disabled with its view: no dragging, a grey thumb.
+  bool ViewEnabled() const;
   ScrollViewElement* View() const;
   void FollowPointer(LONG screenY);
 

@@ -79,6 +79,43 @@ TEST_F(ControlsTest, AClickFlipsTheCheckButtonAndSettingItRaisesNothing) {
   EXPECT_TRUE(state);
 }
 
+TEST_F(ControlsTest, ARadioClickTicksItAndUnticksItsGroup) {
+  const char16_t* names[] = {u"radioA", u"radioB", u"radioC", u"otherGroup"};
+  auto ticks = [&] {
+    std::vector<bool> out;
+    for (const char16_t* name : names) {
+      BOOL state = FALSE;
+      (void)CComQIPtr<ILXCheckButton>(Child(window, name))->GetChecked(&state);
+      out.push_back(state != FALSE);
+    }
+    return out;
+  };
+  auto clicks = Listen(u"controlswnd", LXE_CLICK);
+  struct Step {
+    const char16_t* click;
+    std::vector<bool> ticks;
+    size_t clicks;
+  };
+  const Step steps[] = {
+      {u"radioC", {false, false, true, true}, 1},
+      // A ticked radio clicked again changes nothing and raises nothing.
+      {u"radioC", {false, false, true, true}, 1},
+      {u"radioB", {false, true, false, true}, 2},
+      {u"otherGroup", {false, true, false, true}, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.click, step.click + 6));
+    AdvanceAndRun(600);
+    ASSERT_TRUE(sim::uikit::Click(Center(Child(window, step.click))));
+    EXPECT_EQ(ticks(), step.ticks);
+    EXPECT_EQ(clicks->events.size(), step.clicks);
+  }
+  // Set through the interface, a radio touches no other button.
+  ASSERT_EQ(S_OK, CComQIPtr<ILXCheckButton>(Child(window, u"radioA"))->SetChecked(TRUE));
+  EXPECT_EQ(ticks(), (std::vector<bool>{true, true, false, true}));
+  EXPECT_EQ(clicks->events.size(), 2u);
+}
+
 TEST_F(ControlsTest, OneTabIsPushedAtATime) {
   CComQIPtr<ILXTabPanel> panel(Child(window, u"tabs"));
   ASSERT_TRUE(panel);

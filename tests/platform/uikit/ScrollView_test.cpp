@@ -207,6 +207,57 @@ TEST_F(ScrollViewTest, PressingAndDraggingOnTheBarScrollsToThePointer) {
   EXPECT_EQ(kept, Offset());
 }
 
+TEST_F(ScrollViewTest, TheContentHeightAgainstTheViewDecidesTheBarAndTheRange) {
+  struct Row {
+    LONG height;
+    bool barHidden;
+    LONG afterWheel;
+    LONG afterEnd;
+  };
+  // The view is 200 high.
+  const Row rows[] = {
+      {100, true, 0, 0},
+      {200, true, 0, 0},
+      {230, false, 30, 30},
+      {1000, false, kScrollWheelStep, 800},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.height);
+    ASSERT_EQ(S_OK, content->SetSize(300, row.height));
+    (void)view->ScrollTo(0, 0);
+    EXPECT_EQ(BarHidden(), row.barHidden);
+    (void)sim::uikit::Wheel(Center(view), -WHEEL_DELTA);
+    EXPECT_EQ(Offset(), row.afterWheel);
+    (void)view->ScrollTo(0, 5000);
+    EXPECT_EQ(Offset(), row.afterEnd);
+    // The content shrinks under the offset: it stays within range.
+    ASSERT_EQ(S_OK, content->SetSize(300, row.height / 2));
+    EXPECT_EQ(Offset(), std::max<LONG>(0, row.height / 2 - 200));
+  }
+}
+
+TEST_F(ScrollViewTest, ADisabledViewIgnoresTheWheelAndTheBar) {
+  ASSERT_EQ(S_OK, view->ScrollTo(0, 100));
+  ASSERT_EQ(S_OK, As<ILXFrame>(view)->SetEnabled(FALSE));
+  const POINT middle = Center(view);
+  (void)sim::uikit::Wheel(middle, -WHEEL_DELTA);
+  EXPECT_EQ(100, Offset());
+  RECT barRect{};
+  ASSERT_EQ(S_OK, bar->GetScreenRect(&barRect));
+  const LONG x = (barRect.left + barRect.right) / 2;
+  (void)sim::uikit::LeftDown(POINT{x, barRect.bottom - 1});
+  (void)sim::uikit::MouseMove(POINT{x, barRect.top});
+  (void)sim::uikit::LeftUp(POINT{x, barRect.top});
+  EXPECT_EQ(100, Offset());
+  // Enabled again, both scroll.
+  ASSERT_EQ(S_OK, As<ILXFrame>(view)->SetEnabled(TRUE));
+  ASSERT_TRUE(sim::uikit::Wheel(middle, -WHEEL_DELTA));
+  EXPECT_EQ(100 + kScrollWheelStep, Offset());
+  ASSERT_TRUE(sim::uikit::LeftDown(POINT{x, barRect.top}));
+  EXPECT_EQ(0, Offset());
+  ASSERT_TRUE(sim::uikit::LeftUp(POINT{x, barRect.top}));
+}
+
 TEST_F(ScrollViewTest, TheBarIsPaintedOverTheContentWithItsThumbAtThePosition) {
   sim::pixmill::SetFontConfigFile(pandrel::test::SourceDir() / "res/fonts/fonts.conf");
   HWND hwnd = nullptr;
