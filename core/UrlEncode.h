@@ -11,3 +11,4 @@
 std::string UrlEncode(std::string_view bytes);
 // The text's UTF-8 bytes encoded; empty for a null or unconvertible text.
 std::u16string UrlEncodeW(LPCWSTR text);
+inline std::u16string UrlEncodeW(const std::u16string& text) { return UrlEncodeW(text.c_str()); }

@@ -6,10 +6,6 @@
 
 namespace {
 
-bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '~' || c == '!' ||
-         c == '*' || c == '(' || c == ')' || c == '\'';
-}
 
 // Owns a json-c object for one operation.
 struct JsonRef {
@@ -48,27 +44,6 @@ void AddString(json_object* object, const char* key, const std::u16string& text)
 }
 
 }  // namespace
-
-std::string UrlEncode(const std::string& utf8) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(utf8.size() * 3);
-  for (unsigned char c : utf8) {
-    if (Unreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    }
-  }
-  return out;
-}
-
-std::u16string UrlEncodeW(LPCWSTR text) {
-  if (!text) return {};
-  return Utf8ToWide(UrlEncode(WideToUtf8(text)));
-}
 
 std::string HexEncode(size_t count, const uint8_t* bytes) {
   static const char kDigits[] = "0123456789abcdef";

@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/UrlEncode.h"
 #include "winapi/types.h"
 
-// Copies A-Z, a-z, 0-9 and ~ ! * ( ) '; every other byte becomes "%XX".
-std::string UrlEncode(const std::string& utf8);
-// UTF-8 of the text, encoded, back to wide text; empty for null.
-std::u16string UrlEncodeW(LPCWSTR text);
-inline std::u16string UrlEncodeW(const std::u16string& text) { return UrlEncodeW(text.c_str()); }
 // Two lower-case digits per byte; empty for null.
 std::string HexEncode(size_t count, const uint8_t* bytes);
 // RFC 4648 base64 with "=" padding.

@@ -324,6 +324,7 @@ bool ShowGuideScreen(Pictures& pictures) {
   (void)cell->HandleMessage(video, &leave, &handled, &result, 0);
   sim::winapi::RunUntilIdle();
   return true;
+}
 
 // Local search allowed, files on drive C for its index, and applications
 // with Chinese and Latin names that the search box finds.

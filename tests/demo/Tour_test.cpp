@@ -54,7 +54,9 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-rank-card.png",
                            "tour-08-tray-new-message.png", "tour-09-message-card.png", "tour-10-tray-menu.png",
                            "tour-11-favorites-panel.png", "tour-13-slide-show-cross-fade.png",
-                           "tour-16-windows-desktop-again.png", "tour-17-item-grid.png", "tour-18-item-drag.png",
+                           "tour-15-guide-screen.png", "tour-16-guide-screen-category-hover.png",
+                           "tour-18-windows-desktop-again.png", "tour-19-item-grid.png", "tour-20-item-drag.png",
+                           "tour-search-popup.png", "tour-local-search-all-results.png",
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
