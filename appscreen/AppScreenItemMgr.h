@@ -35,6 +35,5 @@ class AppScreenItemMgr : public ItemMgr, public CClipBoardHelper::Listener {
   static UINT32 PlaceModeFor(int screenMode, UINT32 folderOfApp);
 
  private:
-  // Not counted: the screen embeds this manager.
-  IAppScreen* m_owner = nullptr;
+  ATL::CComPtr<IAppScreen> m_owner;
 };
