@@ -28,9 +28,11 @@ Rgb Of(uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), i
 
 // A strongly red pixel at the toolbar's right end, right of the app store's
 // badge.
-bool RedDotAtTheRightEnd(HTEXTURE screen) {
+// The wallpaper button's red dot, somewhere in the title bar's right half
+// (where the button stands depends on the toolbar's other addins).
+bool RedDotInTheTitleBar(HTEXTURE screen) {
   for (int y = 0; y < 50; ++y) {
-    for (int x = 1890; x < 1920; ++x) {
+    for (int x = 960; x < 1920; ++x) {
       const Rgb c = Of(sim::pixmill::TexturePixel(screen, x, y));
       if (c.r > 200 && c.g < 90 && c.b < 90) return true;
     }
@@ -52,8 +54,8 @@ TEST_F(TourWallpaperTest, TheLoginBringsBackTheHistoryWallpaperAndTheRedDot) {
   HTEXTURE after = sim::pixmill::ReadPngTexture(out / "tour-06-logged-in.png");
   ASSERT_NE(before, nullptr) << run.output;
   ASSERT_NE(after, nullptr) << run.output;
-  EXPECT_FALSE(RedDotAtTheRightEnd(before));
-  EXPECT_TRUE(RedDotAtTheRightEnd(after));
+  EXPECT_FALSE(RedDotInTheTitleBar(before));
+  EXPECT_TRUE(RedDotInTheTitleBar(after));
 
   // Below the cards, the screen is the history's picture.
   fs::copy_file(source / "demo/history/lake.jpg", HostPath(u"C:\\lake.jpg"));
