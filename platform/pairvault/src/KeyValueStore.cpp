@@ -18,16 +18,37 @@ constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS pairs (key TEXT
 
 enum class Verdict { Usable, NotUsable, Unavailable };
 
+// Whether a failure says the file itself cannot serve as a store (not a
+// database, damaged, of a format this library cannot read) rather than that
+// it cannot be reached now (locked, busy, out of memory or disk, no access).
+// Only the latter is worth waiting out; the former is moved aside.
 bool IsDamage(int rc) {
-  int primary = rc & 0xFF;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+    case SQLITE_AUTH:
+      return false;
+    default:
+      return true;
+  }
 }
 
 // Whether an opened connection holds a store we can use. The connection is
 // lazy: a file that is not a database only shows itself at the first read.
+// The full check, not the quick one: a key index out of step with its table
+// passes the quick check, and then a write adds a second row under the key
+// while reads keep finding the first.
 Verdict Check(sqlite3* db, std::string& why) {
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+  int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
@@ -61,7 +82,7 @@ Verdict Check(sqlite3* db, std::string& why) {
   sqlite3_finalize(stmt);
   if (rc != SQLITE_OK) {
     why = std::string("table of another shape: ") + sqlite3_errmsg(db);
-    return IsDamage(rc) || (rc & 0xFF) == SQLITE_ERROR ? Verdict::NotUsable : Verdict::Unavailable;
+    return IsDamage(rc) ? Verdict::NotUsable : Verdict::Unavailable;
   }
   return Verdict::Usable;
 }

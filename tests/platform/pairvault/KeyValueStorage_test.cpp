@@ -350,6 +350,59 @@ TEST_F(KeyValueStorageTest, ATableOfAnotherShapeIsMovedAside) {
   EXPECT_TRUE(SetDword(store, "k", 1));
 }
 
+TEST_F(KeyValueStorageTest, ADatabaseOfAnUnreadableFormatIsMovedAside) {
+  // A schema format number no reader knows: the file opens, every statement
+  // on it fails with an ordinary error, and no write would ever succeed.
+  const fs::path file = Host(kStore);
+  {
+    DWORD store = OpenKeyValueStorage(kStore);
+    ASSERT_TRUE(SetDword(store, "k", 7));
+    ASSERT_TRUE(CloseKeyValueStorage(store));
+  }
+  std::string bytes = ReadFile(file);
+  ASSERT_GT(bytes.size(), 48u);
+  bytes[44] = bytes[45] = bytes[46] = 0;
+  bytes[47] = 15;
+  WriteFile(file, bytes);
+
+  sim::sharedkit::ClearLog();
+  DWORD store = OpenKeyValueStorage(kStore);
+  ASSERT_NE(store, 0u);
+  EXPECT_EQ(ReadFile(file.string() + ".corrupt"), bytes);
+  EXPECT_TRUE(Logged("is not a usable store"));
+  EXPECT_TRUE(SetDword(store, "k", 9));
+  DWORD value = 0;
+  EXPECT_TRUE(GetDword(store, "k", &value));
+  EXPECT_EQ(value, 9u);
+}
+
+TEST_F(KeyValueStorageTest, AKeyIndexOutOfStepWithItsTableIsMovedAside) {
+  // The key index names "kez" where the table holds "key": the structure
+  // holds, but a write would add a second "key" while reads kept the first.
+  const fs::path file = Host(kStore);
+  {
+    DWORD store = OpenKeyValueStorage(kStore);
+    ASSERT_TRUE(SetDword(store, "key", 1));
+    ASSERT_TRUE(CloseKeyValueStorage(store));
+  }
+  std::string bytes = ReadFile(file);
+  const size_t indexPage = 2 * 4096;  // page 3: the key index, after the schema and the table
+  ASSERT_GE(bytes.size(), indexPage + 4096);
+  const size_t at = bytes.rfind("key", indexPage + 4096);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(at, indexPage);
+  bytes[at + 2] = 'z';
+  WriteFile(file, bytes);
+
+  DWORD store = OpenKeyValueStorage(kStore);
+  ASSERT_NE(store, 0u);
+  EXPECT_EQ(ReadFile(file.string() + ".corrupt"), bytes);
+  EXPECT_TRUE(SetDword(store, "key", 2));
+  DWORD value = 0;
+  EXPECT_TRUE(GetDword(store, "key", &value));
+  EXPECT_EQ(value, 2u);
+}
+
 TEST_F(KeyValueStorageTest, FolderRulesOfApplicationsAndUsers) {
   using pairvault::internal::AppStoragePath;
   using pairvault::internal::UserStoragePath;
