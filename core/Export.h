@@ -1,6 +1,7 @@
-// Marks a function as part of the library's exported desktop API. The library
-// is built with hidden visibility; only what carries this mark (and the COM
-// entry points) is visible to the host, by its undecorated name.
+// Marks a function as part of the library's exported desktop API: only what
+// carries this mark (the COM entry points among it) is visible to the host,
+// by its undecorated name. The mark starts its line: a build with tests makes
+// the library's version script from these lines (cmake/System.cmake).
 #pragma once
 
 #define PANDREL_EXPORT extern "C" __attribute__((visibility("default")))

@@ -25,7 +25,14 @@
 
 #define ATL_NO_VTABLE
 #define ATLASSERT(expr) assert(expr)
+// A library and the test programs that link it as one (the system's shared
+// copy for its tests) define PANDREL_ATL_ONE_MODULE, so that they share one
+// module as a statically linked program would.
+#ifdef PANDREL_ATL_ONE_MODULE
+#define PANDREL_ATL_LOCAL
+#else
 #define PANDREL_ATL_LOCAL __attribute__((visibility("hidden")))
+#endif
 
 namespace ATL {
 
