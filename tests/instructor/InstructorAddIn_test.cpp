@@ -3,6 +3,7 @@
 // server: when the guide shows, what it writes to "FreshmanGuide.ini", the
 // tray menu and the host's hotkeys while it is shown, and how it ends.
 #include "instructor/CInstructorAddIn.h"
+#include "instructor/CInstructorScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "shellaid/shellaid_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
+#include "uikit/uikit_sim.h"
 #include "winapi/file.h"
 #include "winapi/hotkey.h"
 #include "winapi/hotkey_sim.h"
@@ -309,6 +311,38 @@ TEST_F(InstructorAddInTest, TrayMenuWhileShownAndATrayCommandEndsTheGuide) {
   for (const TrayMenuEntry& entry : Entries()) {
     if (!entry.separator) EXPECT_TRUE(entry.enabled);
   }
+}
+
+TEST_F(InstructorAddInTest, TheRealOverlayComesUpFromTheCommandLineAndAFinishStoresTheState) {
+  (void)InstructorScreenFactories::Set(&CInstructorScreen::Make);
+  SetCommandLine(u"host.exe sys/newerteach=true");
+  SignInAndSettle();
+  ASSERT_TRUE(m_addin->ScreenShown());
+  AdvanceAndRun(600);
+  // The overlay stands over the work area with page 1 up.
+  HWND overlay = GetForegroundWindow();
+  ATL::CComPtr<ILXElement> window = sim::uikit::WindowElement(overlay);
+  ASSERT_TRUE(window);
+  ATL::CComPtr<ILXElement> card = sim::uikit::FindElement(window, u"InsCard");
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(IsWindowVisible(overlay));
+  // Exit, then finish: the guide ends from its own card and is stored as
+  // finished.
+  auto click = [&](const char16_t* name) {
+    ATL::CComQIPtr<ILXFrame> button(sim::uikit::FindElement(card, name).p);
+    ASSERT_TRUE(button) << "no button";
+    RECT rect{};
+    ASSERT_EQ(button->GetScreenRect(&rect), S_OK);
+    ASSERT_TRUE(sim::uikit::Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
+    RunUntilIdle();
+    AdvanceAndRun(600);
+  };
+  click(u"BtnExit");
+  ASSERT_TRUE(m_addin->ScreenShown());
+  click(u"BtnOver");
+  EXPECT_FALSE(m_addin->ScreenShown());
+  EXPECT_EQ(StoredState(), 255);
+  EXPECT_FALSE(IsWindow(overlay) && IsWindowVisible(overlay));
 }
 
 TEST(GuideHotkeysFlags, HotkeyControlFlagsToModFlags) {
