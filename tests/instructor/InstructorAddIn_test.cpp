@@ -26,6 +26,7 @@
 #include "notify/TrayMenu.h"
 #include "shellaid/shellaid_sim.h"
 #include "sharedkit/sharedkit_sim.h"
+#include "notifybridge/notifybridge_sim.h"
 #include "support/LoopbackServer.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/file.h"
@@ -313,36 +314,61 @@ TEST_F(InstructorAddInTest, TrayMenuWhileShownAndATrayCommandEndsTheGuide) {
   }
 }
 
-TEST_F(InstructorAddInTest, TheRealOverlayComesUpFromTheCommandLineAndAFinishStoresTheState) {
+TEST_F(InstructorAddInTest, TheRealOverlayEndsFromItsCard) {
+  constexpr char kFinishPath[] = "/badge/finish";
+  const std::string finish = m_server->BaseUrl() + kFinishPath + "?uin=$UIN$&key=$KEY$&hash=$HASH$";
+  sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kFinishUrlKey,
+                            std::u16string(finish.begin(), finish.end()));
+  sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kBadgeUrlKey,
+                            u"https://badge.test/get?uin=$UIN$&key=$KEY$");
+  sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kFinishHashKey, u"finish_$UIN$");
+  m_server->SetDefault(kFinishPath, ScriptedReply::Json(R"({"retcode":0,"result":{}})"));
   (void)InstructorScreenFactories::Set(&CInstructorScreen::Make);
-  SetCommandLine(u"host.exe sys/newerteach=true");
-  SignInAndSettle();
-  ASSERT_TRUE(m_addin->ScreenShown());
-  AdvanceAndRun(600);
-  // The overlay stands over the work area with page 1 up.
-  HWND overlay = GetForegroundWindow();
-  ATL::CComPtr<ILXElement> window = sim::uikit::WindowElement(overlay);
-  ASSERT_TRUE(window);
-  ATL::CComPtr<ILXElement> card = sim::uikit::FindElement(window, u"InsCard");
-  ASSERT_TRUE(card);
-  EXPECT_TRUE(IsWindowVisible(overlay));
-  // Exit, then finish: the guide ends from its own card and is stored as
-  // finished.
-  auto click = [&](const char16_t* name) {
-    ATL::CComQIPtr<ILXFrame> button(sim::uikit::FindElement(card, name).p);
-    ASSERT_TRUE(button) << "no button";
-    RECT rect{};
-    ASSERT_EQ(button->GetScreenRect(&rect), S_OK);
-    ASSERT_TRUE(sim::uikit::Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
-    RunUntilIdle();
-    AdvanceAndRun(600);
+  struct Row {
+    const char* name;
+    std::vector<const char16_t*> presses;
+    int stored;  // -999: nothing written
+    size_t finishRequests;
+    size_t giftNotices;
   };
-  click(u"BtnExit");
-  ASSERT_TRUE(m_addin->ScreenShown());
-  click(u"BtnOver");
-  EXPECT_FALSE(m_addin->ScreenShown());
-  EXPECT_EQ(StoredState(), 255);
-  EXPECT_FALSE(IsWindow(overlay) && IsWindowVisible(overlay));
+  const std::vector<Row> rows = {
+      {"exit, then finish", {u"BtnExit", u"BtnOver"}, 255, 0, 0},
+      {"start on page 4", {u"BtnContinue", u"BtnContinue", u"BtnContinue", u"BtnStartExperience"}, -999, 1, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    (void)DeleteFileW(IniPath().c_str());
+    SetCommandLine(u"host.exe sys/newerteach=true");
+    SignInAndSettle();
+    ASSERT_TRUE(m_addin->ScreenShown());
+    AdvanceAndRun(600);
+    HWND overlay = GetForegroundWindow();
+    ATL::CComPtr<ILXElement> card = sim::uikit::FindElement(sim::uikit::WindowElement(overlay), u"InsCard");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(IsWindowVisible(overlay));
+    const size_t finishBefore = m_server->RequestsTo(kFinishPath).size();
+    const size_t giftsBefore = sim::notifybridge::Messages().size();
+    for (const char16_t* name : row.presses) {
+      ASSERT_TRUE(m_addin->ScreenShown());
+      ATL::CComQIPtr<ILXFrame> button(sim::uikit::FindElement(card, name).p);
+      ASSERT_TRUE(button);
+      RECT rect{};
+      ASSERT_EQ(button->GetScreenRect(&rect), S_OK);
+      ASSERT_TRUE(sim::uikit::Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
+      RunUntilIdle();
+      AdvanceAndRun(600);
+    }
+    EXPECT_FALSE(m_addin->ScreenShown());
+    EXPECT_FALSE(IsWindow(overlay) && IsWindowVisible(overlay));
+    EXPECT_EQ(StoredState(), row.stored);
+    EXPECT_TRUE(RunUntil([&] { return m_server->RequestsTo(kFinishPath).size() == finishBefore + row.finishRequests; },
+                         20000));
+    const auto gifts = sim::notifybridge::Messages();
+    ASSERT_EQ(gifts.size(), giftsBefore + row.giftNotices);
+    if (row.giftNotices) EXPECT_EQ(gifts.back().link.rfind(u"https://badge.test/get?uin=", 0), 0u);
+    sim::infohub::SetLoginStatus(0, 0);
+    RunUntilIdle();
+  }
 }
 
 TEST(GuideHotkeysFlags, HotkeyControlFlagsToModFlags) {
