@@ -78,13 +78,14 @@ const InstructorScreenFactory s_previous = InstructorScreenFactories::Set(&CInst
 CInstructorScreen::CInstructorScreen() : m_machine(GetTickCount()) {
   (void)s_previous;
   m_timer.SetMethod(&CInstructorScreen::OnTimer);
+  m_windowMessages.SetMethods(&CInstructorScreen::OnWindowMessage);
   ++g_alive;
   Alive(u"up to");
 }
 
 CInstructorScreen::~CInstructorScreen() {
   // Normally the addin closed and destroyed it; nothing may stay bound.
-  if (m_card || m_workAreaHandler != EventBus::kNoHandler || m_events.ElementCount() > 0) Close();
+  if (m_card || m_workAreaHandler != EventBus::kNoHandler || m_events.ElementCount() > 0 || m_windowListened) Close();
   Destroy();
   m_timer.Erase(0);
   --g_alive;
@@ -116,8 +117,12 @@ bool CInstructorScreen::Create() {
   Relayout();
   // The framework may not close or hide the overlay.
   (void)m_window->SetAttributeInt(u"bCancelClose", 1);
-  for (DWORD id : {LXE_CLOSEREQUEST, LXE_FLOATING_HIDING, LXE_FLOATING_SHOWN, LXE_CLICK}) {
+  for (DWORD id : {LXE_CLOSEREQUEST, LXE_FLOATING_HIDING, LXE_FLOATING_SHOWN}) {
     (void)m_events.AddEventListener(m_window, id, &CInstructorScreen::OnWindowEvent);
+  }
+  if (!m_windowListened) {
+    ATL::CComQIPtr<ILXMessageSupporter> messages(m_window.p);
+    m_windowListened = messages && SUCCEEDED(messages->AttachMessageListener(m_windowMessages.Get()));
   }
   for (int i = kFirstGreyIcon; i < kFirstGreyPlus; ++i) {
     if (m_elements[i]) (void)m_events.AddEventListener(m_elements[i], LXE_CLICK, &CInstructorScreen::OnGreyIconClick);
@@ -287,11 +292,17 @@ HRESULT CInstructorScreen::OnWindowEvent(DWORD eventId, ILXElement*, IUnknown* a
     case LXE_FLOATING_SHOWN:
       if (m_notify) m_notify->OnWindowEvent();
       break;
-    case LXE_CLICK:
-      ShowDesktop();
-      break;
     default:
       break;
+  }
+  return S_OK;
+}
+
+HRESULT CInstructorScreen::OnWindowMessage(ILXElement* sender, LXMessage* message, BOOL*, LXWORD*, LXWORD, LXWORD) {
+  if (message == nullptr || message->Id() != LXM_CLICK || !m_window) return S_OK;
+  ATL::CComPtr<ILXElement> self;
+  if (SUCCEEDED(m_window->QueryInterface(__uuidof(ILXElement), reinterpret_cast<void**>(&self))) && self == sender) {
+    ShowDesktop();
   }
   return S_OK;
 }
@@ -389,6 +400,11 @@ void CInstructorScreen::Close() {
     m_workAreaHandler = EventBus::kNoHandler;
   }
   m_events.RemoveAll();
+  if (m_windowListened && m_window) {
+    ATL::CComQIPtr<ILXMessageSupporter> messages(m_window.p);
+    if (messages) (void)messages->RemoveMessageListener(m_windowMessages.Get());
+  }
+  m_windowListened = false;
   m_timer.Erase(kAdvanceTimer);
   if (m_card) {
     const std::shared_ptr<CInsCard> card = std::move(m_card);

@@ -75,6 +75,8 @@ class CInstructorScreen : public IInstructorScreen,
   void OnAnimationEvent(int code);
   HRESULT OnWindowEvent(DWORD eventId, ILXElement* sender, IUnknown* argument);
   HRESULT OnGreyIconClick(ILXElement* sender);
+  // A click on the veil itself (windows raise no click event of their own).
+  HRESULT OnWindowMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD, LXWORD);
 
   // For tests.
   const GuideStateMachine& Machine() const { return m_machine; }
@@ -100,6 +102,8 @@ class CInstructorScreen : public IInstructorScreen,
   void EndGuide();
 
   CLXEventListenerHelper<CInstructorScreen> m_events{this};
+  CLXMessageListenerPtr<CInstructorScreen> m_windowMessages{this};
+  bool m_windowListened = false;
   SFAniHelper<CInstructorScreen> m_animations{this, &CInstructorScreen::OnAnimationEvent};
   CZRTimerCallbackPtr<CInstructorScreen> m_timer{this};
   ATL::CComPtr<ILXFloatingWnd> m_window;

@@ -174,6 +174,32 @@ TEST_F(InstructorScreenTest, ShowSwitchesToTheMirrorScreenAndBringsPageOneOnTheN
   EXPECT_EQ(events, std::vector<std::string>{"shown"});
 }
 
+TEST_F(InstructorScreenTest, AClickOnTheVeilOrARightPressOnTheCardShowsTheDesktop) {
+  ShowFirstPage();
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  struct Row {
+    const char* name;
+    POINT at;
+    bool right;
+  };
+  const std::vector<Row> rows = {
+      {"veil", POINT{work.left + 20, work.bottom - 20}, false},
+      {"card", Middle(m_screen->Card()->ContentAt(CInsCard::kMirrorScreen)), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t before = sim::desktop::TaskbarHotkeys().size();
+    ASSERT_TRUE(row.right ? sim::uikit::RightDown(row.at) : sim::uikit::Click(row.at));
+    if (row.right) (void)sim::uikit::RightUp(row.at);
+    RunUntilIdle();
+    const auto hotkeys = sim::desktop::TaskbarHotkeys();
+    ASSERT_EQ(hotkeys.size(), before + 1);
+    EXPECT_EQ(hotkeys.back(), 501u);
+    EXPECT_EQ(m_screen->Machine().Current(), 1);
+  }
+}
+
 TEST_F(InstructorScreenTest, WalkThroughTheStatesWithTheirReportsAndDwellSeconds) {
   ShowFirstPage();
   enum class Act { Continue, Jump, Exit, Back };
