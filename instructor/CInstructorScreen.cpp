@@ -71,12 +71,14 @@ void Assertion(const char16_t* text) {
   DebugBreak();
 }
 
-const InstructorScreenFactory s_previous = InstructorScreenFactories::Set(&CInstructorScreen::Make);
+// The addin's maker of the guide screen is this overlay.
+struct FactoryRegistration {
+  FactoryRegistration() { (void)InstructorScreenFactories::Set(&CInstructorScreen::Make); }
+} const s_register;
 
 }  // namespace
 
 CInstructorScreen::CInstructorScreen() : m_machine(GetTickCount()) {
-  (void)s_previous;
   m_timer.SetMethod(&CInstructorScreen::OnTimer);
   m_windowMessages.SetMethods(&CInstructorScreen::OnWindowMessage);
   ++g_alive;
@@ -184,8 +186,8 @@ void CInstructorScreen::SwitchState(bool animate) {
   if (current >= 1 && current <= 6) {
     if (!animate) {
       HideCallouts();
-      // Painted now rather than by a dispatch of the queue in the middle of
-      // the change.
+      // Marked for painting; the queue is not dispatched in the middle of a
+      // change (a handler there could end the guide under this call).
       if (m_window) (void)m_window->Redraw(0);
     }
     CInsCard* card = m_card.get();
