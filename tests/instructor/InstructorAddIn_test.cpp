@@ -326,19 +326,26 @@ TEST_F(InstructorAddInTest, TheRealOverlayEndsFromItsCard) {
   (void)InstructorScreenFactories::Set(&CInstructorScreen::Make);
   struct Row {
     const char* name;
+    bool byBadgeAnswer;  // else by the command line
     std::vector<const char16_t*> presses;
     int stored;  // -999: nothing written
     size_t finishRequests;
     size_t giftNotices;
   };
   const std::vector<Row> rows = {
-      {"exit, then finish", {u"BtnExit", u"BtnOver"}, 255, 0, 0},
-      {"start on page 4", {u"BtnContinue", u"BtnContinue", u"BtnContinue", u"BtnStartExperience"}, -999, 1, 1},
+      {"exit, then finish", false, {u"BtnExit", u"BtnOver"}, 255, 0, 0},
+      {"start on page 4", false, {u"BtnContinue", u"BtnContinue", u"BtnContinue", u"BtnStartExperience"}, -999, 1,
+       1},
+      {"a new account's badge answer, exit, then finish", true, {u"BtnExit", u"BtnOver"}, 255, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     (void)DeleteFileW(IniPath().c_str());
-    SetCommandLine(u"host.exe sys/newerteach=true");
+    if (row.byBadgeAnswer) {
+      m_server->Enqueue(kStatePath, ScriptedReply::Json(R"({"retcode":0,"result":{"state":0}})"));
+    } else {
+      SetCommandLine(u"host.exe sys/newerteach=true");
+    }
     SignInAndSettle();
     ASSERT_TRUE(m_addin->ScreenShown());
     AdvanceAndRun(600);
