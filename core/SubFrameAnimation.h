@@ -262,14 +262,28 @@ class SFAniHelper : public ISFAnimationEventCallback {
   SFAniHelper(const SFAniHelper&) = delete;
   SFAniHelper& operator=(const SFAniHelper&) = delete;
 
-  void OnCreated(SubFrameAnimation* animation) override {
+  // Holds an animation from its making on, not only from its creation
+  // report: StopAll finishes it and the helper's end deletes it also before
+  // that report, which then comes first, just before its end.
+  void Track(SubFrameAnimation* animation) {
+    if (animation == nullptr || Contains(animation)) return;
     m_animations.push_back(animation);
+    m_unreported.push_back(animation);
+  }
+
+  void OnCreated(SubFrameAnimation* animation) override {
+    if (!Unreported(animation)) {
+      if (Contains(animation)) return;
+      m_animations.push_back(animation);
+    }
     Notify(kCreated);
   }
   void OnBegin(SubFrameAnimation*) override { Notify(kBegun); }
   void OnEnd(SubFrameAnimation* animation) override {
+    const bool unreported = Unreported(animation);
     m_animations.remove(animation);
     delete animation;
+    if (unreported) Notify(kCreated);
     Notify(kEnded);
   }
   void StopAll() override {
@@ -289,11 +303,22 @@ class SFAniHelper : public ISFAnimationEventCallback {
     }
     return false;
   }
+  // True once per tracked animation whose creation was not reported yet.
+  bool Unreported(SubFrameAnimation* animation) {
+    for (auto it = m_unreported.begin(); it != m_unreported.end(); ++it) {
+      if (*it == animation) {
+        m_unreported.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
   void Notify(int code) {
     if (m_owner != nullptr && m_method != nullptr) (m_owner->*m_method)(code);
   }
 
   std::list<SubFrameAnimation*> m_animations;
+  std::list<SubFrameAnimation*> m_unreported;
   T* m_owner;
   Method m_method;
 };

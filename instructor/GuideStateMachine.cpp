@@ -31,6 +31,10 @@ void GuideStateMachine::Back() {
 
 void GuideStateMachine::Reported(DWORD nowTick) {
   if (m_current != m_previous) GuideReports::Send(GuideReports::Occasion::PageShown, m_current);
+  ReportDwell(nowTick);
+}
+
+void GuideStateMachine::ReportDwell(DWORD nowTick) {
   GuideReports::AddDwell(m_previous, m_pageStart, nowTick);
   m_pageStart = nowTick;
 }

@@ -37,6 +37,8 @@ class GuideStateMachine {
   // After every change: the page-shown report of the new state when it
   // differs from the previous one, and the seconds on the previous page.
   void Reported(DWORD nowTick);
+  // The seconds on the previous page only, and a new page start.
+  void ReportDwell(DWORD nowTick);
 
  private:
   int m_current = 0;

@@ -14,6 +14,7 @@
 #include "itemgrid/OrvixItem.h"
 #include "winapi/com_sim.h"
 #include "guidescreen/GuideWebQuery.h"
+#include "instructor/BadgeState.h"
 #include "infohub/infohub_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
@@ -70,6 +71,8 @@ bool DemoGuideWeb::Start(const sim::PlatformRoot& platform, const fs::path& fixt
       {"/orvix2app_friendrelevant_app", "guide_friends.json"},
       {"/orvix2app_recent_app", "guide_recent.json"},
       {"/orvix2app_commend_rand", "guide_guess.json"},
+      {"/cgi-bin/newcomer/state", "badge_state.json"},
+      {"/cgi-bin/newcomer/finish", "badge_finish.json"},
   };
   // The guide's icon cells come from the platform core, as the item grid's do.
   for (const CLSID& clsid : {CLSID_OrvixItem, CLSID_OrvixItemClass}) {
@@ -94,6 +97,12 @@ bool DemoGuideWeb::Start(const sim::PlatformRoot& platform, const fs::path& fixt
   sim::sharedkit::SetString(GuideWeb::kLoginCgiHostKey, base);
   sim::sharedkit::SetString(GuideWeb::kImageHostKey, base);
   sim::sharedkit::SetString(GuideWeb::kCgiHostKey, base);
+  // The badge answer says the account holds the badge already, so sign-in
+  // brings no guide; the tour asks for it by the command line instead.
+  sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kStateUrlKey,
+                            base + u"/cgi-bin/newcomer/state?uin=$UIN$&key=$KEY$");
+  sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kFinishUrlKey,
+                            base + u"/cgi-bin/newcomer/finish?uin=$UIN$&key=$KEY$&hash=$HASH$");
 
   std::string records;
   if (!ReadText(web / "guide_apps.json", records)) return false;

@@ -1,7 +1,8 @@
 // The tour's guide services: an HTTPS loopback server that answers the guide
-// screen's category, friends', recent and guess-you-like queries from the
-// fixture files of demo/web (guide_*.json), the string-bundle texts that
-// point the guide at it, and the platform's records (name, 16- and 48-pixel
+// screen's category, friends', recent and guess-you-like queries and the
+// new-user badge client's state and finish requests from the fixture files
+// of demo/web (guide_*.json, badge_*.json), the string-bundle texts that
+// point them at it, and the platform's records (name, 16- and 48-pixel
 // logos) of every application those files name (guide_apps.json).
 #pragma once
 

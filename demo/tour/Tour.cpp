@@ -19,6 +19,7 @@
 #include "DemoWebServer.h"
 #include "HostRpcChannel.h"
 #include "FavoritesPicture.h"
+#include "GuideTour.h"
 #include "GuideWeb.h"
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
@@ -598,6 +599,9 @@ int Run(const Options& options) {
               [&](HWND hwnd) { pictures.TakeScreenArea("item-drag", hwnd); })) {
         std::fprintf(stderr, "pandrel-tour: the item grid showed no cell\n");
       }
+
+      // The new-user guide, asked for by the command line.
+      failures += TourNewUserGuide(options.out);
 
       std::printf("pandrel-tour: ODExitDesktopMgr returned %d\n", ODExitDesktopMgr());
       sim::winapi::RunUntilIdle();

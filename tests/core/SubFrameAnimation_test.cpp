@@ -325,6 +325,43 @@ TEST_F(SubFrameAnimationTest, TheHelperKeepsLiveAnimationsDeletesEndedOnesAndSto
   EXPECT_TRUE(panel.codes.empty());
 }
 
+TEST_F(SubFrameAnimationTest, ATrackedAnimationIsStoppedAndDeletedAlsoBeforeItsCreationReport) {
+  HelperOwner panel;
+  ATL::CComPtr<ILXFrame> a = NewFrame();
+  {
+    SFAniHelper<HelperOwner> helper(&panel, &HelperOwner::OnAnimationEvent);
+    SubFrameAnimation* early = SubFrameAnimation::CreateFadeOut(&helper, a, 0);
+    helper.Track(early);
+    ASSERT_EQ(1u, helper.Animations().size());
+    early->Start();
+    // Stopped before its creation report: the report comes first, then the end.
+    helper.StopAll();
+    EXPECT_TRUE(helper.Animations().empty());
+    EXPECT_EQ((std::vector<int>{1, 2}), panel.codes);
+    EXPECT_TRUE(HiddenOf(a));
+    RunUntilIdle();
+    EXPECT_EQ(2u, panel.codes.size());
+
+    // Tracked and then reported as usual: held once, reported once.
+    panel.codes.clear();
+    SubFrameAnimation* later = SubFrameAnimation::CreateFadeIn(&helper, a, 0);
+    helper.Track(later);
+    later->Start();
+    RunUntilIdle();
+    EXPECT_EQ(1u, helper.Animations().size());
+    AdvanceAndRun(525);
+    EXPECT_TRUE(helper.Animations().empty());
+    EXPECT_EQ((std::vector<int>{1, 3, 2}), panel.codes);
+
+    // One still live when its owner goes is deleted with it; its timers
+    // reach nothing.
+    SubFrameAnimation* left = SubFrameAnimation::CreateFadeOut(&helper, a, 0);
+    helper.Track(left);
+    left->Start();
+  }
+  AdvanceAndRun(1000);
+}
+
 TEST_F(SubFrameAnimationTest, AnAnimationDeletedBeforeItsCreationNoticeCancelsIt) {
   RecordingOwner owner;
   auto* animation = new SubFrameAnimation(&owner, 0);

@@ -58,7 +58,9 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-18-windows-desktop-again.png", "tour-19-item-grid.png", "tour-20-item-drag.png",
                            "tour-search-popup.png", "tour-local-search-all-results.png",
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
-                           "tour-wallpaper-download.png", "tour-wallpaper-tips.png"}) {
+                           "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
+                           "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
+                           "tour-guide-overlay-exit-page.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // Every picture shows a state of its own.

@@ -3,6 +3,7 @@
 // server: when the guide shows, what it writes to "FreshmanGuide.ini", the
 // tray menu and the host's hotkeys while it is shown, and how it ends.
 #include "instructor/CInstructorAddIn.h"
+#include "instructor/CInstructorScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,9 @@
 #include "notify/TrayMenu.h"
 #include "shellaid/shellaid_sim.h"
 #include "sharedkit/sharedkit_sim.h"
+#include "notifybridge/notifybridge_sim.h"
 #include "support/LoopbackServer.h"
+#include "uikit/uikit_sim.h"
 #include "winapi/file.h"
 #include "winapi/hotkey.h"
 #include "winapi/hotkey_sim.h"
@@ -308,6 +311,70 @@ TEST_F(InstructorAddInTest, TrayMenuWhileShownAndATrayCommandEndsTheGuide) {
   FireEventNoArgs(EventId::kTrayMenuBuilding);
   for (const TrayMenuEntry& entry : Entries()) {
     if (!entry.separator) EXPECT_TRUE(entry.enabled);
+  }
+}
+
+TEST_F(InstructorAddInTest, TheRealOverlayEndsFromItsCard) {
+  constexpr char kFinishPath[] = "/badge/finish";
+  const std::string finish = m_server->BaseUrl() + kFinishPath + "?uin=$UIN$&key=$KEY$&hash=$HASH$";
+  sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kFinishUrlKey,
+                            std::u16string(finish.begin(), finish.end()));
+  sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kBadgeUrlKey,
+                            u"https://badge.test/get?uin=$UIN$&key=$KEY$");
+  sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kFinishHashKey, u"finish_$UIN$");
+  m_server->SetDefault(kFinishPath, ScriptedReply::Json(R"({"retcode":0,"result":{}})"));
+  (void)InstructorScreenFactories::Set(&CInstructorScreen::Make);
+  struct Row {
+    const char* name;
+    bool byBadgeAnswer;  // else by the command line
+    std::vector<const char16_t*> presses;
+    int stored;  // -999: nothing written
+    size_t finishRequests;
+    size_t giftNotices;
+  };
+  const std::vector<Row> rows = {
+      {"exit, then finish", false, {u"BtnExit", u"BtnOver"}, 255, 0, 0},
+      {"start on page 4", false, {u"BtnContinue", u"BtnContinue", u"BtnContinue", u"BtnStartExperience"}, -999, 1,
+       1},
+      {"a new account's badge answer, exit, then finish", true, {u"BtnExit", u"BtnOver"}, 255, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    (void)DeleteFileW(IniPath().c_str());
+    if (row.byBadgeAnswer) {
+      m_server->Enqueue(kStatePath, ScriptedReply::Json(R"({"retcode":0,"result":{"state":0}})"));
+    } else {
+      SetCommandLine(u"host.exe sys/newerteach=true");
+    }
+    SignInAndSettle();
+    ASSERT_TRUE(m_addin->ScreenShown());
+    AdvanceAndRun(600);
+    HWND overlay = GetForegroundWindow();
+    ATL::CComPtr<ILXElement> card = sim::uikit::FindElement(sim::uikit::WindowElement(overlay), u"InsCard");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(IsWindowVisible(overlay));
+    const size_t finishBefore = m_server->RequestsTo(kFinishPath).size();
+    const size_t giftsBefore = sim::notifybridge::Messages().size();
+    for (const char16_t* name : row.presses) {
+      ASSERT_TRUE(m_addin->ScreenShown());
+      ATL::CComQIPtr<ILXFrame> button(sim::uikit::FindElement(card, name).p);
+      ASSERT_TRUE(button);
+      RECT rect{};
+      ASSERT_EQ(button->GetScreenRect(&rect), S_OK);
+      ASSERT_TRUE(sim::uikit::Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
+      RunUntilIdle();
+      AdvanceAndRun(600);
+    }
+    EXPECT_FALSE(m_addin->ScreenShown());
+    EXPECT_FALSE(IsWindow(overlay) && IsWindowVisible(overlay));
+    EXPECT_EQ(StoredState(), row.stored);
+    EXPECT_TRUE(RunUntil([&] { return m_server->RequestsTo(kFinishPath).size() == finishBefore + row.finishRequests; },
+                         20000));
+    const auto gifts = sim::notifybridge::Messages();
+    ASSERT_EQ(gifts.size(), giftsBefore + row.giftNotices);
+    if (row.giftNotices) EXPECT_EQ(gifts.back().link.rfind(u"https://badge.test/get?uin=", 0), 0u);
+    sim::infohub::SetLoginStatus(0, 0);
+    RunUntilIdle();
   }
 }
 
