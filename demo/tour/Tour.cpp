@@ -484,10 +484,17 @@ int Run(const Options& options) {
         sim::winapi::AdvanceAndRun(100);
         sim::winapi::RunUntilIdle();
         TakeNamed(options.out, "tour-search-popup.png");
-        // The user leaves the popup with Escape before the next pictures.
+        // The user leaves the popup with Escape before the next pictures: the
+        // window under the box is no longer the popup.
+        const POINT belowBox{box.right - 100, box.bottom + 30};
+        HWND popup = WindowFromPoint(belowBox);
         (void)sim::uikit::KeyDown(VK_ESCAPE);
         (void)sim::uikit::KeyUp(VK_ESCAPE);
         sim::winapi::RunUntilIdle();
+        if (WindowFromPoint(belowBox) == popup) {
+          std::fprintf(stderr, "pandrel-tour: the search popup did not go away on Escape\n");
+          ++failures;
+        }
         (void)sim::winapi::PressHotkey(MOD_ALT, 0);
         sim::winapi::AdvanceAndRun(200);
         (void)sim::winapi::PressHotkey(MOD_ALT, 0);
