@@ -105,10 +105,20 @@ void LocalSearchResult::LoadFileDetails(LocalSearchResult& entry) {
   entry.detailsLoaded = 1;
 }
 
+// A page of all results mixes the categories, and a program's record holds
+// its full path where the others hold their folder: a folder field that
+// already ends with "\\" and the name is that path.
+bool LocalSearchMgr::IsProgramPath(const CZRStringW& folder, const CZRStringW& name) {
+  const int length = folder.GetLength();
+  const int nameLength = name.GetLength();
+  if (nameLength == 0 || length <= nameLength || folder.GetAt(length - nameLength - 1) != u'\\') return false;
+  return folder.Right(nameLength).CompareNoCase(name) == 0;
+}
+
 bool LocalSearchMgr::ConvertRecord(const LocalSearchRecord& record, LocalSearchResult& entry, LPCWSTR label) {
   entry.name = record.Name();
   entry.path = record.Folder();
-  if (CZRStringW(label).Compare(kProgramsLabel) != 0) {
+  if (CZRStringW(label).Compare(kProgramsLabel) != 0 && !(*label == 0 && IsProgramPath(entry.path, entry.name))) {
     if (entry.path.IsEmpty() || entry.path.GetAt(entry.path.GetLength() - 1) != u'\\') entry.path += u'\\';
     entry.path += entry.name;
   }

@@ -104,7 +104,10 @@ class LocalSearchMgr : public Singlton<LocalSearchMgr> {
   HRESULT GetAllResult(LPCWSTR text, DWORD offset, DWORD count, std::vector<LocalSearchRecord>& records,
                        DWORD target = 0xFFFFFFFF);
 
+  // The empty label (a page of all results) keeps a folder field that ends
+  // with "\\" and the name as the path: a program's full path.
   static bool ConvertRecord(const LocalSearchRecord& record, LocalSearchResult& entry, LPCWSTR label);
+  static bool IsProgramPath(const CZRStringW& folder, const CZRStringW& name);
   static bool ConvertResults(const std::vector<LocalSearchRecord>& records, size_t maximum,
                              std::vector<LocalSearchResult>& entries, LPCWSTR label);
 

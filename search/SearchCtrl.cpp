@@ -3,6 +3,7 @@
 #include "core/ClickReport.h"
 #include "core/ConfigString.h"
 #include "core/LXElementCreate.h"
+#include "core/EventId.h"
 #include "core/Log.h"
 #include "rootlib/RootLib.h"
 #include "search/LocalSearchMgr.h"
@@ -20,6 +21,7 @@ constexpr char16_t kPerfTag[] = u"PerfStand.SerachTool";
 constexpr UINT kKeyDown = 203;
 constexpr UINT kLeftDown = 105;
 constexpr UINT kDoubleClick = 113;
+constexpr UINT kEscape = 0x1B;
 constexpr LONG kPopupOffsetX = 250;
 constexpr LONG kQuestionOffsetX = 300;
 constexpr LONG kOffsetY = 5;
@@ -80,6 +82,7 @@ STDMETHODIMP CSearchCtrl::Create(ILXElement* parent, DWORD flags) {
   m_events.AddEventListener(m_searchButton, LXE_CLICK, &CSearchCtrl::OnSearchButton);
   m_events.AddEventListener(m_clearButton, LXE_CLICK, &CSearchCtrl::OnClearButton);
   m_events.AddEventListener(m_edit, LXE_EDITNOTIFY, &CSearchCtrl::OnEditNotify);
+  m_switchHandler = AddEventHandler(EventId::kScreenSwitchBegin, this, &CSearchCtrl::OnScreenSwitchBegin);
   return S_OK;
 }
 
@@ -99,6 +102,8 @@ STDMETHODIMP CSearchCtrl::OnDestroy() {
 void CSearchCtrl::StopTimersAndCallbacks() {
   EraseTimerCallback(&CSearchCtrl::OnTimer, kSearchInputTimerId);
   EraseTimerCallback(&CSearchCtrl::OnTimer, kTurnOnQuestionTimerId);
+  EventBus::RemoveHandlerById(m_switchHandler);
+  m_switchHandler = EventBus::kNoHandler;
   if (m_callbacksAdded) {
     m_callbacksAdded = false;
     if (LocalSearchMgr* mgr = LocalSearchMgr::InstanceIfCreated()) mgr->RemoveCallback(&CSearchCtrl::OnIndexReady, this);
@@ -229,6 +234,13 @@ void CSearchCtrl::OnEditKillFocus() {
       ClearEdit();
     }
   }
+  // A press on the popup's rows keeps it; the focus went anywhere else.
+  if (m_popup) {
+    POINT cursor{};
+    RECT rect{};
+    const bool onPopup = GetCursorPos(&cursor) && SUCCEEDED(m_popup->GetScreenRect(&rect)) && PtInRect(&rect, cursor);
+    if (!onPopup) ShowPopup(false);
+  }
   if (!m_edit || !m_searchButton || !m_clearButton) return;
   if (EditEmpty()) (void)m_edit->SetMargins(RECT{5, 3, 26, 5});
   (void)m_searchButton->SetHidden(FALSE);
@@ -254,7 +266,13 @@ HRESULT CSearchCtrl::OnEditMouseDown(LXMessage*, BOOL*, LXWORD*, LXWORD) {
 
 HRESULT CSearchCtrl::OnEditKey(LXMessage* message, BOOL*, LXWORD*, LXWORD) {
   if (EnsurePopup()) (void)m_popup->SetResultParam(message, 0, 0, 0);
+  if (message != nullptr && message->words[4] == kEscape) ShowPopup(false);
   return S_OK;
+}
+
+bool CSearchCtrl::OnScreenSwitchBegin(int, int) {
+  ShowPopup(false);
+  return true;
 }
 
 bool CSearchCtrl::EnsurePopup() {

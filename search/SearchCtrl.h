@@ -7,10 +7,16 @@
 // user logs in.
 //
 // Both timers and both callbacks are removed in Teardown and again in
-// OnDestroy, so nothing reaches a box that is gone. UI thread only.
+// OnDestroy, so nothing reaches a box that is gone.
+//
+// The popup hides when the edit loses the focus to anything but the popup,
+// on Escape, and when a screen switch begins (leaving for the Windows
+// desktop among them); a press outside both hides it too (CSearchWin).
+// UI thread only.
 #pragma once
 
 #include "atl/atlcom.h"
+#include "core/EventBus.h"
 #include "core/LXCustomControl.h"
 #include "core/LXEventListenerHelper.h"
 #include "core/LXMessageListenerHelper.h"
@@ -85,6 +91,7 @@ class ATL_NO_VTABLE CSearchCtrl : public ATL::CComObjectRootEx<ATL::CComSingleTh
   HRESULT OnEditNotify(DWORD eventId, ILXElement* sender, IUnknown* argument);
   HRESULT OnPopupTurnOn(ILXElement* sender);
 
+  bool OnScreenSwitchBegin(int from, int to);
   void OnEditSetFocus();
   void OnEditKillFocus();
   void UpdateClearButton();
@@ -108,4 +115,5 @@ class ATL_NO_VTABLE CSearchCtrl : public ATL::CComObjectRootEx<ATL::CComSingleTh
   bool m_userInput = true;
   bool m_userFocus = true;
   bool m_callbacksAdded = false;
+  EventBus::HandlerId m_switchHandler = EventBus::kNoHandler;
 };

@@ -61,6 +61,9 @@ ATL::CComPtr<ISearchResultItem> SearchResultContainer::NewRow(LPCWSTR name, LONG
   if (height > 0) (void)row->SetRectValues(0, 0, 0, height);
   (void)row->SetAnchor(kAnchor);
   (void)row->SetMargins(margins);
+  // A stack does not stretch its rows between their anchors: each takes the
+  // list's width itself.
+  (void)row->SetLayoutRecord(LXLayoutRecord{LXLAYOUT_FILL, 0, LXLAYOUT_FIXED, 0});
   (void)row->SetCallback(this);
   return row;
 }

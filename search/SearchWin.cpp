@@ -2,6 +2,7 @@
 
 #include "core/ClickReport.h"
 #include "core/ConfigString.h"
+#include "core/DesktopMetrics.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
 #include "core/OrvixCoreBinding.h"
@@ -13,6 +14,8 @@
 #include "search/SearchLogic.h"
 #include "sharedkit/ZRFmtString.h"
 #include "winapi/codepage.h"
+#include "winapi/input.h"
+#include "winapi/rect.h"
 #include "winapi/shellexec.h"
 #include "winapi/wcrt.h"
 #include "winapi/window.h"
@@ -79,6 +82,8 @@ STDMETHODIMP CSearchWin::Create(ILXElement* parent, DWORD flags) {
     return E_FAIL;
   }
   (void)SetOption(1, 0);
+  (void)ModifyStyleEx(0, WS_EX_NOACTIVATE, SWP_NOACTIVATE);
+  (void)SetAutoHide(TRUE);
   (void)m_list.Create(ThisElement());
   if (Mgr()->IsSupported()) {
     m_background = false;
@@ -93,6 +98,30 @@ STDMETHODIMP CSearchWin::Create(ILXElement* parent, DWORD flags) {
 STDMETHODIMP CSearchWin::OnDestroy() {
   Teardown();
   return Base::OnDestroy();
+}
+
+STDMETHODIMP CSearchWin::HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
+                                       LXWORD reserved) {
+  if (message != nullptr && message->Id() == LXM_PRESSOUTSIDE && sender != nullptr &&
+      ATL::CComPtr<ILXElement>(ThisElement()).IsEqualObject(sender)) {
+    ATL::CComPtr<ILXElement> parent;
+    (void)GetParentElement(&parent);
+    ATL::CComQIPtr<ILXFrame> box(parent);
+    RECT rect{};
+    POINT cursor{};
+    const bool onBox =
+        box && SUCCEEDED(box->GetScreenRect(&rect)) && GetCursorPos(&cursor) && PtInRect(&rect, cursor);
+    if (!onBox) Hide();
+    if (result != nullptr) *result = 1;
+    if (handled != nullptr) *handled = TRUE;
+    return S_OK;
+  }
+  return Base::HandleMessage(sender, message, handled, result, reserved);
+}
+
+bool CSearchWin::IsShown() {
+  HWND hwnd = nullptr;
+  return SUCCEEDED(GetWindowHandle(&hwnd)) && hwnd != nullptr && IsWindowVisible(hwnd);
 }
 
 STDMETHODIMP_(BOOL) CSearchWin::ReloadAppList() {
@@ -170,9 +199,17 @@ STDMETHODIMP_(BOOL) CSearchWin::Refresh() {
   return TRUE;
 }
 
+RECT CSearchWin::PlacedRect(POINT anchor, LONG height, RECT screen) {
+  // A box that ends less than 5 pixels from the screen's edge would push the
+  // popup past it; it moves left instead, never past the left edge.
+  LONG left = anchor.x;
+  if (left + kPopupWidth > screen.right) left = screen.right - kPopupWidth;
+  if (left < screen.left) left = screen.left;
+  return RECT{left, anchor.y, left + kPopupWidth, anchor.y + height + kExtraHeight};
+}
+
 void CSearchWin::PlaceAndShow() {
-  const LONG height = m_list.GetContentHeight();
-  (void)SetRect(RECT{m_anchor[0], m_anchor[1], m_anchor[0] + kPopupWidth, m_anchor[1] + height + kExtraHeight});
+  (void)SetRect(PlacedRect(Anchor(), m_list.GetContentHeight(), ::GetScreenRect()));
   (void)ShowFloating(TRUE, TRUE);
   (void)Show(SW_SHOW);
 }

@@ -9,7 +9,9 @@
 // - the store parameter is kept within 260 characters by cutting the keyword
 //   at a character boundary before it is encoded, never inside an escape;
 // - the web search opens its address only when the string bundle's prefix
-//   is an http or https address.
+//   is an http or https address;
+// - it never takes the activation from the box, and a press anywhere but on
+//   the popup or the box hides it.
 //
 // UI thread only.
 #pragma once
@@ -73,6 +75,10 @@ class ATL_NO_VTABLE CSearchWin : public ATL::CComObjectRootEx<ATL::CComSingleThr
   // the layout cannot be loaded.
   STDMETHODIMP Create(ILXElement* parent, DWORD flags) override;
   STDMETHODIMP OnDestroy() override;
+  // A press outside the popup hides it, unless it lands on the search box,
+  // whose own handlers decide.
+  STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
+                             LXWORD reserved) override;
 
   STDMETHODIMP_(BOOL) ReloadAppList() override;
   STDMETHODIMP_(BOOL) Search(LPCWSTR text) override;
@@ -94,11 +100,15 @@ class ATL_NO_VTABLE CSearchWin : public ATL::CComObjectRootEx<ATL::CComSingleThr
 
   // The parameters of the two store hand-offs (for the tests too).
   static std::u16string StoreSearchParameter(const std::u16string& keyword);
+  // The popup's rectangle for the anchor and the list's height, kept on the
+  // screen.
+  static RECT PlacedRect(POINT anchor, LONG height, RECT screen);
   // Empty when the prefix is not an http or https address.
   static std::u16string WebSearchAddress(const std::u16string& prefix, const std::u16string& keyword);
 
   // For the tests.
   SearchResultContainer& List() { return m_list; }
+  bool IsShown();
   bool Background() const { return m_background; }
   POINT Anchor() const { return POINT{m_anchor[0], m_anchor[1]}; }
   const CZRStringW& Text() const { return m_text; }

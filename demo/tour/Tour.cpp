@@ -34,6 +34,8 @@
 #include "core/EventBus.h"
 #include "core/ExportedApi.h"
 #include "core/PathUtil.h"
+#include "core/TextConv.h"
+#include "iconplace/iconplace_sim.h"
 #include "infohub/infohub_sim.h"
 #include "pairvault/pairvault.h"
 #include "prefsync/prefsync_sim.h"
@@ -358,15 +360,38 @@ void TakeNamed(const fs::path& out, const char* file) {
   }
 }
 
+// The applications the search box finds: "记事本" and "Jishi Notes" match
+// "jishi" by spelling and by name, the other two do not.
+struct SearchApp {
+  DWORD id;
+  const char* name;
+  const char* icon16;
+};
+constexpr SearchApp kSearchApps[] = {{200001601, "记事本", "reader16.png"},
+                                     {200002014, "计算器", "calculator16.png"},
+                                     {300000001, "Jishi Notes", "news16.png"},
+                                     {300000002, "JiShu Studio", "photos16.png"}};
+
+// Their names and the roamed list, read once by the search popup that the
+// login makes.
 void SeedSearchApps() {
-  const std::vector<std::pair<DWORD, const char*>> apps = {
-      {200001601, "记事本"}, {200002014, "计算器"}, {300000001, "Jishi Notes"}, {300000002, "JiShu Studio"}};
   std::vector<DWORD> ids;
-  for (const auto& [id, name] : apps) {
-    ids.push_back(id);
-    sim::infohub::SetQuickAppInfo(id, "name", name);
+  for (const SearchApp& app : kSearchApps) {
+    ids.push_back(app.id);
+    sim::infohub::SetQuickAppInfo(app.id, "name", app.name);
   }
   sim::prefsync::SetRoamedApps(ids);
+}
+
+// Installed, with their 16-pixel icons, for the popup's rows.
+void PlaceSearchApps(const sim::PlatformRoot& platform, const fs::path& fixtures) {
+  for (const SearchApp& app : kSearchApps) {
+    sim::iconplace::Item item;
+    item.id = app.id;
+    item.name = Utf8ToWide(app.name);
+    item.icon16 = InstallDemoIcon(platform, fixtures, app.id, app.icon16);
+    (void)sim::iconplace::AddItem(item);
+  }
 }
 
 int Run(const Options& options) {
@@ -432,6 +457,9 @@ int Run(const Options& options) {
       pictures.Take("app-screen");
       pictures.StopMidway();
 
+      // The applications the search box finds; its popup, made at the login,
+      // reads them once.
+      SeedSearchApps();
       // An account logs in: its head on the toolbar, the new-apps badge from
       // the loopback service; resting on the head opens the rank card.
       host::LogInDemoAccount();
@@ -446,7 +474,7 @@ int Run(const Options& options) {
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens
       // every local result.
-      SeedSearchApps();
+      PlaceSearchApps(platform, options.fixtures);
       RECT box{};
       if (Desk_GetToolbarElementState((1 << 16) | 6, &box, nullptr) == 0 && box.right > box.left) {
         (void)sim::uikit::Click(POINT{box.left + 40, (box.top + box.bottom) / 2});
@@ -457,19 +485,41 @@ int Run(const Options& options) {
         sim::winapi::AdvanceAndRun(100);
         sim::winapi::RunUntilIdle();
         TakeNamed(options.out, "tour-search-popup.png");
+        // The user leaves the popup with Escape before the next pictures: the
+        // window under the box is no longer the popup.
+        const POINT belowBox{box.right - 100, box.bottom + 30};
+        HWND popup = WindowFromPoint(belowBox);
+        (void)sim::uikit::KeyDown(VK_ESCAPE);
+        (void)sim::uikit::KeyUp(VK_ESCAPE);
+        sim::winapi::RunUntilIdle();
+        if (WindowFromPoint(belowBox) == popup) {
+          std::fprintf(stderr, "pandrel-tour: the search popup did not go away on Escape\n");
+          ++failures;
+        }
         (void)sim::winapi::PressHotkey(MOD_ALT, 0);
         sim::winapi::AdvanceAndRun(200);
         (void)sim::winapi::PressHotkey(MOD_ALT, 0);
         sim::winapi::RunUntilIdle();
-        sim::winapi::AdvanceAndRun(500);
-        TakeNamed(options.out, "tour-local-search-all-results.png");
-        if (LocalSearchMgr* mgr = Singlton<LocalSearchMgr>::InstanceIfCreated()) {
-          if (!mgr->AllWin()) {
-            std::fprintf(stderr, "pandrel-tour: the double Alt opened no all-results window\n");
-            ++failures;
-          } else {
-            (void)mgr->AllWin()->Destroy();
+        LocalSearchMgr* mgr = Singlton<LocalSearchMgr>::InstanceIfCreated();
+        if (mgr == nullptr || !mgr->AllWin()) {
+          std::fprintf(stderr, "pandrel-tour: the double Alt opened no all-results window\n");
+          ++failures;
+        } else {
+          // The window opens empty; the user types the text into its edit.
+          const size_t searches = localSearch.Searches().size();
+          RECT edit{};
+          CComQIPtr<ILXFrame> allEdit(sim::uikit::FindElement(mgr->AllWin(), u"SearchEdit").p);
+          if (allEdit && SUCCEEDED(allEdit->GetScreenRect(&edit))) {
+            (void)sim::uikit::Click(POINT{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2});
           }
+          (void)sim::uikit::TypeText(u"jishi");
+          sim::winapi::AdvanceAndRun(300);
+          (void)sim::winapi::RunUntil([&] { return localSearch.Searches().size() > searches; }, kWebWaitMs);
+          sim::winapi::AdvanceAndRun(100);
+          sim::winapi::RunUntilIdle();
+          TakeNamed(options.out, "tour-local-search-all-results.png");
+          if (mgr->AllWin()) (void)mgr->AllWin()->Close();
+          sim::winapi::RunUntilIdle();
         }
         (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::RunUntilIdle();

@@ -159,6 +159,11 @@ TEST_F(LocalSearchWireTest, ConvertRecordMakesThePath) {
       {u"a.txt", u"C:\\Docs", u"文档", u"C:\\Docs\\a.txt"},
       {u"a.txt", u"C:\\", u"文档", u"C:\\a.txt"},
       {u"a.txt", u"", u"", u"\\a.txt"},
+      // A page of all results: a program's record holds its full path.
+      {u"x.exe", u"C:\\Tools\\x.exe", u"", u"C:\\Tools\\x.exe"},
+      {u"X.EXE", u"C:\\Tools\\x.exe", u"", u"C:\\Tools\\x.exe"},
+      {u"a.txt", u"C:\\Docs", u"", u"C:\\Docs\\a.txt"},
+      {u"a.txt", u"C:\\Docsa.txt", u"", u"C:\\Docsa.txt\\a.txt"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.path.begin(), row.path.end()));

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "LocalSearchTestSupport.h"
 #include "core/ConfigString.h"
+#include "core/EventId.h"
+#include "core/EventSenders.h"
 #include "core/TextConv.h"
 #include "search/SearchAddin.h"
 #include "sharedkit/ZRBSTR.h"
@@ -217,6 +220,72 @@ TEST_F(SearchCtrlTest, KeysReachAHiddenPopup) {
   ASSERT_TRUE(sim::uikit::KeyDown(VK_DOWN));
   (void)sim::uikit::KeyUp(VK_DOWN);
   EXPECT_NE(Popup()->List().Selection(), before);
+}
+
+// The popup goes away the ways a user expects, and stays for a press on the
+// box or on itself.
+TEST_F(SearchCtrlTest, PopupHidesWhenTheBoxIsLeft) {
+  StoreFlags(0, 0);
+  auto popupPoint = [this] {
+    RECT rect{};
+    (void)Popup()->GetScreenRect(&rect);
+    return POINT{(rect.left + rect.right) / 2, rect.bottom - 3};
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"Escape in the edit",
+       [] {
+         (void)sim::uikit::KeyDown(VK_ESCAPE);
+         (void)sim::uikit::KeyUp(VK_ESCAPE);
+       },
+       false},
+      {"a press on the empty screen", [] { (void)sim::uikit::Click(POINT{50, 600}); }, false},
+      {"a press beside the box on its window", [] { (void)sim::uikit::Click(POINT{520, 18}); }, false},
+      {"the focus moves on", [this] { (void)Box().Edit()->KillFocus(); }, false},
+      {"a screen switch begins", [] { FireEventTwoInts(EventId::kScreenSwitchBegin, 2, 0); }, false},
+      {"a press on the edit", [this] { (void)sim::uikit::Click(EditPoint()); }, true},
+      {"a press on the popup", [&] { (void)sim::uikit::Click(popupPoint()); }, true},
+      {"the focus moves while the pointer is on the popup",
+       [&] {
+         (void)sim::uikit::MouseMove(popupPoint());
+         (void)Box().Edit()->KillFocus();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sim::uikit::Click(EditPoint()));
+    ASSERT_EQ(S_OK, Box().SetText(u""));
+    ASSERT_TRUE(sim::uikit::TypeText(u"ab"));
+    AdvanceAndRun(300);
+    ASSERT_TRUE(PopupShown());
+    c.act();
+    RunUntilIdle();
+    EXPECT_EQ(PopupShown(), c.shown);
+  }
+}
+
+// The popup never takes the activation: after a press on it the typing still
+// goes into the box.
+TEST_F(SearchCtrlTest, TypingGoesOnAfterAPressOnThePopup) {
+  StoreFlags(0, 0);
+  ASSERT_TRUE(sim::uikit::Click(EditPoint()));
+  ASSERT_TRUE(sim::uikit::TypeText(u"ab"));
+  AdvanceAndRun(300);
+  ASSERT_TRUE(PopupShown());
+  HWND popup = nullptr;
+  ASSERT_EQ(S_OK, Popup()->GetWindowHandle(&popup));
+  EXPECT_NE(GetActiveWindow(), popup);
+  RECT rect{};
+  ASSERT_EQ(S_OK, Popup()->GetScreenRect(&rect));
+  (void)sim::uikit::Click(POINT{(rect.left + rect.right) / 2, rect.bottom - 3});
+  EXPECT_NE(GetActiveWindow(), popup);
+  ASSERT_TRUE(sim::uikit::TypeText(u"c"));
+  EXPECT_EQ(EditText(), u"abc");
 }
 
 TEST_F(SearchCtrlTest, DoubleClickSelectsAll) {

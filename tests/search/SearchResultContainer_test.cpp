@@ -191,6 +191,34 @@ TEST_F(SearchResultContainerTest, ApplicationViews) {
   }
 }
 
+// The list is a stack, which does not stretch its rows: each row takes the
+// list's whole width itself, so that its text and hover fill the popup.
+TEST_F(SearchResultContainerTest, RowsTakeTheListsWidth) {
+  ASSERT_TRUE(List().ShowAppResults(Apps({kNotepad, kPaint})));
+  RunUntilIdle();
+  RECT list{};
+  ASSERT_EQ(S_OK, List().Frame()->GetScreenRect(&list));
+  ASSERT_GT(list.right - list.left, 0);
+  LONG count = 0;
+  ASSERT_EQ(S_OK, List().Frame()->GetChildCount(&count));
+  for (LONG i = 0; i < count; ++i) {
+    ATL::CComPtr<ILXElement> child;
+    ASSERT_EQ(S_OK, List().Frame()->GetChildAt(i, &child));
+    ATL::CComQIPtr<ISearchResultItem> row(child);
+    BOOL hidden = FALSE;
+    (void)row->GetHidden(&hidden);
+    if (hidden) continue;
+    SCOPED_TRACE(i);
+    ATL::CComQIPtr<ILXFrame> frame(child);
+    ASSERT_TRUE(frame);
+    RECT rect{};
+    RECT margins{};
+    ASSERT_EQ(S_OK, frame->GetScreenRect(&rect));
+    (void)row->GetMargins(&margins);
+    EXPECT_EQ(rect.right - rect.left, list.right - list.left - margins.left - margins.right);
+  }
+}
+
 TEST_F(SearchResultContainerTest, ApplicationIconsFallBackToTheDefault) {
   ASSERT_TRUE(List().ShowAppResults(Apps({kNotepad, kPaint})));
   std::vector<std::u16string> icons;

@@ -150,6 +150,29 @@ TEST_F(SearchWinTest, ApplicationRowsAndPlace) {
   }
 }
 
+
+// A box near the screen's right edge would push the popup past it.
+TEST_F(SearchWinTest, PlaceKeepsThePopupOnTheScreen) {
+  const RECT screen{0, 0, 1280, 800};
+  struct Case {
+    POINT anchor;
+    LONG left;
+  };
+  const Case cases[] = {
+      {{150, 41}, 150},    // room enough
+      {{1025, 41}, 1025},  // ends on the edge
+      {{1030, 41}, 1025},  // 5 past: moved left
+      {{-20, 41}, 0},      // never past the left edge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.anchor.x);
+    const RECT rect = CSearchWin::PlacedRect(c.anchor, 100, screen);
+    EXPECT_EQ(rect.left, c.left);
+    EXPECT_EQ(rect.right - rect.left, 255);
+    EXPECT_EQ(rect.top, 41);
+    EXPECT_EQ(rect.bottom, 41 + 100 + 12);
+  }
+}
 TEST_F(SearchWinTest, FileViewReplacesTheApplicationViewAndNothingAfterTurningOff) {
   (void)Ready();
   ASSERT_TRUE(Popup().Search(u"report"));
