@@ -91,6 +91,12 @@ STDMETHODIMP NavigatePage::Create(ILXElement* parent, DWORD flags) {
   if (m_searchBar) (void)m_searchBar->SetOwnerCallback(&NavigatePage::OnSearchPageShown, this);
   m_iconFrame = NewChild<NGIconFrame, INGIconFrame>(m_panel);
   m_textFrame = NewChild<NGTextFrame, INGTextFrame>(m_panel);
+  // The grid and the rows take the size they work out for the panel.
+  for (ILXFrame* frame : {static_cast<ILXFrame*>(m_iconFrame.p), static_cast<ILXFrame*>(m_textFrame.p)}) {
+    if (frame) (void)frame->SetLayoutRecord(LXLayoutRecord{LXLAYOUT_CONTENT, 0, LXLAYOUT_CONTENT, 0});
+  }
+  (void)m_panel->UpdateLayout();
+  ReloadChildren();
   CreateBackground();
   LogWriteText(kFile, __LINE__, u"NavigatePage::OnCreate", 2, u"PerfStand.NavigateScreenEndSwitch",
                u"首次切入导航屏结束计时");

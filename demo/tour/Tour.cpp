@@ -23,6 +23,7 @@
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
 #include "ItemGridPicture.h"
+#include "NavigationPicture.h"
 #include "RecentRow.h"
 #include "WallpaperTour.h"
 #include "core/FloatingCardMgr.h"
@@ -385,6 +386,9 @@ int Run(const Options& options) {
     host::InstallDemoHeads(platform, options.fixtures);
     host::InstallBuiltInData(platform, options.res);
     const fs::path webFolder = CopyWebFixtures(platform, options.fixtures);
+    // The navigation data's site pictures, served beside the data.
+    fs::copy(options.res / "data" / "Navigate" / "icon", webFolder / "navigation" / "icon",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     host::DemoWebServer web(webFolder);
     if (!web.Start() || !web.PointBundleAt(platform.HostPath(sim::PlatformLayout::kResPath))) {
       std::fprintf(stderr, "pandrel-tour: no web services; the rank card and the badge stay empty\n");
@@ -402,7 +406,11 @@ int Run(const Options& options) {
     host::HostRpcChannel channel;
     host::AppInfoService appInfo(channel);
     host::LocalSearchService localSearch(channel);
-    host::PlatformStarts starts(channel, localSearch);
+    // The browser server of the navigation screen's web search page.
+    host::BrowserServer browser(channel);
+    browser.SetLibraryEntries(&ODCallNavigateAPI, &ODOnBrowserEvent);
+    browser.SetModuleWebHost(web.Url(""));
+    host::PlatformStarts starts(channel, localSearch, &browser);
     ODStartupService(&channel);
     SeedLocalSearch(platform);
     {
@@ -535,11 +543,13 @@ int Run(const Options& options) {
         sim::winapi::RunUntilIdle();
       }
 
-      // The navigation screen's favorites button opens the favorites panel.
+      // The navigation screen: its site icons, link rows and search bar, the
+      // suggestions, the web search page; the bar's favorites button opens
+      // the favorites panel.
       if (!WriteDemoFavorites(platform, web)) ++failures;
       std::printf("pandrel-tour: ODSetDesktopPage(4) returned %d\n", ODSetDesktopPage(4));
       NextInput();
-      if (!ShowFavoritesPanel([&] { pictures.Take("favorites-panel"); })) ++failures;
+      if (!ShowNavigationScreen(options.out, browser, [&] { pictures.Take("favorites-panel"); })) ++failures;
 
       // The slide show of the other pictures: its first one is new on the
       // screen, then it cross-fades to the next.
