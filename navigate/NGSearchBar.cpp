@@ -1,5 +1,9 @@
 #include "navigate/NGSearchBar.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "core/ConfigString.h"
 #include "core/EventId.h"
 #include "core/LXElementCreate.h"
@@ -8,6 +12,7 @@
 #include "frame/DesktopFacade.h"
 #include "navigate/FavoritesButtonSlot.h"
 #include "sharedkit/ZRBSTR.h"
+#include "winapi/richedit.h"
 #include "winapi/window.h"
 
 OBJECT_ENTRY_AUTO(CLSID_NGSearchBar, NGSearchBar)
@@ -23,12 +28,31 @@ constexpr UINT kUp = 38;
 constexpr UINT kDown = 40;
 constexpr DWORD kEditChange = 768;
 constexpr DWORD kButtonClick = 4099;
-// The edit's face and size (16 points).
+// The edit's face and size: 320 twips, 16 points.
 constexpr char16_t kEditFace[] = u"微软雅黑";
-constexpr double kEditPoints = 16.0;
+constexpr LONG kEditTwips = 320;
 // The favorites button beside the search panel.
 constexpr LONG kFavoritesX = 775;
 constexpr LONG kFavoritesY = 43;
+
+// Plain text in the bar's face and size, for all of the edit's text.
+void SetEditFormat(ILXEdit* edit) {
+  LRESULT result = 0;
+  (void)edit->SendEditMessage(EM_SETTEXTMODE, TM_PLAINTEXT, 0, &result);
+  CHARFORMATW format{};
+  (void)edit->SendEditMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format), &result);
+  format.cbSize = sizeof(format);
+  format.dwMask = CFM_FACE | CFM_SIZE;
+  format.yHeight = kEditTwips;
+  format.yOffset = 0;
+  std::fill(std::begin(format.szFaceName), std::end(format.szFaceName), u'\0');
+  const std::u16string_view face(kEditFace);
+  std::copy_n(face.begin(), std::min<size_t>(face.size(), 30), format.szFaceName);
+  if (FAILED(edit->SendEditMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format), &result)) ||
+      result == 0) {
+    LogWriteText(kFile, __LINE__, u"NGSearchBar::Create", 2, kTag, u"the edit keeps its own character format");
+  }
+}
 
 }  // namespace
 
@@ -69,13 +93,7 @@ STDMETHODIMP NGSearchBar::Create(ILXElement* parent, DWORD flags) {
   (void)SetSize(kWidth, kHeight);
   (void)m_panel->SetRectValues(251, 40, 251 + 508, 40 + 38);
   (void)m_background->SetRectValues(0, 28, 1009, 28 + 78);
-  ATL::CComPtr<ILXFont> font;
-  if (SUCCEEDED(Util::LX::CreateObject(uikit::clsid::Font, __uuidof(ILXFont), reinterpret_cast<void**>(&font))) &&
-      font) {
-    (void)font->SetFaceName(kEditFace);
-    (void)font->SetPointSize(kEditPoints);
-    (void)m_edit->SetFont(font);
-  }
+  SetEditFormat(m_edit);
   (void)SetFocus();
   (void)m_events.AddEventListener(m_edit, LXE_EDITNOTIFY, &NGSearchBar::OnEditNotify);
   (void)m_events.AddEventListener(m_button, kButtonClick, &NGSearchBar::OnSearchButtonClick);

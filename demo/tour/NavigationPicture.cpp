@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "BrowserServer.h"
 #include "FavoritesPicture.h"
 #include "core/LXElementCreate.h"
 #include "core/TextConv.h"
+#include "frame/BufferHolder.h"
 #include <json-c/json.h>
 #include "OXHttp/OXHttp_sim.h"
 #include "atl/atlbase.h"
@@ -62,6 +64,62 @@ std::u16string LastKeyword(const host::BrowserServer::Control& control) {
   return keyword;
 }
 
+struct LocalProgram {
+  int64_t id = 0;
+  std::u16string name;
+  std::vector<uint8_t> png;
+};
+
+std::vector<uint8_t> FromBase64(const std::string& text) {
+  static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const size_t value = kDigits.find(c);
+    if (value == std::string::npos) break;
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<uint8_t>(bits >> count));
+    }
+  }
+  return out;
+}
+
+// The local programs of the last "navigatesearch.localAppUpdate", each with
+// the picture of its "navigatesearch.iconUpdate".
+std::vector<LocalProgram> LocalPrograms(const host::BrowserServer::Control& control) {
+  std::vector<LocalProgram> programs;
+  for (const auto& message : control.messages) {
+    json_object* root = json_tokener_parse(message.json.c_str());
+    if (!root) continue;
+    json_object* value = nullptr;
+    if (message.name == u"navigatesearch.localAppUpdate" && json_object_object_get_ex(root, "data", &value)) {
+      programs.clear();
+      for (size_t i = 0; i < json_object_array_length(value); ++i) {
+        json_object* row = json_object_array_get_idx(value, i);
+        json_object* id = nullptr;
+        json_object* name = nullptr;
+        if (json_object_object_get_ex(row, "id", &id) && json_object_object_get_ex(row, "name", &name))
+          programs.push_back({json_object_get_int64(id), Utf8ToWide(json_object_get_string(name)), {}});
+      }
+    } else if (message.name == u"navigatesearch.iconUpdate" && json_object_object_get_ex(root, "src", &value)) {
+      json_object* id = nullptr;
+      const std::string src = json_object_get_string(value);
+      const std::string head = "data:image/png;base64,";
+      if (json_object_object_get_ex(root, "id", &id) && src.rfind(head, 0) == 0) {
+        for (LocalProgram& program : programs) {
+          if (program.id == json_object_get_int64(id)) program.png = FromBase64(src.substr(head.size()));
+        }
+      }
+    }
+    json_object_put(root);
+  }
+  return programs;
+}
+
 void SetTextOf(ILXElement* parent, const char16_t* name, const std::u16string& text) {
   CComQIPtr<ILXControl> element(sim::uikit::FindElement(parent, name));
   if (element) (void)element->SetText(text.c_str());
@@ -82,6 +140,19 @@ CComPtr<ILXWin> PaintWebPage(const host::BrowserServer& browser) {
     const std::u16string keyword = LastKeyword(control);
     SetTextOf(page, u"keyword", u"网页搜索  " + keyword);
     CComQIPtr<ILXFrame> rows(sim::uikit::FindElement(page, u"rows"));
+    for (const LocalProgram& program : LocalPrograms(control)) {
+      CComPtr<ILXElement> row;
+      if (!rows || FAILED(RawCreateLXElementByXtml(u"demotour.xml|DemoWebApp", &row, rows, u"", 0)) || !row) break;
+      SetTextOf(row, u"name", u"本地程序  " + program.name);
+      CComQIPtr<ILXFrame> icon(sim::uikit::FindElement(row, u"icon"));
+      CComPtr<ILXImage> image;
+      BufferHolder buffer;
+      if (icon && !program.png.empty() && Util::CreateLXImageObject(&image) &&
+          SUCCEEDED(buffer.Write(program.png.data(), static_cast<ULONG>(program.png.size())))) {
+        (void)image->LoadFromBuffer(buffer.Get());
+        (void)icon->SetBackground(image);
+      }
+    }
     const char16_t* kinds[] = {u"百科", u"新闻", u"图片", u"视频", u"地图", u"问答"};
     for (size_t i = 0; rows && i < std::size(kinds); ++i) {
       CComPtr<ILXElement> row;

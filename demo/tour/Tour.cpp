@@ -337,7 +337,10 @@ void SeedLocalSearch(const sim::PlatformRoot& platform) {
     CloseKeyValueStorage(storage);
   }
   for (const char16_t* file : {u"C:\\Docs\\jishi-notes.txt", u"C:\\Docs\\jishi-plan.docx",
-                               u"C:\\Pictures\\jishi-photo.png", u"C:\\Tools\\jishi-tool.exe"}) {
+                               u"C:\\Pictures\\jishi-photo.png", u"C:\\Tools\\jishi-tool.exe",
+                               // Start-menu programs the web search page offers beside its results.
+                               u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\天气预报.lnk",
+                               u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\天气日历.lnk"}) {
     const fs::path host = platform.HostPath(file);
     std::error_code ec;
     fs::create_directories(host.parent_path(), ec);

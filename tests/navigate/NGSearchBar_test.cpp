@@ -25,6 +25,7 @@
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
 #include "uikit/uikit_sim.h"
+#include "winapi/richedit.h"
 #include "winapi/window.h"
 
 namespace {
@@ -136,6 +137,16 @@ TEST_F(NGSearchBarTest, ItIsBuiltWithItsPartsPlacedAndTheFavoritesButton) {
   EXPECT_EQ(size.cx, 1010);
   EXPECT_EQ(size.cy, 117);
   ASSERT_NE(Bar()->Edit(), nullptr);
+  // The edit holds plain text painted in the bar's face at 16 points.
+  LRESULT mode = 0;
+  ASSERT_EQ(S_OK, Bar()->Edit()->SendEditMessage(EM_GETTEXTMODE, 0, 0, &mode));
+  EXPECT_EQ(mode, TM_PLAINTEXT);
+  CHARFORMATW format{};
+  LRESULT mask = 0;
+  ASSERT_EQ(S_OK, Bar()->Edit()->SendEditMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format),
+                                                 &mask));
+  EXPECT_EQ(std::u16string(format.szFaceName), u"微软雅黑");
+  EXPECT_EQ(format.yHeight, 320);
   ATL::CComQIPtr<IFavoritesCtrl> favorites(Bar()->FavoritesButton());
   EXPECT_TRUE(favorites);
   // The placement timer gave the box its place under the edit frame.
