@@ -481,6 +481,13 @@ int Run(const Options& options) {
             (void)mgr->AllWin()->Destroy();
           }
         }
+        // The typed word erased again: the emptied box closes its popup, which
+        // would otherwise stand over the later pictures.
+        (void)sim::uikit::Click(POINT{box.left + 40, (box.top + box.bottom) / 2});
+        sim::winapi::RunUntilIdle();
+        (void)sim::uikit::KeyDown(VK_END);
+        for (int i = 0; i < 5; ++i) (void)sim::uikit::KeyDown(VK_BACK);
+        sim::winapi::AdvanceAndRun(300);
         (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::RunUntilIdle();
       } else {
