@@ -5,6 +5,7 @@
 #include "core/DesktopWindows.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
+#include "navigate/FavoritesButtonSlot.h"
 #include "winapi/input.h"
 #include "winapi/window.h"
 #include "winapi_gdi/gdi.h"
@@ -20,6 +21,25 @@ bool CreateFavoritesCtrlObject(IFavoritesCtrl** out) {
   *out = object;
   return true;
 }
+
+namespace {
+
+// The navigation search bar's favorites button.
+bool CreateBarButton(ILXControl** button) {
+  IFavoritesCtrl* made = nullptr;
+  if (button == nullptr || !CreateFavoritesCtrlObject(&made)) return false;
+  *button = made;
+  return true;
+}
+
+void CloseBarPanel(ILXControl* button) {
+  ATL::CComQIPtr<IFavoritesCtrl> favorites(button);
+  if (favorites) (void)favorites->ClosePanel();
+}
+
+const FavoritesButtonSlot::Registration s_barButton(&CreateBarButton, &CloseBarPanel);
+
+}  // namespace
 
 CFavoritesCtrl::CFavoritesCtrl() {
   m_painter.SetFontName(u"Microsoft YaHei");

@@ -121,6 +121,8 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   DemoWebServer web(fixtures / "web");
   if (web.Start() && web.PointBundleAt(app.Platform()->HostPath(sim::PlatformLayout::kResPath))) {
     std::printf("pandrel-host demo: web services at %s\n", web.Url("/").c_str());
+    // Its documents may call the client from the browser server.
+    if (BrowserServer* browser = app.Browser()) browser->SetModuleWebHost(web.Url(""));
   }
   std::vector<std::u16string> wallpapers = InstallDemoWallpapers(*app.Platform(), fixtures);
   std::printf("pandrel-host demo: %zu demo wallpapers installed\n", wallpapers.size());

@@ -35,12 +35,26 @@ constexpr Route kRoutes[] = {
     {"/favicons/shop.ico", "favicons/shop.png", "image/png"},
     {"/favicons/code.ico", "favicons/code.png", "image/png"},
     {"/favicons/video.ico", "favicons/video.png", "image/png"},
+    // The navigation screen: its data, the search suggestions, the web search page.
+    {"/dataredirect/source.cgi", "navigation/source.json", "application/json"},
+    {"/index.php", "navigation/smartbox.json", "application/json"},
+    {"/navigation/index.html", "navigation/index.html", "text/html"},
 };
+
+// Fixture texts name the server as "$HOST$".
+void FillHost(std::string& body, const std::string& host) {
+  for (size_t at = body.find("$HOST$"); at != std::string::npos; at = body.find("$HOST$", at + host.size())) {
+    body.replace(at, 6, host);
+  }
+}
 
 constexpr const char* kRankKey = "OD_ORVIXGRADE";
 constexpr const char* kUpAppKey = "OD_UPAPP_URL";
 constexpr const char* kRemindHostKey = "OD_BKGREMIND_HOST";
 constexpr const char* kBackgroundKey = "OD_BACKGROUND_URL";
+// The navigation screen's data, suggestion and web search page hosts.
+constexpr const char* kNavigateHostKeys[] = {"OD_NAVIGATE_DATA_HOST", "OD_NAVIGATE_SUGGEST_HOST",
+                                             "OD_NAVIGATE_MODULE_HOST"};
 
 const char* PictureType(const std::string& extension) {
   if (extension == "gif") return "image/gif";
@@ -81,9 +95,21 @@ bool DemoWebServer::Start() {
         response.set_content("no fixture", "text/plain");
         return;
       }
+      FillHost(body, Url(""));
       response.set_content(body, contentType);
     });
   }
+  // Site pictures of the navigation data: names of digits, "_" and letters.
+  m_server->Get(R"(/navigation/icon/([a-z0-9_]+\.png))", [this](const httplib::Request& request, httplib::Response& response) {
+    ++m_requests;
+    std::string body;
+    if (!ReadFile(m_folder / "navigation" / "icon" / request.matches[1].str(), body)) {
+      response.status = 404;
+      response.set_content("no picture", "text/plain");
+      return;
+    }
+    response.set_content(body, "image/png");
+  });
   // Ids and sizes are digits and "_" only: no request reaches outside pic/.
   m_server->Get(R"(/pic/(\d+)/thumb\.jpg)", [this](const httplib::Request& request, httplib::Response& response) {
     ++m_requests;
@@ -202,6 +228,7 @@ bool DemoWebServer::PointBundleAt(const fs::path& resFolder) const {
   json_object_object_add(root, kUpAppKey, json_object_new_string(upapp.c_str()));
   json_object_object_add(root, kRemindHostKey, json_object_new_string(remindHost.c_str()));
   json_object_object_add(root, kBackgroundKey, json_object_new_string(background.c_str()));
+  for (const char* key : kNavigateHostKeys) json_object_object_add(root, key, json_object_new_string(remindHost.c_str()));
   const std::string written =
       json_object_to_json_string_ext(root, JSON_C_TO_STRING_PRETTY | JSON_C_TO_STRING_SPACED | JSON_C_TO_STRING_NOSLASHESCAPE);
   json_object_put(root);
@@ -222,6 +249,7 @@ bool DemoWebServer::PointBundleAt(const fs::path& resFolder) const {
   sim::sharedkit::SetString(Widen(std::string("platform:") + kUpAppKey), Widen(upapp));
   sim::sharedkit::SetString(Widen(std::string("platform:") + kRemindHostKey), Widen(remindHost));
   sim::sharedkit::SetString(Widen(std::string("platform:") + kBackgroundKey), Widen(background));
+  for (const char* key : kNavigateHostKeys) sim::sharedkit::SetString(Widen(std::string("platform:") + key), Widen(remindHost));
   return true;
 }
 

@@ -17,6 +17,11 @@
 //   /floatwindow.js   floatwindow.json   (the online wallpaper catalogue)
 //   /pic/<id>/thumb.jpg               pic/<id>/thumb.jpg   (a catalogue thumbnail)
 //   /pic/<id>/<size>.jpg|.gif|.swf    pic/<id>/<size>.<ext>, else pic/<id>/picture.<ext>
+//   /dataredirect/source.cgi  navigation/source.json  (the navigation data)
+//   /navigation/icon/<name>.png  navigation/icon/<name>.png  (their site pictures)
+//   /index.php        navigation/smartbox.json  (the search suggestions)
+//   /navigation/index.html  navigation/index.html  (the web search page, text/html)
+// "$HOST$" in a fixture text is the server's "http://127.0.0.1:<port>".
 // Anything else, or a fixture file that cannot be read, is a 404. While
 // pictures are held (HoldPictures) a picture's reply sends its length and
 // the first half of its body, then waits until they are let go.
@@ -63,6 +68,7 @@ class DemoWebServer {
   //   OD_UPAPP_URL   Url("/upapp?updatetime=$updatetime$")
   //   OD_BKGREMIND_HOST  Url("") (the image host of the wallpaper reminder)
   //   OD_BACKGROUND_URL  Url("/") (the wallpaper catalogue and its pictures)
+  //   OD_NAVIGATE_DATA_HOST, OD_NAVIGATE_SUGGEST_HOST, OD_NAVIGATE_MODULE_HOST  Url("")
   std::string RankUrlTemplate() const;
   std::string UpAppUrlTemplate() const;
 

@@ -21,6 +21,8 @@ class DesktopLibrary {
   using OpenOrvixScreenFn = int (*)();
   using SetWallPaperFn = int (*)(int, char16_t**, int, int, bool);
   using ShowConfigCenterFn = void (*)(const char16_t*);
+  using CallNavigateApiFn = void (*)(DWORD, DWORD, const char16_t*, const char*);
+  using OnBrowserEventFn = void (*)(DWORD, const char*);
 
   DesktopLibrary() = default;
   ~DesktopLibrary();

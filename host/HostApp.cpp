@@ -40,7 +40,8 @@ bool HostApp::Start() {
   m_platform = std::make_unique<sim::PlatformRoot>(platform);
   InstallBuiltInData(*m_platform, m_options.resDir);
   m_localSearch = std::make_unique<LocalSearchService>(m_channel);
-  m_platformStarts = std::make_unique<PlatformStarts>(m_channel, *m_localSearch);
+  m_browser = std::make_unique<BrowserServer>(m_channel);
+  m_platformStarts = std::make_unique<PlatformStarts>(m_channel, *m_localSearch, m_browser.get());
   m_appInfo = std::make_unique<AppInfoService>(m_channel);
 
   fs::path library = m_options.binDir / "libpandrel.so";
@@ -53,6 +54,9 @@ bool HostApp::Start() {
     std::fprintf(stderr, "pandrel-host: %s exports no ODStartupService\n", library.c_str());
     return false;
   }
+  // The browser server reaches the library only through these two.
+  m_browser->SetLibraryEntries(m_library.FindAs<DesktopLibrary::CallNavigateApiFn>("ODCallNavigateAPI"),
+                               m_library.FindAs<DesktopLibrary::OnBrowserEventFn>("ODOnBrowserEvent"));
   startup(&m_channel);
   m_serviceStarted = true;
   QuitWindow::Create();
@@ -96,9 +100,11 @@ void HostApp::Stop() {
     if (auto stop = m_library.FindAs<DesktopLibrary::StopServiceFn>("ODStopService")) stop();
     m_serviceStarted = false;
   }
+  if (m_browser) m_browser->SetLibraryEntries(nullptr, nullptr);
   m_library.Unload();
   m_appInfo.reset();
   m_platformStarts.reset();
+  m_browser.reset();
   m_localSearch.reset();
   m_platform.reset();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AppInfoService.h"
+#include "BrowserServer.h"
 #include "DesktopLibrary.h"
 #include "HostRpcChannel.h"
 #include "LocalSearchService.h"
@@ -41,6 +42,9 @@ class HostApp {
   HostRpcChannel& Channel() { return m_channel; }
   // The local search service behind the channel (null before Start).
   LocalSearchService* LocalSearch() { return m_localSearch.get(); }
+  // The browser server behind the channel (null before Start); it calls the
+  // library through the two exports the host found in it.
+  BrowserServer* Browser() { return m_browser.get(); }
   sim::PlatformRoot* Platform() { return m_platform.get(); }
   const DesktopLibrary& Library() const { return m_library; }
 
@@ -51,6 +55,7 @@ class HostApp {
   HostRpcChannel m_channel;
   // Made once the platform root is laid out (which resets the platform core).
   std::unique_ptr<LocalSearchService> m_localSearch;
+  std::unique_ptr<BrowserServer> m_browser;
   std::unique_ptr<PlatformStarts> m_platformStarts;
   std::unique_ptr<AppInfoService> m_appInfo;
   bool m_serviceStarted = false;

@@ -1,12 +1,7 @@
 // Where the favorites button attaches to the navigation screen's search bar.
-// The favorites subsystem fills the slot from its own source file, at static
-// initialisation:
-//
-//   // favorites/FavoritesCtrl.cpp
-//   static const FavoritesButtonSlot::Registration s_register(
-//       &CreateFavoritesCtrlObject, [](ILXControl* button) { ... ClosePanel ... });
-//
-// Until it does, Create answers false and the bar has no favorites button.
+// The favorites subsystem fills the slot from its own source file
+// (favorites/CFavoritesCtrl.cpp), at static initialisation; while the slot
+// is empty, Create answers false and the bar has no favorites button.
 // UI thread only (registration before main).
 #pragma once
 

@@ -15,7 +15,7 @@
 #include "frame/DesktopFacade.h"
 #include "navigate/NavBridgeText.h"
 #include "navigate/NavData.h"
-#include "search/ShellIcons.h"
+#include "itemgrid/ShellIcon.h"
 #include "winapi/region.h"
 #include "winapi/shellexec.h"
 #include "winapi/shellnotify.h"
@@ -73,7 +73,7 @@ CNGSearchPage::CNGSearchPage(NavLocalApps::StartMenuSearch search, NavLocalApps:
     : m_localApps(std::move(search), std::move(launcher)), m_iconPng(std::move(iconPng)) {
   if (!m_iconPng) {
     m_iconPng = [](const std::u16string& path) -> std::optional<std::vector<uint8_t>> {
-      HICON icon = GetShellIcon(path.c_str(), false);
+      HICON icon = GetShellIcon48(path.c_str());
       if (!icon) return std::nullopt;
       auto png = EncodeIconPng(icon);
       DestroyIcon(icon);

@@ -56,7 +56,7 @@ class CNGSearchPage : public CWebktiCtrl::IWebCtrlObserver {
     ~INGSearchPageObserver() = default;
   };
 
-  // The PNG of the shell icon of a path; the shell's 32-pixel icon unless a
+  // The PNG of the shell icon of a path; the shell's 48-pixel icon unless a
   // test says otherwise.
   using IconPng = std::function<std::optional<std::vector<uint8_t>>(const std::u16string& path)>;
 

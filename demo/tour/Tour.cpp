@@ -24,6 +24,7 @@
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
 #include "ItemGridPicture.h"
+#include "NavigationPicture.h"
 #include "RecentRow.h"
 #include "WallpaperTour.h"
 #include "core/FloatingCardMgr.h"
@@ -339,7 +340,10 @@ void SeedLocalSearch(const sim::PlatformRoot& platform) {
     CloseKeyValueStorage(storage);
   }
   for (const char16_t* file : {u"C:\\Docs\\jishi-notes.txt", u"C:\\Docs\\jishi-plan.docx",
-                               u"C:\\Pictures\\jishi-photo.png", u"C:\\Tools\\jishi-tool.exe"}) {
+                               u"C:\\Pictures\\jishi-photo.png", u"C:\\Tools\\jishi-tool.exe",
+                               // Start-menu programs the web search page offers beside its results.
+                               u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\天气预报.lnk",
+                               u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\天气日历.lnk"}) {
     const fs::path host = platform.HostPath(file);
     std::error_code ec;
     fs::create_directories(host.parent_path(), ec);
@@ -411,6 +415,9 @@ int Run(const Options& options) {
     host::InstallDemoHeads(platform, options.fixtures);
     host::InstallBuiltInData(platform, options.res);
     const fs::path webFolder = CopyWebFixtures(platform, options.fixtures);
+    // The navigation data's site pictures, served beside the data.
+    fs::copy(options.res / "data" / "Navigate" / "icon", webFolder / "navigation" / "icon",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     host::DemoWebServer web(webFolder);
     if (!web.Start() || !web.PointBundleAt(platform.HostPath(sim::PlatformLayout::kResPath))) {
       std::fprintf(stderr, "pandrel-tour: no web services; the rank card and the badge stay empty\n");
@@ -428,7 +435,11 @@ int Run(const Options& options) {
     host::HostRpcChannel channel;
     host::AppInfoService appInfo(channel);
     host::LocalSearchService localSearch(channel);
-    host::PlatformStarts starts(channel, localSearch);
+    // The browser server of the navigation screen's web search page.
+    host::BrowserServer browser(channel);
+    browser.SetLibraryEntries(&ODCallNavigateAPI, &ODOnBrowserEvent);
+    browser.SetModuleWebHost(web.Url(""));
+    host::PlatformStarts starts(channel, localSearch, &browser);
     ODStartupService(&channel);
     SeedLocalSearch(platform);
     {
@@ -521,6 +532,13 @@ int Run(const Options& options) {
           if (mgr->AllWin()) (void)mgr->AllWin()->Close();
           sim::winapi::RunUntilIdle();
         }
+        // The typed word erased again: the emptied box closes its popup, which
+        // would otherwise stand over the later pictures.
+        (void)sim::uikit::Click(POINT{box.left + 40, (box.top + box.bottom) / 2});
+        sim::winapi::RunUntilIdle();
+        (void)sim::uikit::KeyDown(VK_END);
+        for (int i = 0; i < 5; ++i) (void)sim::uikit::KeyDown(VK_BACK);
+        sim::winapi::AdvanceAndRun(300);
         (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::RunUntilIdle();
       } else {
@@ -586,11 +604,13 @@ int Run(const Options& options) {
         sim::winapi::RunUntilIdle();
       }
 
-      // The navigation screen's favorites button opens the favorites panel.
+      // The navigation screen: its site icons, link rows and search bar, the
+      // suggestions, the web search page; the bar's favorites button opens
+      // the favorites panel.
       if (!WriteDemoFavorites(platform, web)) ++failures;
       std::printf("pandrel-tour: ODSetDesktopPage(4) returned %d\n", ODSetDesktopPage(4));
       NextInput();
-      if (!ShowFavoritesPanel([&] { pictures.Take("favorites-panel"); })) ++failures;
+      if (!ShowNavigationScreen(options.out, browser, [&] { pictures.Take("favorites-panel"); })) ++failures;
 
       // The slide show of the other pictures: its first one is new on the
       // screen, then it cross-fades to the next.

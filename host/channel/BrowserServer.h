@@ -1,7 +1,7 @@
 // The platform's browser server as the host serves it behind its RPC channel:
-// a separate application (200000109, module "<SysApps>\pagehost\Bin\
-// pagehost.dll") that hosts browser controls, each a top-level window of the
-// server's process, and answers seven requests:
+// a separate application (200000109, module
+// "<SysApps>\pagehost\Bin\pagehost.dll") that hosts browser controls, each a
+// top-level window of the server's process, and answers seven requests:
 //
 //   "CreateBrowserCtrl"   parent, top, right, bottom, left, style, ex-style;
 //                         posted with a reply mark: later, the new handle u32

@@ -57,6 +57,8 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-15-guide-screen.png", "tour-16-guide-screen-category-hover.png",
                            "tour-18-windows-desktop-again.png", "tour-19-item-grid.png", "tour-20-item-drag.png",
                            "tour-search-popup.png", "tour-local-search-all-results.png",
+                           "tour-navigation-screen.png", "tour-navigation-suggestions.png",
+                           "tour-navigation-web-search.png",
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",

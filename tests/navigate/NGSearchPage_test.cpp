@@ -248,7 +248,11 @@ TEST_F(NGSearchPageTest, ClientVerbsStartOnlyParsedIds) {
     ASSERT_EQ(requests.size(), installs + (row.installed ? 1 : 0));
     if (row.installed) EXPECT_EQ(requests.back(), (sim::infohub::InstallRequest{*row.installed, 0, 0}));
   }
-  // Verb 2 searches the store; verb 5 opens a local program by its id.
+  // Verb 1 searches the store for the query, verb 2 for its param; verb 5
+  // opens a local program by its id.
+  ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.CallClientAPI", R"({"verb":1,"param":""})"));
+  EXPECT_EQ(sim::orvixcore::Starts().back().appId, kAppStoreAppId);
+  EXPECT_EQ(sim::orvixcore::Starts().back().text, AppStoreSearchParameter(u"kw"));
   ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.CallClientAPI", R"({"verb":2,"param":"a b"})"));
   EXPECT_EQ(sim::orvixcore::Starts().back().appId, kAppStoreAppId);
   EXPECT_EQ(sim::orvixcore::Starts().back().text, AppStoreSearchParameter(u"a b"));
@@ -298,6 +302,18 @@ TEST_F(NGSearchPageTest, InstallResultsAreForwarded) {
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].json, R"({"appid":55,"isSucc":1})");
   EXPECT_EQ(results[1].json, R"({"appid":56,"isSucc":0})");
+
+  // An install the page asks for ends as the platform finishes it.
+  for (const auto outcome : {sim::infohub::InstallOutcome::Success, sim::infohub::InstallOutcome::Failure}) {
+    sim::infohub::SetInstallOutcome(outcome);
+    ASSERT_TRUE(m_server->PageCall(Handle(), u"navigatesearch.CallClientAPI", R"({"verb":3,"param":"77"})"));
+    RunUntilIdle();
+  }
+  sim::infohub::SetInstallOutcome(sim::infohub::InstallOutcome::None);
+  const auto finished = Messages(u"navigatesearch.appInstallCallback");
+  ASSERT_EQ(finished.size(), 4u);
+  EXPECT_EQ(finished[2].json, R"({"appid":77,"isSucc":1})");
+  EXPECT_EQ(finished[3].json, R"({"appid":77,"isSucc":0})");
 }
 
 TEST_F(NGSearchPageTest, AFailedLoadShowsTheErrorPageWhichCanOnlyClose) {

@@ -153,4 +153,53 @@ TEST_F(IconPngTest, TheIconsPngKeepsItsAlpha) {
   EXPECT_FALSE(EncodeIconPng(nullptr).has_value());
 }
 
+// What the page receives: the icon message's data URL decodes back to the
+// PNG, alpha and all.
+TEST_F(IconPngTest, TheIconMessagesDataUrlDecodesToThePng) {
+  HICON icon = ::winapi::internal::CreatePixelIcon(sim::shellicons::Picture(0xFF30A050u, 48));
+  ASSERT_NE(icon, nullptr);
+  const auto png = EncodeIconPng(icon);
+  DestroyIcon(icon);
+  ASSERT_TRUE(png.has_value());
+  const std::string json = IconUpdateJson(9, Base64Encode(png->data(), png->size()));
+  json_object* root = json_tokener_parse(json.c_str());
+  ASSERT_NE(root, nullptr);
+  json_object* id = nullptr;
+  json_object* src = nullptr;
+  ASSERT_TRUE(json_object_object_get_ex(root, "id", &id));
+  ASSERT_TRUE(json_object_object_get_ex(root, "src", &src));
+  EXPECT_EQ(json_object_get_int(id), 9);
+  const std::string url = json_object_get_string(src);
+  json_object_put(root);
+  const std::string head = "data:image/png;base64,";
+  ASSERT_EQ(url.rfind(head, 0), 0u);
+
+  static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : url.substr(head.size())) {
+    if (c == '=') break;
+    const size_t value = kDigits.find(c);
+    ASSERT_NE(value, std::string::npos) << c;
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push_back(static_cast<uint8_t>(bits >> count));
+    }
+  }
+  EXPECT_EQ(bytes, *png);
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(width, 48);
+  EXPECT_EQ(pixels[3], 0);
+  EXPECT_EQ(pixels[(24 * 48 + 24) * 4 + 3], 255);
+  EXPECT_EQ(pixels[(24 * 48 + 24) * 4 + 1], 0xA0);
+  stbi_image_free(pixels);
+}
+
 }  // namespace

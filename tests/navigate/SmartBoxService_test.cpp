@@ -12,6 +12,7 @@
 
 #include "core/PathUtil.h"
 #include "core/TextConv.h"
+#include "OXHttp/OXHttp_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
 #include "support/PlatformFixture.h"
@@ -141,6 +142,8 @@ TEST_F(SmartBoxServiceTest, DownloadsInFlightAreCancelledWithTheService) {
   EXPECT_EQ(m_service->InFlight(), 1u);
   m_service.reset();
   m_web.ReleaseHeld();
+  // The HTTP worker drops a cancelled transfer, and its file, on its own turn.
+  ASSERT_TRUE(sim::oxhttp::WaitUntilIdle());
   AdvanceAndRun(1000);
   RunUntilIdle();
   EXPECT_TRUE(m_seen.calls.empty());

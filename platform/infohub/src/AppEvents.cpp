@@ -27,6 +27,7 @@ struct EventState {
   CallbackList<AppUpdateCallback> updated;
   // DLW_ODInstallApp's requests, in order.
   std::vector<sim::infohub::InstallRequest> installs;
+  sim::infohub::InstallOutcome outcome = sim::infohub::InstallOutcome::None;
 };
 
 EventState& State() {
@@ -60,6 +61,7 @@ void ResetAppEvents() {
   state.updated.Clear();
   std::lock_guard guard(state.mutex);
   state.installs.clear();
+  state.outcome = sim::infohub::InstallOutcome::None;
 }
 
 }  // namespace infohub
@@ -110,8 +112,14 @@ BOOL DLW_ODUnRegisterAppUpdateCallback(AppUpdateCallback fn, void* context) {
 }
 
 BOOL DLW_ODInstallApp(DWORD appId, DWORD value, DWORD kind) {
-  std::lock_guard guard(State().mutex);
-  State().installs.push_back({appId, value, kind});
+  sim::infohub::InstallOutcome outcome;
+  {
+    std::lock_guard guard(State().mutex);
+    State().installs.push_back({appId, value, kind});
+    outcome = State().outcome;
+  }
+  if (outcome != sim::infohub::InstallOutcome::None)
+    (void)sim::infohub::FireAppInstalled(appId, outcome == sim::infohub::InstallOutcome::Success ? 1 : 0, value);
   return TRUE;
 }
 
@@ -127,6 +135,11 @@ std::vector<InstallRequest> InstallRequests() {
 bool FireAppUpdated(DWORD appId, DWORD flag) {
   return State().delivery.Post("infohub: no UI thread; the application update is not delivered",
                                [=] { State().updated.Fire(appId, flag); });
+}
+
+void SetInstallOutcome(InstallOutcome outcome) {
+  std::lock_guard guard(State().mutex);
+  State().outcome = outcome;
 }
 
 void SetAppDownloaded(DWORD appId, bool downloaded) { ::infohub::MarkDownloaded(appId, downloaded); }

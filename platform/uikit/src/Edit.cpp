@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "Log.h"
+#include "Objects.h"
 #include "Render.h"
 #include "sharedkit/ZRData.h"
 #include "winapi/input.h"
@@ -263,6 +264,83 @@ void EditElement::OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL*
     }
   }
   TextFaceT<ILXEdit>::OnDefaultMessage(sender, message, handled, result);
+}
+
+}  // namespace uikit
+
+namespace uikit {
+
+STDMETHODIMP EditElement::SendEditMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (result == nullptr) return E_POINTER;
+  *result = 0;
+  switch (message) {
+    case EM_SETTEXTMODE: {
+      constexpr WPARAM kKnown =
+          TM_PLAINTEXT | TM_RICHTEXT | TM_SINGLELEVELUNDO | TM_MULTILEVELUNDO | TM_SINGLECODEPAGE | TM_MULTICODEPAGE;
+      const bool plain = (wParam & ~kKnown) == 0 && (wParam & TM_RICHTEXT) == 0;
+      *result = plain ? 0 : E_INVALIDARG;
+      return S_OK;
+    }
+    case EM_GETTEXTMODE:
+      *result = TM_PLAINTEXT;
+      return S_OK;
+    case EM_GETCHARFORMAT:
+      *result = GetCharFormat(reinterpret_cast<CHARFORMATW*>(lParam));
+      return S_OK;
+    case EM_SETCHARFORMAT:
+      *result = SetCharFormat(reinterpret_cast<const CHARFORMATW*>(lParam));
+      return S_OK;
+    default:
+      return E_NOTIMPL;
+  }
+}
+
+LRESULT EditElement::GetCharFormat(CHARFORMATW* format) {
+  if (format == nullptr) return 0;
+  *format = CHARFORMATW{};
+  format->cbSize = sizeof(CHARFORMATW);
+  format->dwMask = CFM_FACE | CFM_SIZE;
+  std::u16string face = u"Tahoma";
+  DOUBLE points = 9.0;
+  if (m_font) {
+    BSTR name = nullptr;
+    if (SUCCEEDED(m_font->GetFaceName(&name)) && name) face = name;
+    SysFreeString(name);
+    (void)m_font->GetPointSize(&points);
+  }
+  face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
+  std::copy(face.begin(), face.end(), format->szFaceName);
+  format->yHeight = static_cast<LONG>(points * 20.0 + 0.5);
+  format->crTextColor = RGB((m_color >> 16) & 0xFF, (m_color >> 8) & 0xFF, m_color & 0xFF);
+  return static_cast<LRESULT>(format->dwMask);
+}
+
+LRESULT EditElement::SetCharFormat(const CHARFORMATW* format) {
+  if (format == nullptr || format->cbSize != sizeof(CHARFORMATW)) return 0;
+  // A new font object: the old one may be shared with other elements.
+  ComPtr<ILXFont> font;
+  font.Attach(new FontObject());
+  if (m_font) {
+    BSTR name = nullptr;
+    if (SUCCEEDED(m_font->GetFaceName(&name)) && name) (void)font->SetFaceName(name);
+    SysFreeString(name);
+    DOUBLE points = 9.0;
+    LONG weight = 400;
+    BOOL flag = FALSE;
+    if (SUCCEEDED(m_font->GetPointSize(&points))) (void)font->SetPointSize(points);
+    if (SUCCEEDED(m_font->GetWeight(&weight))) (void)font->SetWeight(weight);
+    if (SUCCEEDED(m_font->GetItalic(&flag))) (void)font->SetItalic(flag);
+    if (SUCCEEDED(m_font->GetUnderline(&flag))) (void)font->SetUnderline(flag);
+  }
+  if (format->dwMask & CFM_FACE) {
+    // The record's face need not be terminated.
+    size_t length = 0;
+    while (length < LF_FACESIZE && format->szFaceName[length] != 0) ++length;
+    const std::u16string face(format->szFaceName, std::min<size_t>(length, LF_FACESIZE - 1));
+    if (!face.empty()) (void)font->SetFaceName(face.c_str());
+  }
+  if ((format->dwMask & CFM_SIZE) && format->yHeight > 0) (void)font->SetPointSize(format->yHeight / 20.0);
+  return SUCCEEDED(SetFont(font)) ? 1 : 0;
 }
 
 }  // namespace uikit

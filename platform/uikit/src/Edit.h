@@ -7,6 +7,7 @@
 #include "Elements.h"
 #include "uikit/LXEdit.h"
 #include "uikit/LXTypes.h"
+#include "winapi/richedit.h"
 
 namespace uikit {
 
@@ -32,6 +33,7 @@ class EditElement final : public TextFaceT<ILXEdit> {
   STDMETHODIMP GetHintText(BSTR* text) override;
   STDMETHODIMP SetHintColor(DWORD argb) override;
   STDMETHODIMP Clear() override;
+  STDMETHODIMP SendEditMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   void SetTextValue(std::u16string_view text) override;
 
@@ -44,6 +46,8 @@ class EditElement final : public TextFaceT<ILXEdit> {
   void Key(UINT vk);
   void Place(size_t start, size_t end);
   void Notify(DWORD code);
+  LRESULT GetCharFormat(CHARFORMATW* format);
+  LRESULT SetCharFormat(const CHARFORMATW* format);
 
   size_t m_anchor = 0;
   size_t m_caret = 0;

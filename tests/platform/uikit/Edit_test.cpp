@@ -3,8 +3,12 @@
 // listeners around its own handling, and the focus.
 #include "UikitTestSupport.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "uikit/LXEdit.h"
 #include "winapi/input.h"
+#include "winapi/richedit.h"
 
 namespace uikit_test {
 namespace {
@@ -108,6 +112,63 @@ TEST_F(EditTest, StylesCentreTheText) {
   EXPECT_EQ(static_cast<DWORD>(0x81), style);
   ASSERT_EQ(S_OK, edit->GetTextFormat(&format));
   EXPECT_TRUE(format & 0x1) << "DT_CENTER";
+}
+
+// Plain-text mode is the only one; the character format's face and size
+// become the font the text is painted with, and are read back.
+TEST_F(EditTest, RichEditMessagesSetPlainTextAndTheFacesAndSize) {
+  struct Mode {
+    WPARAM mode;
+    LRESULT result;
+  };
+  for (const Mode& row : {Mode{TM_PLAINTEXT, 0}, Mode{TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0},
+                          Mode{TM_RICHTEXT, E_INVALIDARG}, Mode{0x100, E_INVALIDARG}}) {
+    SCOPED_TRACE(row.mode);
+    LRESULT result = -1;
+    ASSERT_EQ(S_OK, edit->SendEditMessage(EM_SETTEXTMODE, row.mode, 0, &result));
+    EXPECT_EQ(result, row.result);
+  }
+
+  CHARFORMATW format;
+  std::memset(&format, 0xCC, sizeof(format));
+  LRESULT result = 0;
+  ASSERT_EQ(S_OK, edit->SendEditMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format), &result));
+  EXPECT_EQ(format.cbSize, 92u);
+  EXPECT_EQ(static_cast<DWORD>(result), static_cast<DWORD>(CFM_FACE | CFM_SIZE));
+  EXPECT_EQ(std::u16string(format.szFaceName), u"Tahoma");
+  EXPECT_EQ(format.yHeight, 180);
+
+  // A face filling the whole record without a terminator is cut, not read past.
+  format.dwMask = CFM_FACE | CFM_SIZE;
+  format.yHeight = 320;
+  std::fill(std::begin(format.szFaceName), std::end(format.szFaceName), u'F');
+  ASSERT_EQ(S_OK, edit->SendEditMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format), &result));
+  EXPECT_EQ(result, 1);
+  CComPtr<ILXFont> font;
+  ASSERT_EQ(S_OK, edit->GetFont(&font));
+  ASSERT_TRUE(font);
+  CComBSTR face;
+  DOUBLE points = 0;
+  ASSERT_EQ(S_OK, font->GetFaceName(&face));
+  ASSERT_EQ(S_OK, font->GetPointSize(&points));
+  EXPECT_EQ(std::u16string(face.m_str), std::u16string(31, u'F'));
+  EXPECT_EQ(points, 16.0);
+
+  // Only the size: the face stays; a record of another size changes nothing.
+  format.dwMask = CFM_SIZE;
+  format.yHeight = 240;
+  ASSERT_EQ(S_OK, edit->SendEditMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format), &result));
+  format.cbSize = 60;
+  format.yHeight = 400;
+  ASSERT_EQ(S_OK, edit->SendEditMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format), &result));
+  EXPECT_EQ(result, 0);
+  CHARFORMATW back{};
+  ASSERT_EQ(S_OK, edit->SendEditMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&back), &result));
+  EXPECT_EQ(back.yHeight, 240);
+  EXPECT_EQ(std::u16string(back.szFaceName), std::u16string(31, u'F'));
+
+  EXPECT_EQ(E_NOTIMPL, edit->SendEditMessage(WM_USER + 1, 0, 0, &result));
+  EXPECT_EQ(E_POINTER, edit->SendEditMessage(EM_GETTEXTMODE, 0, 0, nullptr));
 }
 
 // A listener on the edit hears 201 and 203 before and after the edit's own

@@ -117,6 +117,11 @@ struct InstallRequest {
   bool operator==(const InstallRequest&) const = default;
 };
 std::vector<InstallRequest> InstallRequests();
+// How each later DLW_ODInstallApp ends: nothing (the default; a test fires
+// the result itself), or finished with success or failure as FireAppInstalled
+// delivers it, on a later turn of the UI thread.
+enum class InstallOutcome { None, Success, Failure };
+void SetInstallOutcome(InstallOutcome outcome);
 // How many registrations the event's list holds.
 size_t AppEventCallbackCount(AppEvent event);
 

@@ -46,6 +46,18 @@ struct ILXEdit : ILXTextElement {
   STDMETHOD(SetHintColor)(DWORD argb) PURE;
   // Empties the text (a change notification follows).
   STDMETHOD(Clear)() PURE;
+  // The rich-edit messages of winapi/richedit.h that the edit answers, with
+  // their Win32 results in *result:
+  //   EM_SETTEXTMODE: TM_PLAINTEXT, alone or with the undo and code-page
+  //     bits, gives 0; the edit holds plain text only, so TM_RICHTEXT gives
+  //     E_INVALIDARG. EM_GETTEXTMODE: TM_PLAINTEXT.
+  //   EM_GETCHARFORMAT: the face and size the text is painted with into a
+  //     CHARFORMATW (all 92 bytes written); the mask.
+  //   EM_SETCHARFORMAT: a CHARFORMATW of 92 bytes whose CFM_FACE and CFM_SIZE
+  //     become the face and size of all text (the edit has one format, so
+  //     every scope is all of it); 1, or 0 for a record of another size.
+  // Other messages fail with E_NOTIMPL.
+  STDMETHOD(SendEditMessage)(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) PURE;
 };
 PANDREL_INTERFACE_ID(ILXEdit, "8453C5F2-8565-4D1F-A237-B66F8BAFEFAB")
 
