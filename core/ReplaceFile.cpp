@@ -49,12 +49,19 @@ bool ReadFilePrefix(const std::u16string& path, size_t maxBytes, std::vector<BYT
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  bytes.resize(maxBytes);
+  // Room for what the file holds now (one byte more to see its end), not
+  // for the most it may hold: callers pass limits of megabytes for files of
+  // a few kilobytes, and a buffer of the limit is touched in full.
+  LARGE_INTEGER size{};
+  const size_t now = GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0;
+  bytes.resize(std::min(maxBytes, std::max<size_t>(now, 4095) + 1));
   size_t done = 0;
   bool ok = true;
   while (done < maxBytes) {
+    // A file that grew while it is read gets more room, doubling.
+    if (done == bytes.size()) bytes.resize(std::min(maxBytes, done * 2));
     DWORD read = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(maxBytes - done, 1 << 20));
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
     if (!ReadFile(file, bytes.data() + done, want, &read, nullptr)) {
       ok = false;
       break;

@@ -124,17 +124,15 @@ class Pictures {
   void TakeScreenArea(const char* name, HWND hwnd) {
     char file[96];
     std::snprintf(file, sizeof file, "tour-%02d-%s.png", ++m_count, name);
+    // Only the window's part of the screen is composed: a whole screen
+    // would be 8 MB more at the tour's busiest.
     RECT area{};
-    HCANVAS screen = sim::uikit::ComposeScreen();
     HCANVAS part = nullptr;
-    if (screen != nullptr && GetWindowRect(hwnd, &area) && area.right > area.left && area.bottom > area.top) {
-      part = CreateCanvas(area.right - area.left, area.bottom - area.top, nullptr);
+    if (GetWindowRect(hwnd, &area) && area.right > area.left && area.bottom > area.top) {
+      part = sim::uikit::ComposeScreenArea(area);
     }
-    const RECT whole{0, 0, area.right - area.left, area.bottom - area.top};
-    const bool written = part != nullptr && DrawCanvas(part, &whole, screen, &area, 0, 255) &&
-                         sim::pixmill::WriteCanvasPng(part, m_out / file);
+    const bool written = part != nullptr && sim::pixmill::WriteCanvasPng(part, m_out / file);
     if (part != nullptr) (void)DeleteCanvas(part);
-    if (screen != nullptr) (void)DeleteCanvas(screen);
     if (written) {
       std::printf("pandrel-tour: wrote %s\n", file);
     } else {

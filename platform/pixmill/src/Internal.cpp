@@ -1,6 +1,11 @@
 // The internal and sim interfaces of pixmill.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "Files.h"
 #include "Log.h"
@@ -140,18 +145,94 @@ bool WriteTexturePng(HTEXTURE handle, const std::filesystem::path& path) {
          WriteHostFile(path, bytes);
 }
 
-HTEXTURE ReadPngTexture(const std::filesystem::path& path) {
-  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-  HTEXTURE texture = nullptr;
-  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(png);
-    // The reader gives ARGB32 or RGB24, both four bytes a pixel, premultiplied.
-    bool alpha = cairo_image_surface_get_format(png) == CAIRO_FORMAT_ARGB32;
-    texture = ::pixmill::internal::CreateTextureFromPixels(
-        cairo_image_surface_get_width(png), cairo_image_surface_get_height(png), cairo_image_surface_get_data(png),
-        cairo_image_surface_get_stride(png), true, alpha);
+namespace {
+
+struct PngReader {
+  FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (file) std::fclose(file);
   }
-  cairo_surface_destroy(png);
+};
+
+struct PngHeader {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  bool alpha = false;
+};
+
+// libpng's errors jump back here: no object with a destructor lives in the
+// two functions that call it.
+bool ReadPngHeader(PngReader& reader, PngHeader* header) {
+  if (setjmp(png_jmpbuf(reader.png))) return false;
+  png_init_io(reader.png, reader.file);
+  png_read_info(reader.png, reader.info);
+  header->width = png_get_image_width(reader.png, reader.info);
+  header->height = png_get_image_height(reader.png, reader.info);
+  const int type = png_get_color_type(reader.png, reader.info);
+  header->alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(reader.png, reader.info, PNG_INFO_tRNS) != 0;
+  png_set_expand(reader.png);
+  png_set_strip_16(reader.png);
+  png_set_gray_to_rgb(reader.png);
+  png_set_bgr(reader.png);
+  png_set_filler(reader.png, 0xFF, PNG_FILLER_AFTER);
+  (void)png_set_interlace_handling(reader.png);
+  png_read_update_info(reader.png, reader.info);
+  return png_get_rowbytes(reader.png, reader.info) == static_cast<size_t>(header->width) * 4;
+}
+
+bool ReadPngRows(PngReader& reader, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(reader.png))) return false;
+  png_read_image(reader.png, rows);
+  return true;
+}
+
+}  // namespace
+
+// The rows are read straight into the texture: a screen-sized picture is
+// held once.
+HTEXTURE ReadPngTexture(const std::filesystem::path& path) {
+  PngReader reader;
+  reader.file = std::fopen(path.c_str(), "rb");
+  if (!reader.file) {
+    ::pixmill::LogLine(1, "ReadPngTexture: %s cannot be opened", path.c_str());
+    return nullptr;
+  }
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (reader.png) reader.info = png_create_info_struct(reader.png);
+  PngHeader header;
+  if (!reader.info || !ReadPngHeader(reader, &header) || header.width == 0 || header.height == 0 ||
+      header.width > 0x7FFF || header.height > 0x7FFF) {
+    ::pixmill::LogLine(1, "ReadPngTexture: %s is not a picture it can read", path.c_str());
+    return nullptr;
+  }
+  HTEXTURE texture = CreateTexture(static_cast<int>(header.width), static_cast<int>(header.height));
+  TEXTUREBITS bits{};
+  if (!texture || !LockTextureBits(texture, &bits)) {
+    if (texture) DeleteTexture(texture);
+    return nullptr;
+  }
+  std::vector<png_bytep> rows(header.height);
+  for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = bits.bits + static_cast<size_t>(y) * bits.pitch;
+  const bool read = ReadPngRows(reader, rows.data());
+  if (read && header.alpha) {
+    for (png_bytep row : rows) {
+      for (png_uint_32 x = 0; x < header.width; ++x) {
+        uint8_t* pixel = row + static_cast<size_t>(x) * 4;
+        const unsigned a = pixel[3];
+        for (int c = 0; c < 3; ++c) pixel[c] = static_cast<uint8_t>((pixel[c] * a + 127) / 255);
+      }
+    }
+  }
+  UnlockTextureBits(texture);
+  if (!read) {
+    ::pixmill::LogLine(1, "ReadPngTexture: %s is cut or damaged", path.c_str());
+    DeleteTexture(texture);
+    return nullptr;
+  }
+  SetTextureFilter(texture, header.alpha ? PMF_ALPHA : 0);
   return texture;
 }
 

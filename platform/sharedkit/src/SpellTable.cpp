@@ -1,5 +1,6 @@
 #include "SpellTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sharedkit::detail {
@@ -29,6 +30,11 @@ class Cursor {
   bool Text(size_t n, std::string* out) {
     if (n > m_bytes.size() - m_pos) return false;
     out->assign(m_bytes.substr(m_pos, n));
+    m_pos += n;
+    return true;
+  }
+  bool Skip(size_t n) {
+    if (n > m_bytes.size() - m_pos) return false;
     m_pos += n;
     return true;
   }
@@ -80,33 +86,63 @@ std::unique_ptr<SpellTable> SpellTable::Parse(std::string_view bytes, std::strin
 
   uint32_t wordCount = 0;
   if (!cursor.U32(&wordCount) || wordCount > cursor.Left() / 9) return fail("bad word count");
-  table->m_words.reserve(wordCount);
+  // A first pass checks the order and counts, so that every array is made
+  // at its size once.
+  size_t units = 0;
+  size_t prefixes = 0;
+  {
+    Cursor scan = cursor;
+    uint32_t lastKey = 0;
+    uint8_t lastLength = 0;
+    for (uint32_t i = 0; i < wordCount; ++i) {
+      uint8_t length = 0;
+      uint16_t first = 0, second = 0;
+      if (!scan.U8(&length) || length < 2 || static_cast<size_t>(length) * 4 > scan.Left()) {
+        return fail("cut word list");
+      }
+      (void)scan.U16(&first);
+      (void)scan.U16(&second);
+      (void)scan.Skip(static_cast<size_t>(length) * 4 - 4);
+      const uint32_t key = PrefixKey(first, second);
+      if (i > 0 && (key < lastKey || (key == lastKey && length > lastLength))) return fail("words out of order");
+      if (i == 0 || key != lastKey) ++prefixes;
+      lastKey = key;
+      lastLength = length;
+      units += length;
+    }
+    if (scan.Left() != 0) return fail("bytes after the word list");
+  }
+  table->m_wordSyllables.reserve(units);
+  table->m_wordTails.reserve(units - 2 * static_cast<size_t>(wordCount));
+  table->m_wordStart.reserve(static_cast<size_t>(wordCount) + 1);
+  table->m_prefixKeys.reserve(prefixes);
+  table->m_prefixFirst.reserve(prefixes + 1);
   for (uint32_t i = 0; i < wordCount; ++i) {
     uint8_t length = 0;
-    if (!cursor.U8(&length) || length < 2 || static_cast<size_t>(length) * 4 > cursor.Left()) {
-      return fail("cut word list");
-    }
-    const uint32_t offset = static_cast<uint32_t>(table->m_codes.size());
-    for (uint8_t k = 0; k < length; ++k) {
+    uint16_t first = 0, second = 0;
+    (void)cursor.U8(&length);
+    (void)cursor.U16(&first);
+    (void)cursor.U16(&second);
+    for (uint8_t k = 2; k < length; ++k) {
       uint16_t code = 0;
       (void)cursor.U16(&code);
-      table->m_codes.push_back(static_cast<char16_t>(code));
+      table->m_wordTails.push_back(static_cast<char16_t>(code));
     }
+    table->m_wordStart.push_back(static_cast<uint32_t>(table->m_wordSyllables.size()));
     for (uint8_t k = 0; k < length; ++k) {
       uint16_t syllable = 0;
       (void)cursor.U16(&syllable);
       if (syllable >= syllableCount) return fail("a word names no syllable");
       table->m_wordSyllables.push_back(syllable);
     }
-    const uint32_t key = PrefixKey(table->m_codes[offset], table->m_codes[offset + 1]);
-    auto [it, inserted] = table->m_byPrefix.try_emplace(key, static_cast<uint32_t>(table->m_words.size()), 0);
-    if (!inserted && it->second.first + it->second.second != table->m_words.size()) {
-      return fail("words out of order");
+    const uint32_t key = PrefixKey(first, second);
+    if (table->m_prefixKeys.empty() || table->m_prefixKeys.back() != key) {
+      table->m_prefixKeys.push_back(key);
+      table->m_prefixFirst.push_back(i);
     }
-    if (it->second.second > 0 && table->m_words.back().length < length) return fail("words out of order");
-    ++it->second.second;
-    table->m_words.push_back({offset, length});
   }
+  table->m_wordStart.push_back(static_cast<uint32_t>(table->m_wordSyllables.size()));
+  table->m_prefixFirst.push_back(wordCount);
   if (cursor.Left() != 0) return fail("bytes after the word list");
   return table;
 }
@@ -118,16 +154,21 @@ const std::string* SpellTable::CharReading(char16_t c) const {
 
 size_t SpellTable::LongestWord(std::u16string_view text, std::vector<const std::string*>* syllables) const {
   if (text.size() < 2) return 0;
-  auto it = m_byPrefix.find(PrefixKey(text[0], text[1]));
-  if (it == m_byPrefix.end()) return 0;
-  const auto [first, count] = it->second;
-  for (uint32_t i = first; i < first + count; ++i) {
-    const Word& word = m_words[i];
-    if (word.length > text.size()) continue;
-    if (std::memcmp(&m_codes[word.offset], text.data(), word.length * sizeof(char16_t)) != 0) continue;
+  const uint32_t key = PrefixKey(text[0], text[1]);
+  const auto found = std::lower_bound(m_prefixKeys.begin(), m_prefixKeys.end(), key);
+  if (found == m_prefixKeys.end() || *found != key) return 0;
+  const size_t prefix = static_cast<size_t>(found - m_prefixKeys.begin());
+  for (uint32_t i = m_prefixFirst[prefix]; i < m_prefixFirst[prefix + 1]; ++i) {
+    const uint32_t start = m_wordStart[i];
+    const size_t length = m_wordStart[i + 1] - start;
+    if (length > text.size()) continue;
+    const size_t tail = start - 2 * static_cast<size_t>(i);
+    if (length > 2 && std::memcmp(&m_wordTails[tail], text.data() + 2, (length - 2) * sizeof(char16_t)) != 0) {
+      continue;
+    }
     syllables->clear();
-    for (uint8_t k = 0; k < word.length; ++k) syllables->push_back(&m_syllables[m_wordSyllables[word.offset + k]]);
-    return word.length;
+    for (size_t k = 0; k < length; ++k) syllables->push_back(&m_syllables[m_wordSyllables[start + k]]);
+    return length;
   }
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace sharedkit::detail {
@@ -22,24 +21,26 @@ class SpellTable {
   // more): its length, with its syllables in *syllables; 0 when none.
   size_t LongestWord(std::u16string_view text, std::vector<const std::string*>* syllables) const;
 
-  size_t WordCount() const { return m_words.size(); }
+  size_t WordCount() const { return m_wordStart.empty() ? 0 : m_wordStart.size() - 1; }
   size_t CharCount() const { return m_charCount; }
 
  private:
-  struct Word {
-    uint32_t offset;  // into m_codes and m_wordSyllables
-    uint8_t length;
-  };
   static constexpr uint16_t kNone = 0xFFFF;
 
+  // Word i's syllables are m_wordSyllables[m_wordStart[i], m_wordStart[i + 1]);
+  // its codes after the first two (which its prefix holds) start at
+  // m_wordTails[m_wordStart[i] - 2 * i]. Sized exactly: the table is read
+  // once and kept for the process's life.
   std::vector<std::string> m_syllables;
   std::vector<uint16_t> m_charSyllable;  // by code unit, kNone when absent
   size_t m_charCount = 0;
-  std::vector<char16_t> m_codes;
   std::vector<uint16_t> m_wordSyllables;
-  std::vector<Word> m_words;
-  // First two code units -> [first, first + count) of m_words, longest first.
-  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> m_byPrefix;
+  std::vector<char16_t> m_wordTails;
+  std::vector<uint32_t> m_wordStart;
+  // First two code units, ascending; the words of m_prefixKeys[k] are
+  // [m_prefixFirst[k], m_prefixFirst[k + 1]), longest first.
+  std::vector<uint32_t> m_prefixKeys;
+  std::vector<uint32_t> m_prefixFirst;
 };
 
 }  // namespace sharedkit::detail

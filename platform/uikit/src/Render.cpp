@@ -567,20 +567,23 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
 
 }  // namespace
 
-HCANVAS ComposeScreenRows(int top, int rows) {
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  if (top < 0 || rows < 1 || top >= height) return nullptr;
-  rows = std::min(rows, height - top);
-  HCANVAS screen = CreateCanvas(width, rows, nullptr);
+HCANVAS ComposeScreenArea(const RECT& area) {
+  const RECT whole{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT part{};
+  if (!IntersectRect(&part, &whole, &area)) return nullptr;
+  HCANVAS screen = CreateCanvas(part.right - part.left, part.bottom - part.top, nullptr);
   if (screen == nullptr) return nullptr;
   (void)ClearCanvas(screen, g_desktopColor | 0xFF000000u);
-  // Screen coordinates on the canvas: the band's top row is row 0.
-  (void)SetViewportOrg(screen, 0, -top, nullptr);
-  const RECT band{0, top, width, top + rows};
-  for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, band);
+  // Screen coordinates on the canvas: the part's top left is its origin.
+  (void)SetViewportOrg(screen, -part.left, -part.top, nullptr);
+  for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, part);
   (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
+}
+
+HCANVAS ComposeScreenRows(int top, int rows) {
+  if (top < 0 || rows < 1) return nullptr;
+  return ComposeScreenArea(RECT{0, top, GetSystemMetrics(SM_CXSCREEN), top + rows});
 }
 
 HCANVAS ComposeScreenCanvas() { return ComposeScreenRows(0, GetSystemMetrics(SM_CYSCREEN)); }

@@ -23,6 +23,9 @@ HCANVAS ComposeScreenCanvas();
 // The same for the screen's rows top .. top + rows only (cut at the bottom
 // of the screen): a canvas of the screen's width; null for no rows.
 HCANVAS ComposeScreenRows(int top, int rows);
+// The same for a rectangle of the screen (cut at its edges): a canvas of
+// that size; null when none of it is on the screen.
+HCANVAS ComposeScreenArea(const RECT& area);
 void SetDesktopColor(DWORD argb);
 // The size of the text in the text element's font and format (one line
 // unless it breaks words); 0 x 0 for no text.

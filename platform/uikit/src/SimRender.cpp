@@ -34,6 +34,7 @@ bool WriteWindowPng(HWND hwnd, const std::filesystem::path& path) {
 }
 
 HCANVAS ComposeScreen() { return ::uikit::ComposeScreenCanvas(); }
+HCANVAS ComposeScreenArea(const RECT& area) { return ::uikit::ComposeScreenArea(area); }
 
 bool WriteScreenPng(const std::filesystem::path& path) {
   // A band of rows at a time: a screen picture never holds the whole

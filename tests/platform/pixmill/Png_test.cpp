@@ -86,6 +86,36 @@ TEST_F(PngTest, FailuresAreCleanAndLogged) {
   EXPECT_EQ(sim::pixmill::ReadPngTexture(HostPath(u"C:\\missing.png")), nullptr);
 }
 
+// A file that is not a whole PNG reads as nothing, with a line in the log,
+// and leaves no texture behind.
+TEST_F(PngTest, ADamagedFileReadsAsNoTexture) {
+  HCANVAS canvas = Pattern(PMF_ALPHA);
+  ASSERT_TRUE(SaveCanvasAsPng(canvas, u"C:\\whole.png"));
+  DeleteCanvas(canvas);
+  const auto whole = ReadBytes(HostPath(u"C:\\whole.png"));
+  ASSERT_GT(whole.size(), 60u);
+  struct Row {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  };
+  const Row rows[] = {
+      {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
+      {"the header only", std::vector<unsigned char>(whole.begin(), whole.begin() + 33)},
+      {"cut in the pixels", std::vector<unsigned char>(whole.begin(), whole.end() - 20)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto path = HostPath(u"C:\\damaged.png");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(row.bytes.data()),
+                                                static_cast<std::streamsize>(row.bytes.size()));
+    sim::sharedkit::ClearLog();
+    const uint64_t alive = sim::pixmill::Surfaces().live;
+    EXPECT_EQ(sim::pixmill::ReadPngTexture(path), nullptr);
+    EXPECT_EQ(sim::pixmill::Surfaces().live, alive);
+    EXPECT_FALSE(sim::sharedkit::LoggedRecords().empty());
+  }
+}
+
 // A picture written a band of rows at a time reads back as the whole
 // would, for any band height; the file has no alpha channel.
 TEST_F(PngTest, APictureWrittenInBandsReadsBackWhole) {

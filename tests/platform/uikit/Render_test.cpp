@@ -463,6 +463,50 @@ TEST_F(RenderTest, TheScreenPictureMatchesTheComposedScreenWithoutAWholeScreenOf
   (void)DeleteTexture(read);
 }
 
+// A part of the screen composes as that part of the whole screen, at its
+// own size; a part over the screen's edge is cut there, one off it is none.
+TEST_F(RenderTest, APartOfTheScreenMatchesThatPartOfTheWholeScreen) {
+  CComPtr<ILXElement> below = Load(u"render.xml|paintwnd");  // 0,0 - 200,120; its alpha frame at 60..100
+  CComPtr<ILXElement> above = Load(u"render.xml|textwnd");   // 100,100 - 400,200; its text at 130..160
+  ASSERT_TRUE(below && above);
+  sim::uikit::SetDesktopColor(0xFF336699);
+  ASSERT_TRUE(SetWindowPos(HandleOf(above), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  HCANVAS whole = Screen();
+  ASSERT_TRUE(whole);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  struct Row {
+    const char* what;
+    RECT area;
+    RECT expected;  // on the screen
+  };
+  const Row rows[] = {
+      {"across both windows", {50, 90, 350, 180}, {50, 90, 350, 180}},
+      {"over the top left corner", {-30, -20, 120, 70}, {0, 0, 120, 70}},
+      {"over the bottom right corner", {width - 40, height - 30, width + 50, height + 60},
+       {width - 40, height - 30, width, height}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    HCANVAS part = sim::uikit::ComposeScreenArea(row.area);
+    ASSERT_NE(nullptr, part);
+    SIZE size{};
+    ASSERT_TRUE(GetCanvasSize(part, &size));
+    EXPECT_EQ(size.cx, row.expected.right - row.expected.left);
+    EXPECT_EQ(size.cy, row.expected.bottom - row.expected.top);
+    int wrong = 0;
+    for (LONG y = 0; y < size.cy; ++y) {
+      for (LONG x = 0; x < size.cx; ++x) {
+        wrong += Pixel(part, x, y) != Pixel(whole, row.expected.left + x, row.expected.top + y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    (void)DeleteCanvas(part);
+  }
+  EXPECT_EQ(sim::uikit::ComposeScreenArea(RECT{width, 0, width + 100, 100}), nullptr) << "off the screen";
+  EXPECT_EQ(sim::uikit::ComposeScreenArea(RECT{10, 10, 10, 50}), nullptr) << "no width";
+}
+
 // The desktop's screens live in framework windows made children of a plain
 // host window: the screen composes them inside their host, clipped to the
 // host's window region.

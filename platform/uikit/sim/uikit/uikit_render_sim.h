@@ -21,6 +21,9 @@ bool WriteWindowPng(HWND hwnd, const std::filesystem::path& path);
 // The screen at the desktop size (SM_CXSCREEN x SM_CYSCREEN), opaque; the
 // caller deletes it.
 HCANVAS ComposeScreen();
+// Only the part of the screen within area (screen coordinates, cut at the
+// screen's edges), at that part's size; null when none of it is on screen.
+HCANVAS ComposeScreenArea(const RECT& area);
 bool WriteScreenPng(const std::filesystem::path& path);
 
 // How many decoded pictures the renderer keeps between renders (each is
