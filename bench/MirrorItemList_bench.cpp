@@ -1,7 +1,8 @@
 // The mirror grid's costs with 5,000 desktop items in a scroll view in a
-// framework window, every cell made: a full relayout (ArrangeItems over
-// every cell, no animation) and a rubber band across the whole grid. The
-// goal is a frame's 16 ms for each.
+// framework window, every cell made: a full relayout after a width change
+// (ArrangeItems over every cell, no animation) and a rubber band across the
+// whole grid, each with the window's render of the frame. The goal is a
+// frame's 16 ms for each.
 //
 //   bench/MirrorItemList_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "mirrorscreen/MRItemListCtrl.h"
 #include "mirrorscreen/MRItemListCtrlLogic.h"
 #include "mirrorscreen/MRItemMgr.h"
+#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/com_sim.h"
 #include "winapi/dispatch_sim.h"
@@ -27,6 +29,8 @@ namespace {
 
 constexpr int kItems = 5000;
 constexpr RECT kWindow{0, 0, 1280, 800};
+// A width with fewer columns, so each change moves the cells.
+constexpr LONG kNarrower = 1180;
 
 class MirrorListBench {
  public:
@@ -45,6 +49,7 @@ class MirrorListBench {
     (void)m_window->Create(nullptr, 0);
     (void)m_window->SetRect(kWindow);
     (void)m_window->Show(SW_SHOWNA);
+    (void)m_window->GetWindowHandle(&m_hwnd);
     (void)m_scroll->Create(m_window, 0);
     (void)m_scroll->SetRect(kWindow);
     (void)m_list->Create(m_scroll, 0);
@@ -87,7 +92,18 @@ class MirrorListBench {
   }
 
   bool Ready() const { return m_list && m_list->GetItemCount() == kItems; }
-  void Relayout() { m_list->ArrangeItems(-1, -1, false, -1); }
+  // The width toggles between two that differ in their columns, and the
+  // whole grid is arranged again.
+  void Relayout() {
+    m_narrow = !m_narrow;
+    (void)m_scroll->SetRect(RECT{0, 0, m_narrow ? kNarrower : kWindow.right, kWindow.bottom});
+    m_list->ArrangeItems(-1, -1, false, -1);
+  }
+  int Columns() { return m_list->GetColumnCount(); }
+  void Render() {
+    HCANVAS canvas = sim::uikit::RenderWindow(m_hwnd);
+    if (canvas != nullptr) (void)DeleteCanvas(canvas);
+  }
   // A band from the list's top-left over all of its content, clipped to
   // the visible part of the scroll view.
   int Band() {
@@ -106,6 +122,8 @@ class MirrorListBench {
   ATL::CComPtr<ILXScrollView> m_scroll;
   ATL::CComPtr<IItemListCtrl> m_list;
   MRItemListCtrl* m_ctrl = nullptr;
+  HWND m_hwnd = nullptr;
+  bool m_narrow = false;
 };
 
 std::unique_ptr<MirrorListBench> g_bench;
@@ -121,7 +139,17 @@ void BM_MirrorRelayout(benchmark::State& state) {
     state.SkipWithError("the list could not make its 5,000 cells");
     return;
   }
-  for (auto _ : state) bench.Relayout();
+  // Each change must move the cells: the columns differ after one.
+  const int before = bench.Columns();
+  bench.Relayout();
+  if (bench.Columns() == before) {
+    state.SkipWithError("the width change kept the columns");
+    return;
+  }
+  for (auto _ : state) {
+    bench.Relayout();
+    bench.Render();
+  }
 }
 BENCHMARK(BM_MirrorRelayout)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +163,10 @@ void BM_MirrorRubberBand(benchmark::State& state) {
     state.SkipWithError("the band selected nothing");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(bench.Band());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench.Band());
+    bench.Render();
+  }
 }
 BENCHMARK(BM_MirrorRubberBand)->Unit(benchmark::kMillisecond);
 
