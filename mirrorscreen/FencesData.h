@@ -81,7 +81,8 @@ class FencesData {
   // The list of a deletion the worker noted: found when it is applied.
   static constexpr INT32 kListUnknown = INT32_MIN;
 
-  // The process's model, made on first use on the UI thread.
+  // The process's model, made on first use on the UI thread and deleted
+  // with the library's managers at unload.
   static FencesData* GetInstance();
 
   // A model of its own (tests and the process's one); the four folder paths
