@@ -129,6 +129,8 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   const int pushApps = InstallDemoPushApps(*app.Platform(), fixtures);
   bool apps = sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", kDemoAccount);
   std::printf("pandrel-host demo: demo applications %s\n", apps ? "installed" : "not installed");
+  const bool desk = InstallDemoDesktop(*app.Platform(), fixtures);
+  std::printf("pandrel-host demo: demo desktop %s\n", desk ? "installed" : "not installed");
 
   // The hotkey that switches to the Windows desktop: Ctrl+Alt+D until changed.
   sim::infohub::SetRoamNumberDefault(4, 0x0644);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppInfoService.h"
+#include "AppScreenTour.h"
 #include "CellRow.h"
 #include "DemoAddins.h"
 #include "DemoFixtures.h"
@@ -33,6 +34,7 @@
 #include "core/EventBus.h"
 #include "core/ExportedApi.h"
 #include "core/PathUtil.h"
+#include "iconplace/iconplace_sim.h"
 #include "infohub/infohub_sim.h"
 #include "pairvault/pairvault.h"
 #include "prefsync/prefsync_sim.h"
@@ -405,6 +407,15 @@ int Run(const Options& options) {
     host::PlatformStarts starts(channel, localSearch);
     ODStartupService(&channel);
     SeedLocalSearch(platform);
+    // Screen 1's desktop and cached layout, screen 2's applications.
+    if (!host::InstallDemoDesktop(platform, options.fixtures)) {
+      std::fprintf(stderr, "pandrel-tour: the demo desktop was not installed\n");
+      ++failures;
+    }
+    if (!sim::iconplace::InstallFixture(options.fixtures / "apps" / "positions.json", host::kDemoAccount)) {
+      std::fprintf(stderr, "pandrel-tour: the demo applications were not installed\n");
+      ++failures;
+    }
     {
       DemoAddinScope addins;
       if (!ODInitDesktopMgr()) {
@@ -441,6 +452,7 @@ int Run(const Options& options) {
       }
       NextInput();
       pictures.Take("logged-in");
+      failures += TourAppScreen([&](const char* name) { pictures.Take(name); });
 
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens
