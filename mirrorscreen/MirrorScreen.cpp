@@ -9,6 +9,7 @@
 #include "itemgrid/ItemMgr.h"
 #include "itemgrid/JointSelector.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/MRItemListCtrl.h"
 #include "mirrorscreen/MRChangeWatcher.h"
 #include "mirrorscreen/MRIni.h"
 #include "mirrorscreen/MirrorLog.h"
@@ -23,12 +24,6 @@ OBJECT_ENTRY_AUTO(CLSID_MirrorScreen, CMirrorScreen)
 namespace {
 
 constexpr UINT32 kAtEnd = static_cast<UINT32>(-1);
-
-ATL::CComPtr<IItemListCtrl> MakePlainList() {
-  ATL::CComObject<ItemListCtrl>* object = nullptr;
-  if (FAILED(ATL::CComObject<ItemListCtrl>::CreateInstance(&object))) return {};
-  return ATL::CComPtr<IItemListCtrl>(object);
-}
 
 bool IsEditBox(ILXElement* sender) {
   if (sender == nullptr) return false;
@@ -48,11 +43,6 @@ FencesData*& CMirrorScreen::ModelOverride() {
   return model;
 }
 
-ATL::CComPtr<IItemListCtrl> (*&CMirrorScreen::MakeDesktopList())() {
-  static ATL::CComPtr<IItemListCtrl> (*make)() = &MakePlainList;
-  return make;
-}
-
 CMirrorScreen::CMirrorScreen() = default;
 
 CMirrorScreen::~CMirrorScreen() { UnInitial(); }
@@ -68,10 +58,13 @@ HRESULT CMirrorScreen::Initialize(ILXElement* parent, DWORD reserved) {
   FencesData& model = *m_model;
   (void)Util::GetChildFrame(this, u"DesktopFrame", &m_desktopFrame);
 
-  m_desktopList = MakeDesktopList()();
+  // The big grid: the desktop's own list, as wide as the desktop frame, so
+  // that its cells are laid out and created at all.
+  m_desktopList = CreateMRItemListCtrl(&model);
   if (m_desktopList && m_desktopFrame) (void)m_desktopList->Create(m_desktopFrame, 0);
   model.m_pDesktopList = m_desktopList;
   if (m_desktopList) {
+    (void)m_desktopList->SetAnchor(u"TOPLEFT,RIGHT");
     RECT margins{40, 80, 40, 70};
     m_desktopList->SetMargins(&margins);
     SIZE spacing{10, 20};

@@ -41,8 +41,6 @@ class ATL_NO_VTABLE CMirrorScreen : public ATL::CComObjectRootEx<ATL::CComSingle
 
   // The model the screen builds on; the process's one unless a test sets one.
   static FencesData*& ModelOverride();
-  // The big grid; the icon grid's own list unless the screen's list is set.
-  static ATL::CComPtr<IItemListCtrl> (*&MakeDesktopList())();
 
   // Builds the screen: S_OK, or E_FAIL when the layout does not load.
   HRESULT Initialize(ILXElement* parent, DWORD reserved);

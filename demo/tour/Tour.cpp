@@ -27,6 +27,7 @@
 #include "RecentRow.h"
 #include "WallpaperTour.h"
 #include "core/FloatingCardMgr.h"
+#include "mirrorscreen/FencesData.h"
 #include "notify/Download.h"
 #include "frame/DesktopFacade.h"
 #include "frame/RankServer.h"
@@ -433,6 +434,11 @@ int Run(const Options& options) {
       NextInput();
       pictures.TakeMidway("leaving-windows-desktop");
       std::printf("pandrel-tour: ODOpenOrvixScreen returned %d\n", ODOpenOrvixScreen());
+      // The desktop's first read runs on a thread of its own, in real time.
+      if (!sim::winapi::RunUntil([] { return FencesData::GetInstance()->m_bFirstReadApplied.load(); }, kWebWaitMs)) {
+        std::fprintf(stderr, "pandrel-tour: the mirror screen did not read the desktop within %u ms\n", kWebWaitMs);
+        ++failures;
+      }
       NextInput();
       pictures.Take("mirror-screen");
 
