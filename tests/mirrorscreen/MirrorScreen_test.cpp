@@ -1,6 +1,6 @@
 // The mirror screen control over real threads and inotify: the first read
-// handed over, a new file shown with its mark, the screen built twice on one
-// model, the show-desk switch, and switching away.
+// handed over, a new file shown with its mark, the big grid's cells, the
+// screen built twice on one model, the show-desk switch, and switching away.
 #include <atomic>
 #include <thread>
 
@@ -9,7 +9,9 @@
 #include "uikit/LXEdit.h"
 #include "winapi/input.h"
 #include "winapi/input_state.h"
+#include "winapi/window.h"
 #include "itemgrid/JointSelector.h"
+#include "mirrorscreen/MRItemListCtrl.h"
 #include "mirrorscreen/MirrorScreen.h"
 
 namespace pandrel::test {
@@ -68,6 +70,24 @@ TEST_F(MirrorScreenTest, TheFirstReadIsShownAndANewFileArrivesWithItsMark) {
   ASSERT_TRUE(model->GetItemInfo(id, &info));
   EXPECT_EQ(kDesktopItemNew, info.state);
   EXPECT_NE(std::string::npos, ReadHost(CacheFile()).find("fresh.txt"));
+}
+
+// The screen's big grid is the mirror's own list, as wide as the screen, and
+// holds a cell for every item of the big grid: a list left without a width
+// lays out and creates nothing, and the screen shows an empty desktop.
+TEST_F(MirrorScreenTest, TheBigGridSpansTheScreenAndHoldsACellPerItem) {
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  Build();
+  for (const char16_t* name : {u"one.txt", u"two.txt", u"three.txt"}) MakeFile(OnDesktop(name));
+  ASSERT_TRUE(RunUntil([&] { return BigGrid().size() >= 3 && !model->m_bBusy; }));
+  ASSERT_TRUE(model->m_pDesktopList);
+  EXPECT_NE(nullptr, dynamic_cast<MRItemListCtrl*>(model->m_pDesktopList.p));
+  ATL::CComQIPtr<ILXFrame> frame(model->m_pDesktopList);
+  ASSERT_TRUE(frame);
+  SIZE size{};
+  ASSERT_EQ(S_OK, frame->GetSize(&size));
+  EXPECT_EQ(800, size.cx);
+  EXPECT_EQ(static_cast<int>(DesktopIds().size()), model->m_pDesktopList->GetItemCount());
 }
 
 // A second screen on the same model (after a shell restart) starts from the
