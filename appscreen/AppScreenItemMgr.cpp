@@ -26,7 +26,7 @@ UINT32 AppScreenItemMgr::PlaceModeFor(int screenMode, UINT32 folderOfApp) {
 
 void AppScreenItemMgr::GetItem(UINT32 id, IOrvixItem** cell, bool create) {
   ItemMgr::GetItem(id, cell, create);
-  if (!create || cell == nullptr || *cell == nullptr || !m_owner) return;
+  if (!create || cell == nullptr || *cell == nullptr || m_owner == nullptr) return;
   const UINT32 mode = PlaceModeFor(static_cast<int>(m_owner->GetMode()), OXGetFolderIdOfApp(id));
   if (mode != 0) (void)(*cell)->put_PlaceMode(mode);
 }

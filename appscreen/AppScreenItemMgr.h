@@ -35,5 +35,6 @@ class AppScreenItemMgr : public ItemMgr, public CClipBoardHelper::Listener {
   static UINT32 PlaceModeFor(int screenMode, UINT32 folderOfApp);
 
  private:
-  ATL::CComPtr<IAppScreen> m_owner;
+  // Not counted: the screen embeds this manager.
+  IAppScreen* m_owner = nullptr;
 };

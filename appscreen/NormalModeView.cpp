@@ -41,6 +41,9 @@ bool CNormalModeView::OnBackgroundMenuCommand(int command, POINT point) {
 
 void CNormalModeView::SetActive(int active) {
   if (m_jointSelector) m_jointSelector->SetEnabled(active != 0);
+  // The views share the item manager's cells: a hidden view's list makes and
+  // places none, and takes them back when shown.
+  if (m_list) (void)m_list->SetEnabled(active != 0 ? TRUE : FALSE);
 }
 
 bool CNormalModeView::Create(ILXFrame* parent, AppScreenItemMgr* mgr) {

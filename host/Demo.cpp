@@ -4,6 +4,7 @@
 // again; every step's result is logged. A picture is written for each state
 // the desktop reaches, and only then: a call that changes nothing (the
 // library has no wallpaper tool and no screens yet) gets a line, no picture.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -131,6 +132,8 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   const int pushApps = InstallDemoPushApps(*app.Platform(), fixtures);
   bool apps = sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", kDemoAccount);
   std::printf("pandrel-host demo: demo applications %s\n", apps ? "installed" : "not installed");
+  const bool desk = InstallDemoDesktop(*app.Platform(), fixtures);
+  std::printf("pandrel-host demo: demo desktop %s\n", desk ? "installed" : "not installed");
 
   // The hotkey that switches to the Windows desktop: Ctrl+Alt+D until changed.
   sim::infohub::SetRoamNumberDefault(4, 0x0644);
@@ -195,17 +198,25 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   auto setPage = library.FindAs<DesktopLibrary::SetDesktopPageFn>("ODSetDesktopPage");
   auto openScreens = library.FindAs<DesktopLibrary::OpenOrvixScreenFn>("ODOpenOrvixScreen");
   if (getPage && setPage && openScreens) {
-    for (int screen : {1, 0}) {
+    // Both screens, then back on the Windows desktop, which shows what
+    // "logged-in" showed: said, not pictured again; likewise the screen that
+    // opening the screens comes back to.
+    std::vector<int> pictured;
+    for (int screen : {1, 2, 0}) {
       const int before = getPage();
       int result = setPage(screen);
       app.RunMessageLoop(kStateMs);
       const int now = getPage();
       std::printf("pandrel-host demo: ODSetDesktopPage(%d) returned %d, current page %d\n", screen, result, now);
-      const char* name = screen == 1 ? "page-1" : "page-0";
-      if (now == screen && now != before) {
-        Picture(out, pictures, name);
-      } else {
+      const std::string page = "page-" + std::to_string(screen);
+      const char* name = page.c_str();
+      if (now != screen || now == before) {
         NoPicture(name, "the screen did not change (the library has no screens yet)");
+      } else if (screen == 0) {
+        NoPicture(name, "the Windows desktop as pictured after the login");
+      } else {
+        Picture(out, pictures, name);
+        pictured.push_back(screen);
       }
     }
     const int before = getPage();
@@ -213,7 +224,9 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
     app.RunMessageLoop(kStateMs);
     const int now = getPage();
     std::printf("pandrel-host demo: ODOpenOrvixScreen returned %d, current page %d\n", opened, now);
-    if (opened != 0 && now != before) {
+    if (opened != 0 && now != before && std::find(pictured.begin(), pictured.end(), now) != pictured.end()) {
+      NoPicture("open-screens", "the screen shown last, as pictured before");
+    } else if (opened != 0 && now != before) {
       Picture(out, pictures, "open-screens");
     } else {
       NoPicture("open-screens", "the screen did not change (the library has no screens yet)");

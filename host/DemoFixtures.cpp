@@ -8,6 +8,7 @@
 
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
+#include "winapi/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -18,6 +19,7 @@ namespace {
 constexpr std::u16string_view kWallpaperFolder = u"C:\\Orvix\\Wallpapers\\";
 constexpr std::u16string_view kDataFolder = u"C:\\Orvix\\1.0.0\\Data";
 constexpr std::u16string_view kHeadFolder = u"C:\\Orvix\\1.0.0\\Data\\Head";
+constexpr std::u16string_view kUserDataFolder = u"Karvest Files\\Orvix\\All Users";
 // The demo head's face number: fixtures/heads/2.png.
 constexpr uint16_t kDemoFace = 2;
 
@@ -92,6 +94,33 @@ void InstallDemoHeads(const sim::PlatformRoot& platform, const fs::path& fixture
   for (const auto& entry : fs::directory_iterator(fixtures / "heads", ec)) {
     fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
   }
+}
+
+bool InstallDemoDesktop(const sim::PlatformRoot& platform, const fs::path& fixtures) {
+  WCHAR user[MAX_PATH] = {};
+  WCHAR shared[MAX_PATH] = {};
+  WCHAR documents[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, user, CSIDL_DESKTOP, TRUE) ||
+      !SHGetSpecialFolderPathW(nullptr, shared, CSIDL_COMMON_DESKTOPDIRECTORY, TRUE) ||
+      !SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, TRUE)) {
+    return false;
+  }
+  std::error_code ec;
+  bool ok = true;
+  const fs::path source = fixtures / "desktop";
+  for (const auto& [from, to] : {std::pair{source / "user", std::u16string(user)},
+                                 std::pair{source / "public", std::u16string(shared)}}) {
+    const fs::path target = platform.HostPath(to);
+    fs::create_directories(target, ec);
+    fs::copy(from, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    ok = ok && !ec;
+  }
+  // Where the system keeps its shared data (core/PathUtil: the user data
+  // folder's "All Users").
+  const fs::path cache = platform.HostPath(std::u16string(documents) + u"\\" + std::u16string(kUserDataFolder));
+  fs::create_directories(cache, ec);
+  fs::copy_file(source / "MR.cache", cache / "MR.cache", fs::copy_options::overwrite_existing, ec);
+  return ok && !ec;
 }
 
 void InstallBuiltInData(const sim::PlatformRoot& platform, const fs::path& resDir) {

@@ -29,6 +29,12 @@ void InstallDemoHeads(const sim::PlatformRoot& platform, const std::filesystem::
 // installed, some that take no messages. Returns the rows expected.
 int InstallDemoPushApps(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
 
+// The mirror screen's desktop: fixtures/desktop/user and /public copied
+// into the user's and the shared desktop folders, and fixtures/desktop/MR.cache
+// (the big grid and three fences, one folded) as the cached layout.
+// False when a part could not be copied.
+bool InstallDemoDesktop(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
+
 // Copies the resources' built-in data (resDir/data: the navigation
 // screen's) into the install's data folder, where the system reads them;
 // the host does so on every start. A line on stderr when the copy fails.

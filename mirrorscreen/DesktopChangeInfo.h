@@ -15,6 +15,8 @@ enum class DesktopChangeKind : INT32 {
   FolderUpdate = 7,
 };
 
+inline constexpr INT32 kItemContentChanged = 1;
+
 struct DesktopChangeInfo {
   DesktopChangeKind kind = DesktopChangeKind::Add;
   UINT32 type = 0;
@@ -22,6 +24,7 @@ struct DesktopChangeInfo {
   std::u16string path;
   std::u16string newName;
   std::u16string newPath;
-  // SpecialChange only: 1 the item left the desktop, 0 it appeared.
+  // SpecialChange: 1 the item left the desktop, 0 it appeared. FileUpdate:
+  // kItemContentChanged when one item's content or attributes changed.
   INT32 state = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/SingletonRegistry.h"
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
 #include "itemgrid/ItemType.h"
@@ -16,6 +17,15 @@
 namespace {
 
 constexpr char16_t kNewFenceTitle[] = u"新分类";
+
+// The process's model outlives every screen and goes with the library's
+// managers when it unloads.
+FencesData* g_model = nullptr;
+
+void DestroyProcessModel() {
+  delete g_model;
+  g_model = nullptr;
+}
 
 std::u16string SpecialFolder(int csidl) {
   WCHAR path[MAX_PATH] = {};
@@ -36,8 +46,11 @@ FencesDataFactory FencesDataFactory::Default(FencesData* model) {
 }
 
 FencesData* FencesData::GetInstance() {
-  static FencesData* model = new FencesData();
-  return model;
+  if (g_model == nullptr) {
+    g_model = new FencesData();
+    SingletonRegistry::Instance()->Add({0, nullptr, &DestroyProcessModel});
+  }
+  return g_model;
 }
 
 FencesData::FencesData(FencesDataFactory factory) : m_factory(std::move(factory)), m_nNextItemId(kMirrorItemIdFirst) {

@@ -78,8 +78,11 @@ class FencesData {
   static constexpr size_t kMaxFences = 100;
   static constexpr INT32 kDesktopFenceId = -1;
   static constexpr INT32 kContactsFenceId = 200;
+  // The list of a deletion the worker noted: found when it is applied.
+  static constexpr INT32 kListUnknown = INT32_MIN;
 
-  // The process's model, made on first use on the UI thread.
+  // The process's model, made on first use on the UI thread and deleted
+  // with the library's managers at unload.
   static FencesData* GetInstance();
 
   // A model of its own (tests and the process's one); the four folder paths
@@ -157,6 +160,27 @@ class FencesData {
   // fences.
   static INT32 DefaultFenceBottom(INT32 workAreaHeight);
 
+  // --- desktop changes. The Add2 operations run on the change worker and
+  // read the model alone (never a list): a deletion's list is found when it
+  // is applied. HandleApps and the two below run on the UI thread.
+  bool Add2AddAppList(const std::u16string& name, const std::u16string& path, UINT32 type);
+  void Add2DelAppList(const std::u16string& name, const std::u16string& path, UINT32 type);
+  void Add2RenameAppList(const std::u16string& name, const std::u16string& path, const std::u16string& newName,
+                         const std::u16string& newPath, UINT32 type);
+  // Merges a full re-read (m_readItems) into the change lists.
+  void HandleUpdateDesktopMessage();
+  void HandleApps();
+  void ApplyDeleteList();
+  void ApplyAddList();
+  void ApplyRenameList();
+  bool UpdateRecycleIcon();
+  // A fence frame made by the model's factory (null when none can be made).
+  ATL::CComPtr<IFencesFrame> MakeFrame(ILXElement* parent) { return m_factory.makeFrame(parent); }
+  // Forgets everything a screen built on the model (frames, logics, item
+  // manager, lists, items, queue, flags), so that a new screen starts afresh.
+  // The screen's threads have stopped.
+  void ResetViewState();
+
   IItemListCtrlLogic* GetDesktopLogic() const;
   ItemMgr* GetItemMgr() const { return m_pItemMgr.get(); }
   const std::vector<UINT32>& GetDesktopIds() const { return m_desktopIds; }
@@ -179,6 +203,12 @@ class FencesData {
   std::recursive_mutex m_lock;
   HWND m_hMsgWnd = nullptr;
   std::atomic<bool> m_bBusy{false};
+  // The screen the threads work for: messages of another generation are
+  // dropped. No batch runs before the first read has been applied.
+  std::atomic<UINT32> m_nGeneration{0};
+  std::atomic<bool> m_bFirstReadApplied{false};
+  // The first read's outcome until the UI thread takes it (under m_lock).
+  std::optional<std::vector<DesktopReadRecord>> m_firstRead;
   std::vector<UINT32> m_addAppList;
   std::list<std::pair<UINT32, INT32>> m_delAppInfoList;
   std::vector<UINT32> m_renameAppList;
@@ -194,6 +224,9 @@ class FencesData {
   // fence has no frame or logic or the big grid no logic.
   [[nodiscard]] bool CollectLayout(MRCacheLayout* layout, size_t* written);
   IItemListCtrlLogic* FenceLogic(const FenceInfo& fence) const;
+  // The first id of the path whose type matches, among ids (0 when none).
+  UINT32 FindListed(const std::vector<UINT32>& ids, const std::u16string& path, UINT32 type) const;
+  UINT32 FindKnown(const std::u16string& path, UINT32 type) const;
 
   FencesDataFactory m_factory;
   std::vector<UINT32> m_allItemIds;

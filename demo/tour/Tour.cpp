@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppInfoService.h"
+#include "AppScreenTour.h"
 #include "CellRow.h"
 #include "DemoAddins.h"
 #include "DemoFixtures.h"
@@ -28,6 +29,7 @@
 #include "RecentRow.h"
 #include "WallpaperTour.h"
 #include "core/FloatingCardMgr.h"
+#include "mirrorscreen/FencesData.h"
 #include "notify/Download.h"
 #include "frame/DesktopFacade.h"
 #include "frame/RankServer.h"
@@ -440,6 +442,15 @@ int Run(const Options& options) {
     host::PlatformStarts starts(channel, localSearch, &browser);
     ODStartupService(&channel);
     SeedLocalSearch(platform);
+    // Screen 1's desktop and cached layout, screen 2's applications.
+    if (!host::InstallDemoDesktop(platform, options.fixtures)) {
+      std::fprintf(stderr, "pandrel-tour: the demo desktop was not installed\n");
+      ++failures;
+    }
+    if (!sim::iconplace::InstallFixture(options.fixtures / "apps" / "positions.json", host::kDemoAccount)) {
+      std::fprintf(stderr, "pandrel-tour: the demo applications were not installed\n");
+      ++failures;
+    }
     {
       DemoAddinScope addins;
       if (!ODInitDesktopMgr()) {
@@ -457,6 +468,11 @@ int Run(const Options& options) {
       NextInput();
       pictures.TakeMidway("leaving-windows-desktop");
       std::printf("pandrel-tour: ODOpenOrvixScreen returned %d\n", ODOpenOrvixScreen());
+      // The desktop's first read runs on a thread of its own, in real time.
+      if (!sim::winapi::RunUntil([] { return FencesData::GetInstance()->m_bFirstReadApplied.load(); }, kWebWaitMs)) {
+        std::fprintf(stderr, "pandrel-tour: the mirror screen did not read the desktop within %u ms\n", kWebWaitMs);
+        ++failures;
+      }
       NextInput();
       pictures.Take("mirror-screen");
 
@@ -479,6 +495,7 @@ int Run(const Options& options) {
       }
       NextInput();
       pictures.Take("logged-in");
+      failures += TourAppScreen([&](const char* name) { pictures.Take(name); });
 
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens

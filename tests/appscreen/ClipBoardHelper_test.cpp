@@ -149,8 +149,10 @@ TEST_F(ClipBoardTest, PlaceModeTable) {
                         {3, onPage, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.id));
+    // The manager does not hold its screen: the screen embeds it.
+    ATL::CComPtr<IAppScreen> owner = TestAppScreen::Make(c.mode);
     AppScreenItemMgr manager;
-    manager.SetOwnerScreen(TestAppScreen::Make(c.mode));
+    manager.SetOwnerScreen(owner);
     ATL::CComPtr<IOrvixItem> cell;
     manager.GetItem(c.id, &cell, true);
     ASSERT_TRUE(cell);

@@ -51,11 +51,12 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
-  for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-rank-card.png",
-                           "tour-08-tray-new-message.png", "tour-09-message-card.png", "tour-10-tray-menu.png",
-                           "tour-11-favorites-panel.png", "tour-13-slide-show-cross-fade.png",
-                           "tour-15-guide-screen.png", "tour-16-guide-screen-category-hover.png",
-                           "tour-18-windows-desktop-again.png", "tour-19-item-grid.png", "tour-20-item-drag.png",
+  for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-app-screen-category-mode.png",
+                           "tour-08-app-screen-folder-card.png", "tour-09-rank-card.png",
+                           "tour-10-tray-new-message.png", "tour-11-message-card.png", "tour-12-tray-menu.png",
+                           "tour-13-favorites-panel.png", "tour-15-slide-show-cross-fade.png",
+                           "tour-17-guide-screen.png", "tour-18-guide-screen-category-hover.png",
+                           "tour-20-windows-desktop-again.png", "tour-21-item-grid.png", "tour-22-item-drag.png",
                            "tour-search-popup.png", "tour-local-search-all-results.png",
                            "tour-navigation-screen.png", "tour-navigation-suggestions.png",
                            "tour-navigation-web-search.png",
@@ -65,6 +66,11 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-guide-overlay-exit-page.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
+  // Screen 2's background menu, per mode: its "sort" and "cancel sort" took
+  // the tour into the category mode and back.
+  EXPECT_NE(output.find("the background menu of screen 2 offers sort, refresh, paste (greyed)"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("the background menu of screen 2 offers cancelsort"), std::string::npos) << output;
   // Every picture shows a state of its own.
   const std::vector<std::string> written = pandrel::test::PngNamesIn(m_out);
   for (const std::string& name : written) EXPECT_NE(output.find("wrote " + name), std::string::npos) << name;

@@ -63,7 +63,7 @@ TEST_F(HostDemoTest, DemoBringsTheHostUpAndExitsCleanly) {
   const std::vector<std::string> same = pandrel::test::SamePictures(m_out, written);
   EXPECT_TRUE(same.empty()) << testing::PrintToString(same) << "\n" << run.output;
   // A state the library cannot reach yet is said, not pictured.
-  for (const char* name : {"wallpaper", "slide-show", "page-1", "page-0", "open-screens", "settings-general",
+  for (const char* name : {"wallpaper", "slide-show", "page-1", "page-2", "page-0", "open-screens", "settings-general",
                            "settings-hotkey-editing", "settings-message"}) {
     const bool pictured = run.output.find(std::string("-") + name + ".png") != std::string::npos;
     const bool said = run.output.find(std::string("no picture \"") + name + "\"") != std::string::npos;

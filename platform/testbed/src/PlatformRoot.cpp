@@ -6,6 +6,7 @@
 
 #include "OXHttp/OXHttp_sim.h"
 #include "datahub/datahub_sim.h"
+#include "deployer/deployer_sim.h"
 #include "iconplace/iconplace_sim.h"
 #include "infohub/infohub_sim.h"
 #include "notifybridge/notifybridge_sim.h"
@@ -71,6 +72,7 @@ void ResetModules() {
   sim::svcengine::Reset();
   sim::orvixcore::Reset();
   sim::sharebroker::Reset();
+  sim::deployer::Reset();
   sim::notifybridge::Reset();
   sim::iconplace::Reset();
   sim::shellaid::Reset();

@@ -577,8 +577,12 @@ RECT ElementCore::PlaceInStack(ElementCore* c, const SIZE& size, LONG* pos) cons
     return RECT{left, top, left + s.cx, top + s.cy};
   }
   const LONG top = *pos + m.top;
-  const LONG left = StartAcrossStack(flags & kAnchorHCenter, flags & kAnchorRight, size.cx, s.cx, m.left, m.right);
   *pos = top + s.cy + m.bottom + m_spacing;
+  // Held at both side edges: across the whole stack less the margins.
+  if ((flags & kAnchorLeft) && (flags & kAnchorRight)) {
+    return RECT{m.left, top, std::max(m.left, size.cx - m.right), top + s.cy};
+  }
+  const LONG left = StartAcrossStack(flags & kAnchorHCenter, flags & kAnchorRight, size.cx, s.cx, m.left, m.right);
   return RECT{left, top, left + s.cx, top + s.cy};
 }
 

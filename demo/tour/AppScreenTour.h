@@ -1,0 +1,14 @@
+// The tour's visit of screen 2 once the account is in: a folder card open,
+// the background menu, and the category mode it switches to, then back to
+// pages.
+#pragma once
+
+#include <functional>
+
+namespace tour {
+
+// take(name) writes the screen as it is now; the result counts the steps
+// that did not reach their state.
+int TourAppScreen(const std::function<void(const char*)>& take);
+
+}  // namespace tour
