@@ -15,6 +15,7 @@
 #include "mirrorscreen/MirrorMessages.h"
 #include "mirrorscreen/MirrorMsgWindow.h"
 #include "mirrorscreen/MirrorScreenLogic.h"
+#include "mirrorscreen/NewMenu.h"
 #include "uikit/LXEdit.h"
 #include "winapi/input.h"
 

@@ -1,6 +1,8 @@
 #include "mirrorscreen/MirrorUtil.h"
 
 #include "winapi/file.h"
+#include "winapi/module.h"
+#include "winapi/shelllink.h"
 #include "winapi/shell.h"
 #include "winapi/thread.h"
 
@@ -31,5 +33,18 @@ bool CreateEmptyItem(const std::u16string& path, UINT32 type) {
   CloseHandle(file);
   return true;
 }
+
+std::u16string GetNewLinkName(const std::u16string& target, const std::u16string& folder) {
+  HMODULE shell32 = LoadLibraryW(u"shell32.dll");
+  if (shell32 == nullptr) return {};
+  std::u16string name;
+  auto getName = reinterpret_cast<SHGetNewLinkInfoWFn>(GetProcAddress(shell32, "SHGetNewLinkInfoW"));
+  WCHAR buffer[MAX_PATH] = {};
+  BOOL mustCopy = FALSE;
+  if (getName != nullptr && getName(target.c_str(), folder.c_str(), buffer, &mustCopy, 0)) name = buffer;
+  (void)FreeLibrary(shell32);
+  return name;
+}
+
 
 }  // namespace Util
