@@ -159,6 +159,8 @@ STDMETHODIMP CMirrorScreen::HandleMessage(ILXElement* sender, LXMessage* message
       case LXM_LBUTTONDOWN:
         if (!IsEditBox(sender)) CommitRenames();
         return 0;
+      case LXM_RCLICK:
+        return OnRightClick(sender, message->Point());
       case LXM_KEYDOWN:
         OnKeyDown(sender, message);
         return 0;
