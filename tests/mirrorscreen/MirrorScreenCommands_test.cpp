@@ -12,7 +12,9 @@
 #include "mirrorscreen/MirrorUtil.h"
 #include "mirrorscreen/NewMenu.h"
 #include "shellaid/shellaid_sim.h"
+#include "itemgrid/SelectSet.h"
 #include "winapi/clipboard_sim.h"
+#include "winapi/menu_sim.h"
 #include "winapi/fileop_sim.h"
 #include "winapi/ole.h"
 #include "winapi/registry_sim.h"
@@ -238,6 +240,51 @@ TEST_F(CommandsTest, TheShownContactsFenceKeepsItsOwnRightClick) {
   ASSERT_TRUE(sim::uikit::ChooseMenuItem(u"autohide_title"));
   EXPECT_TRUE(contacts.titleHidden);
   EXPECT_TRUE(model->IsHideTitle());
+}
+
+// A right click on a selected cell opens the shell's menu of the selection
+// instead of the screen menu; elsewhere the screen menu opens.
+TEST_F(CommandsTest, ARightClickOnTheSelectionOpensTheShellMenuOfItsFiles) {
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  MakeFile(Desk(u"one.txt"));
+  MakeFile(Desk(u"two.txt"));
+  UINT32 ids[2] = {};
+  ASSERT_TRUE(RunUntil([&] {
+    const auto one = model->FindItemsByPath(Desk(u"one.txt"));
+    const auto two = model->FindItemsByPath(Desk(u"two.txt"));
+    if (one.empty() || two.empty() || model->m_bBusy) return false;
+    ids[0] = one[0];
+    ids[1] = two[0];
+    return true;
+  }));
+  ItemIdVector grid = DesktopIds();
+  ASSERT_NE(grid.end(), std::find(grid.begin(), grid.end(), ids[0]));
+  (void)RunUntilIdle();
+  ATL::CComPtr<IOrvixItem> cells[2];
+  for (int i = 0; i < 2; ++i) model->GetItemMgr()->GetItem(ids[i], &cells[i], true);
+  ASSERT_TRUE(cells[0] && cells[1]);
+  SelectSet* selection = model->m_pDesktopList->GetSelectSet();
+  selection->Clear();
+  selection->Select(cells[1]);
+  selection->Select(cells[0]);
+  selection->SetFocusItem(cells[0]);
+  RECT focus{};
+  ASSERT_EQ(S_OK, cells[0]->GetScreenRect(&focus));
+  ASSERT_LT(focus.left, focus.right);
+
+  EXPECT_EQ(0, RightClick(POINT{(focus.left + focus.right) / 2, (focus.top + focus.bottom) / 2}));
+  EXPECT_FALSE(sim::uikit::IsMenuOpen());
+  const auto tracked = sim::menus::TrackedMenus();
+  ASSERT_EQ(1u, tracked.size());
+  HWND owner = nullptr;
+  (void)model->m_pDesktopList->GetWindowHandle(&owner);
+  EXPECT_EQ(owner, tracked[0].owner);
+  EXPECT_EQ(0u, tracked[0].chosen);
+
+  // Outside the focus cell: the screen menu.
+  EXPECT_EQ(0, RightClick(POINT{focus.right + 1, focus.bottom + 1}));
+  EXPECT_TRUE(sim::uikit::IsMenuOpen());
+  EXPECT_EQ(1u, sim::menus::TrackedMenus().size());
 }
 
 TEST_F(CommandsTest, PasteRowsNeedFilesOnTheClipboard) {
