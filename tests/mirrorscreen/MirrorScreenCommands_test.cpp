@@ -11,6 +11,7 @@
 #include "mirrorscreen/MirrorScreen.h"
 #include "mirrorscreen/MirrorUtil.h"
 #include "mirrorscreen/NewMenu.h"
+#include "orvixcore/orvixcore_sim.h"
 #include "shellaid/shellaid_sim.h"
 #include "itemgrid/SelectSet.h"
 #include "winapi/clipboard_sim.h"
@@ -255,10 +256,11 @@ TEST_F(CommandsTest, ARightClickOnTheSelectionOpensTheShellMenuOfItsFiles) {
     if (one.empty() || two.empty() || model->m_bBusy) return false;
     ids[0] = one[0];
     ids[1] = two[0];
-    return true;
+    // The watcher's new items land in the big grid.
+    const ItemIdVector grid = DesktopIds();
+    return std::find(grid.begin(), grid.end(), ids[0]) != grid.end() &&
+           std::find(grid.begin(), grid.end(), ids[1]) != grid.end();
   }));
-  ItemIdVector grid = DesktopIds();
-  ASSERT_NE(grid.end(), std::find(grid.begin(), grid.end(), ids[0]));
   (void)RunUntilIdle();
   ATL::CComPtr<IOrvixItem> cells[2];
   for (int i = 0; i < 2; ++i) model->GetItemMgr()->GetItem(ids[i], &cells[i], true);
@@ -285,6 +287,66 @@ TEST_F(CommandsTest, ARightClickOnTheSelectionOpensTheShellMenuOfItsFiles) {
   EXPECT_EQ(0, RightClick(POINT{focus.right + 1, focus.bottom + 1}));
   EXPECT_TRUE(sim::uikit::IsMenuOpen());
   EXPECT_EQ(1u, sim::menus::TrackedMenus().size());
+}
+
+TEST_F(CommandsTest, TheSortRowsSortTheBigGridAndReport) {
+  const UINT32 b = AddTo(nullptr, u"b.txt", Desk(u"b.txt"), kFile);
+  const UINT32 a = AddTo(nullptr, u"a.txt", Desk(u"a.txt"), kFile);
+  struct Case {
+    const char16_t* row;
+    const char* report;
+  };
+  const Case cases[] = {{u"sort_name", "0x8001e79"},
+                        {u"sort_size", "0x8001e7a"},
+                        {u"sort_type", "0x8001e78"},
+                        {u"sort_modifytime", "0x8001e7b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.row));
+    ASSERT_EQ(0, RightClick());
+    ASSERT_TRUE(sim::uikit::ChooseMenuItemAt(1));
+    ASSERT_TRUE(sim::uikit::ChooseMenuItem(c.row));
+    EXPECT_EQ(c.report, sim::infohub::ButtonReports().back());
+    if (c.row == std::u16string(u"sort_name")) {
+      const ItemIdVector ids = DesktopIds();
+      EXPECT_LT(std::find(ids.begin(), ids.end(), a), std::find(ids.begin(), ids.end(), b));
+    }
+  }
+}
+
+// Refresh gives every cell its record's name again.
+TEST_F(CommandsTest, RefreshSetsTheCaptionsFromTheRecords) {
+  const UINT32 id = AddTo(nullptr, u"old.txt", Desk(u"old.txt"), kFile);
+  ATL::CComPtr<IOrvixItem> cell;
+  model->GetItemMgr()->GetItem(id, &cell, true);
+  ASSERT_TRUE(cell);
+  model->GetItem(id)->name = u"new.txt";
+  ASSERT_EQ(0, RightClick());
+  ASSERT_TRUE(sim::uikit::ChooseMenuItem(u"refresh"));
+  ATL::CComBSTR caption;
+  ASSERT_EQ(S_OK, cell->get_Caption(&caption));
+  EXPECT_EQ(u"new.txt", std::u16string(caption.m_str));
+}
+
+TEST_F(CommandsTest, TheWallpaperRowStartsTheToolWhenAllowed) {
+  struct Case {
+    const char* label;
+    int answer;
+    size_t starts;
+  };
+  const Case cases[] = {{"allowed", 1, 1}, {"held back", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    sim::shellaid::SetOfflineLogicAnswer(c.answer);
+    const size_t before = sim::orvixcore::Starts().size();
+    ASSERT_EQ(0, RightClick());
+    ASSERT_TRUE(sim::uikit::ChooseMenuItem(u"change_bkg"));
+    const auto starts = sim::orvixcore::Starts();
+    ASSERT_EQ(before + c.starts, starts.size());
+    if (c.starts == 0) continue;
+    EXPECT_EQ(200000103u, starts.back().appId);
+    EXPECT_EQ(u"", starts.back().text);
+    EXPECT_EQ("0x8001ece", sim::infohub::ButtonReports().back());
+  }
 }
 
 TEST_F(CommandsTest, PasteRowsNeedFilesOnTheClipboard) {
