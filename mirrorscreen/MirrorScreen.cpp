@@ -176,9 +176,7 @@ void CMirrorScreen::OnKeyDown(ILXElement* sender, LXMessage* message) {
   const UINT key = static_cast<UINT>(message->words[4]);
   if (key == 'V' && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
     (void)ReportClick("0x8001ebb");
-    POINT point{};
-    (void)GetCursorPos(&point);
-    if (IItemListCtrlLogic* logic = m_model->GetDesktopLogic()) logic->OnPaste(point);
+    OnMenuPaste(0);
   }
 }
 

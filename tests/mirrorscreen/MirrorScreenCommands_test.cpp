@@ -17,6 +17,8 @@
 #include "winapi/clipboard_sim.h"
 #include "winapi/menu_sim.h"
 #include "winapi/fileop_sim.h"
+#include "winapi/input.h"
+#include "winapi/input_state.h"
 #include "winapi/ole.h"
 #include "winapi/registry_sim.h"
 #include "winapi/shell_sim.h"
@@ -414,6 +416,8 @@ TEST_F(CommandsTest, NewItemsTakeTheNextFreeName) {
   EXPECT_EQ((std::vector<std::u16string>{u"新建文件夹", u"新建文件夹 (2)", u"新建文件夹 (3)"}), Added(before, grid));
 
   MakeFile(Desk(u"新建文本文档.txt"), "mine");
+  // The watcher brings the user's own file in first.
+  ASSERT_TRUE(RunUntil([&] { return !model->FindItemsByPath(Desk(u"新建文本文档.txt")).empty() && !model->m_bBusy; }));
   grid->GetItemIds(&before);
   built->OnMenuNewText(0);
   EXPECT_EQ((std::vector<std::u16string>{u"新建文本文档 (2).txt"}), Added(before, grid));
@@ -427,10 +431,12 @@ TEST_F(CommandsTest, NewNamesGiveUpAfterTheirLimit) {
   for (int n = 2; n <= CMirrorScreen::kMaxNameTries; ++n) {
     MakeFolder(Desk(u"新建文件夹 (" + Utf8ToWide(std::to_string(n)) + u")"));
   }
-  const size_t records = model->m_items.size();
   EXPECT_FALSE(built->CreateNewItem(nullptr, model->m_pDesktopList, model->GetDesktopLogic(), u"新建文件夹", kFolder,
                                     u""));
-  EXPECT_EQ(records, model->m_items.size());
+  // The next number would have been free: nothing took it.
+  const std::u16string next = Desk(u"新建文件夹 (" + Utf8ToWide(std::to_string(CMirrorScreen::kMaxNameTries + 1)) + u")");
+  EXPECT_TRUE(model->FindItemsByPath(next).empty());
+  EXPECT_FALSE(Exists(next));
   EXPECT_EQ(1u, LogCount(u"no free name for 新建文件夹"));
 }
 
@@ -517,6 +523,22 @@ TEST_F(CommandsTest, PasteCopiesACopyAndMovesACut) {
     }
     EXPECT_EQ(c.clipboardStays, sim::winapi::ReadClipboardFiles().has_value());
   }
+}
+
+TEST_F(CommandsTest, CtrlVOnTheBackgroundPastesTheClipboardFiles) {
+  MakeFile(u"C:\\Temp\\keyed.txt", "data");
+  sim::winapi::PutFilesOnClipboard({u"C:\\Temp\\keyed.txt"}, DROPEFFECT_COPY);
+  winapi::internal::SetKeyState(VK_CONTROL, true);
+  LXMessage message{};
+  message.words[0] = LXM_KEYDOWN;
+  message.words[4] = 'V';
+  BOOL handled = FALSE;
+  LXWORD result = 0;
+  (void)built->HandleMessage(built, &message, &handled, &result, 0);
+  winapi::internal::SetKeyState(VK_CONTROL, false);
+  EXPECT_EQ("0x8001ebb", sim::infohub::ButtonReports().back());
+  EXPECT_TRUE(Exists(Desk(u"keyed.txt")));
+  EXPECT_TRUE(Exists(u"C:\\Temp\\keyed.txt"));
 }
 
 TEST_F(CommandsTest, PasteAsShortcutMakesOneLinkPerFileAndSkipsAFailure) {
