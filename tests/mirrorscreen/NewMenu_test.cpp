@@ -160,6 +160,53 @@ TEST_F(NewMenuTest, ADocumentIsMadeOnlyAtAFreePath) {
   }
 }
 
+// Whatever another program left in the list value: the wrong type, an empty
+// or over-long list, text that is not an extension. Nothing is offered then,
+// and nothing breaks.
+TEST_F(NewMenuTest, BadListValuesOfferNothing) {
+  std::vector<uint8_t> huge;
+  for (int i = 0; i < 200; ++i) {
+    for (char16_t c : std::u16string(u".ext")) huge.insert(huge.end(), {static_cast<uint8_t>(c), 0});
+    huge.insert(huge.end(), {0, 0});
+  }
+  huge.insert(huge.end(), {0, 0});
+  struct Case {
+    const char* label;
+    uint32_t type;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"a plain string", REG_SZ, MultiString({u".docx"})},
+      {"a number", REG_DWORD, {1, 0, 0, 0}},
+      {"an empty list", REG_MULTI_SZ, {0, 0}},
+      {"no bytes", REG_MULTI_SZ, {}},
+      {"longer than the reader takes", REG_MULTI_SZ, huge},
+      {"names without a dot", REG_MULTI_SZ, MultiString({u"docx", u"Folder"})},
+      {"an odd byte count", REG_MULTI_SZ, {'.', 0, 'd'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(reg::SeedValue(kListKey, u"Classes", c.type, c.bytes));
+    std::unique_ptr<NewMenu> menu = Loaded();
+    EXPECT_FALSE(menu->HasEntry(u".docx"));
+    EXPECT_FALSE(menu->CreateFileFor(u".docx", u"C:\\Users\\user\\Desktop\\x.docx"));
+  }
+}
+
+// ShellNew values of the wrong type are not read as what they name.
+TEST_F(NewMenuTest, ShellNewValuesOfTheWrongTypeMakeNoDocument) {
+  SetClasses({u".abc"});
+  Register(u".abc", u"ABC 文档");
+  ASSERT_TRUE(reg::SeedDword(u"HKCR\\.abc\\ShellNew", u"FileName", 7));
+  ASSERT_TRUE(reg::SeedString(u"HKCR\\.abc\\ShellNew", u"Command", u"calc.exe", REG_SZ));
+  std::unique_ptr<NewMenu> menu = Loaded();
+  ASSERT_EQ(1u, menu->Entries().size());
+  EXPECT_NE(NewMenuEntry::kTemplate, menu->Entries()[0].kind);
+  EXPECT_NE(NewMenuEntry::kCommand, menu->Entries()[0].kind);
+  EXPECT_FALSE(menu->CreateFileFor(u".abc", u"C:\\Users\\user\\Desktop\\x.abc"));
+  EXPECT_FALSE(std::filesystem::exists(HostPath(u"C:\\Users\\user\\Desktop\\x.abc")));
+}
+
 // A literal with its inner zeros.
 template <size_t N>
 std::u16string Zeros(const char16_t (&text)[N]) {
