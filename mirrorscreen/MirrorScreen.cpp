@@ -16,6 +16,7 @@
 #include "mirrorscreen/MirrorMessages.h"
 #include "mirrorscreen/MirrorMsgWindow.h"
 #include "mirrorscreen/MirrorScreenLogic.h"
+#include "mirrorscreen/NewMenu.h"
 #include "uikit/LXEdit.h"
 #include "winapi/input.h"
 
@@ -151,6 +152,8 @@ STDMETHODIMP CMirrorScreen::HandleMessage(ILXElement* sender, LXMessage* message
       case LXM_LBUTTONDOWN:
         if (!IsEditBox(sender)) CommitRenames();
         return 0;
+      case LXM_RCLICK:
+        return OnRightClick(sender, message->Point());
       case LXM_KEYDOWN:
         OnKeyDown(sender, message);
         return 0;
@@ -166,9 +169,7 @@ void CMirrorScreen::OnKeyDown(ILXElement* sender, LXMessage* message) {
   const UINT key = static_cast<UINT>(message->words[4]);
   if (key == 'V' && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
     (void)ReportClick("0x8001ebb");
-    POINT point{};
-    (void)GetCursorPos(&point);
-    if (IItemListCtrlLogic* logic = m_model->GetDesktopLogic()) logic->OnPaste(point);
+    OnMenuPaste(0);
   }
 }
 

@@ -8,10 +8,14 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "winapi/thread.h"
 
 class FencesData;
+struct DesktopItemInfo;
+struct IItemListCtrlLogic;
+struct IOrvixItem;
 
 class CMirrorScreenLogic {
  public:
@@ -34,10 +38,37 @@ class CMirrorScreenLogic {
 
   static DWORD WINAPI ThreadProc(LPVOID parameter);
 
-  // The sort directions of the screen menu: name, size, last-write time, kind.
-  INT32 m_sortFlags[4] = {0, 0, 0, 0};
+  // The screen menu's sorts of the big grid and every fence; each flips its
+  // own direction when chosen again and resets the others. False when a
+  // fence has no frame (the lists before it stay sorted).
+  bool SortByName();
+  bool SortBySize();
+  bool SortByKind();
+  bool SortByTime();
+  // Stable reorders of ids; false (ids unchanged) without a model.
+  bool SortIdsByName(std::vector<UINT32>& ids);
+  bool SortIdsBySize(std::vector<UINT32>& ids);
+  bool SortIdsByKind(std::vector<UINT32>& ids);
+  bool SortIdsByTime(std::vector<UINT32>& ids);
+  // Re-reads the last-write time and size of the items from their files.
+  bool FillFileInfo(const std::vector<UINT32>& ids);
+  // A new item (state new) in the model and at the end of the list; its
+  // cell with a reference for the caller, or null without a model.
+  IOrvixItem* AddNewItem(IItemListCtrlLogic* logic, UINT32 type, const std::u16string& name,
+                         const std::u16string& path);
+  bool GetItemInfo(UINT32 id, DesktopItemInfo* out);
+  bool UpdateItemInfo(UINT32 id, const DesktopItemInfo& info);
+
+  enum SortFlag { kSortName = 0, kSortSize = 1, kSortTime = 2, kSortKind = 3 };
+  static constexpr INT32 kSortInitial[4] = {0, 1, 1, 0};
+  // The sort directions of the screen menu: set means the next sort is reversed.
+  INT32 m_sortFlags[4] = {kSortInitial[0], kSortInitial[1], kSortInitial[2], kSortInitial[3]};
 
  private:
+  typedef bool (CMirrorScreenLogic::*IdSort)(std::vector<UINT32>& ids);
+  bool SortAll(IdSort sort, SortFlag flag);
+  bool SortIds(std::vector<UINT32>& ids, bool (*before)(const DesktopItemInfo&, const DesktopItemInfo&));
+
   FencesData* m_model;
   size_t m_lastCount = 0;
   // An overflow dropped records: the next batch re-reads the desktop.

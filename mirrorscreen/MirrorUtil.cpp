@@ -1,7 +1,10 @@
 #include "mirrorscreen/MirrorUtil.h"
 
 #include "winapi/file.h"
+#include "winapi/module.h"
+#include "winapi/shelllink.h"
 #include "winapi/shell.h"
+#include "winapi/sysmetrics.h"
 #include "winapi/thread.h"
 
 namespace Util {
@@ -31,5 +34,24 @@ bool CreateEmptyItem(const std::u16string& path, UINT32 type) {
   CloseHandle(file);
   return true;
 }
+
+std::u16string GetNewLinkName(const std::u16string& target, const std::u16string& folder) {
+  // By its full path in the system folder: a bare name would search the
+  // current folder first.
+  WCHAR system[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  const std::u16string library = std::u16string(system, length) + u"\\shell32.dll";
+  HMODULE shell32 = LoadLibraryW(library.c_str());
+  if (shell32 == nullptr) return {};
+  std::u16string name;
+  auto getName = reinterpret_cast<SHGetNewLinkInfoWFn>(GetProcAddress(shell32, "SHGetNewLinkInfoW"));
+  WCHAR buffer[MAX_PATH] = {};
+  BOOL mustCopy = FALSE;
+  if (getName != nullptr && getName(target.c_str(), folder.c_str(), buffer, &mustCopy, 0)) name = buffer;
+  (void)FreeLibrary(shell32);
+  return name;
+}
+
 
 }  // namespace Util

@@ -17,5 +17,8 @@ std::u16string SplitExtension(const std::u16string& name, std::u16string* base =
 // A new empty folder (type 3) or file; false when it exists already or
 // cannot be made.
 [[nodiscard]] bool CreateEmptyItem(const std::u16string& path, UINT32 type);
+// The path of a new shortcut to target in folder, from shell32.dll's
+// SHGetNewLinkInfoW (looked up on every call); "" when that fails.
+std::u16string GetNewLinkName(const std::u16string& target, const std::u16string& folder);
 
 }  // namespace Util

@@ -74,5 +74,17 @@ struct IShellLinkW : IUnknown {
 };
 PANDREL_INTERFACE_ID(IShellLinkW, "000214F9-0000-0000-C000-000000000046")
 
+// shell32.dll's "SHGetNewLinkInfoW", found by name: the full path of a new
+// shortcut to pszLinkTo in the folder pszDir, "<name> - 快捷方式.lnk",
+// numbered " (2)", " (3)", ... while taken (SHGNLI_NOUNIQUE: not numbered,
+// SHGNLI_NOLNK: no ".lnk"). pszName holds MAX_PATH characters; *pfMustCopy
+// is FALSE. SHGNLI_PIDL is not served (FALSE, ERROR_INVALID_PARAMETER).
+#define SHGNLI_PIDL 0x1u
+#define SHGNLI_PREFIXNAME 0x2u
+#define SHGNLI_NOUNIQUE 0x4u
+#define SHGNLI_NOLNK 0x8u
+typedef BOOL(WINAPI* SHGetNewLinkInfoWFn)(LPCWSTR pszLinkTo, LPCWSTR pszDir, LPWSTR pszName, BOOL* pfMustCopy,
+                                          UINT uFlags);
+
 inline constexpr IID IID_IShellLinkW = __uuidof(IShellLinkW);
 inline constexpr IID IID_IPersistFile = __uuidof(IPersistFile);

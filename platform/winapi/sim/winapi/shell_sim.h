@@ -18,4 +18,10 @@ void ResetSpecialFolders();
 // C:\Windows\System32, ...). False when one cannot be made.
 bool CreateStandardFolders();
 
+// The "New" document registrations of a Windows 7 desktop with Office: the
+// ShellNew "Classes" list under HKCU, the HKCR extension, ProgID and ShellNew
+// keys of ".docx", ".doc", ".xlsx", ".pptx" and ".txt", and their template
+// files in C:\Windows\ShellNew. False when a key or file cannot be made.
+bool SeedShellNew();
+
 }  // namespace sim::winapi

@@ -1,0 +1,18 @@
+// MirrorContacts: what the screen menu asks of the contacts fence (its
+// shown state, its title, its first place and its frame's rectangle).
+#pragma once
+
+#include "winapi/types.h"
+
+class MirrorContacts {
+ public:
+  virtual ~MirrorContacts() = default;
+  virtual bool IsShowWindow() = 0;
+  virtual void SetShowWindow(bool show) = 0;
+  virtual void SetHideTitle(bool hide) = 0;
+  // The frame's rectangle while the fence and its frame are shown.
+  virtual bool GetShownRect(RECT* out) = 0;
+  // The first layout again: the model's default rectangle, the frame moved
+  // to it and its title shown.
+  virtual void RestoreDefault() = 0;
+};
