@@ -587,8 +587,10 @@ TEST_F(FencesFrameTest, TheListOutParametersRefuseANullPointer) {
   EXPECT_EQ(S_OK, Frame(0)->GetListColumnCount(&value));
 }
 
-// The picture of the three default fences with items: fence 0 folded, fence
-// 1 with its title hidden, fence 2 with its menu open, over a plain desktop.
+// The picture of the three default fences: fence 0 folded, fence 1 with its
+// title hidden, fence 2 hovered with its menu open, over a plain desktop.
+// The fixture's cells are stand-ins that paint nothing and the menu is a
+// window of its own, so the picture shows the boxes and title bars only.
 TEST_F(FencesFrameTest, APictureOfThreeFences) {
   for (int i = 0; i < 6; ++i) {
     const std::u16string name = u"file" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".txt";
