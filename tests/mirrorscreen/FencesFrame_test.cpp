@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "MirrorTestSupport.h"
+#include "core/ComModule.h"
 #include "core/ConfigString.h"
 #include "core/ShellAidBinding.h"
 #include "infohub/infohub_sim.h"
@@ -17,6 +18,7 @@
 #include "winapi/clipboard_sim.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/input.h"
+#include "winapi/registry.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
 #include "pixmill/pixmill_sim.h"
@@ -585,6 +587,16 @@ TEST_F(FencesFrameTest, TheListOutParametersRefuseANullPointer) {
   EXPECT_EQ(S_OK, Frame(0)->IsScrollBarShown(&shown));
   EXPECT_FALSE(shown);
   EXPECT_EQ(S_OK, Frame(0)->GetListColumnCount(&value));
+}
+
+TEST_F(FencesFrameTest, TheFenceClassIsRegisteredWithItsProgId) {
+  ASSERT_EQ(S_OK, DllRegisterServer());
+  WCHAR progId[256] = {};
+  LONG bytes = sizeof progId;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueW(HKEY_CLASSES_ROOT, u"CLSID\\{62CBE57C-2188-4dee-BCB3-22C480AD9C13}\\ProgID", progId, &bytes));
+  EXPECT_EQ(u"FencesFrame.FencesFrame.1", std::u16string(progId));
+  EXPECT_EQ(S_OK, DllUnregisterServer());
 }
 
 // The picture of the three default fences: fence 0 folded, fence 1 with its
