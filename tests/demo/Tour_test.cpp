@@ -49,6 +49,17 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_EQ(sim::pixmill::TexturePixel(desktop, 1900, 600), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 5, 1075), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
+  // The three default fences stand on it: each title bar darkens the
+  // wallpaper well below its colour just above the fence.
+  struct TitleBar {
+    int x, top;
+  };
+  for (const TitleBar bar : {TitleBar{130, 180}, TitleBar{455, 180}, TitleBar{455, 478}}) {
+    SCOPED_TRACE(bar.top);
+    const uint32_t above = (sim::pixmill::TexturePixel(mirror, bar.x, bar.top - 10) >> 8) & 0xFF;
+    const uint32_t title = (sim::pixmill::TexturePixel(mirror, bar.x, bar.top + 12) >> 8) & 0xFF;
+    EXPECT_LT(title + 30, above);
+  }
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
   for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-rank-card.png",
