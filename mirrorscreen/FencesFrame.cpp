@@ -225,9 +225,7 @@ HRESULT FencesFrame::IsScrollBarShown(BOOL* shown) {
 
 HRESULT FencesFrame::GetListExtent(WORD* extent) {
   if (extent == nullptr) return E_FAIL;
-  SIZE size{};
-  if (m_list) (void)m_list->GetSize(&size);
-  *extent = static_cast<WORD>(size.cy);
+  *extent = static_cast<WORD>(m_list ? m_list->GetVisibleSpan() : 0);
   return S_OK;
 }
 

@@ -578,7 +578,7 @@ TEST_F(FencesFrameTest, TheScreenCellOfTheTopLeftCorner) {
   }
 }
 
-TEST_F(FencesFrameTest, TheListOutParametersRefuseANullPointer) {
+TEST_F(FencesFrameTest, TheListOutParametersReportTheGridAndRefuseANullPointer) {
   BOOL shown = TRUE;
   WORD value = 0;
   EXPECT_EQ(E_FAIL, Frame(0)->IsScrollBarShown(nullptr));
@@ -587,6 +587,9 @@ TEST_F(FencesFrameTest, TheListOutParametersRefuseANullPointer) {
   EXPECT_EQ(S_OK, Frame(0)->IsScrollBarShown(&shown));
   EXPECT_FALSE(shown);
   EXPECT_EQ(S_OK, Frame(0)->GetListColumnCount(&value));
+  EXPECT_EQ(Frame(0)->GetItemList()->GetColumnCount(), value);
+  EXPECT_EQ(S_OK, Frame(0)->GetListExtent(&value));
+  EXPECT_EQ(Frame(0)->GetItemList()->GetVisibleSpan(), value);
 }
 
 TEST_F(FencesFrameTest, TheFenceClassIsRegisteredWithItsProgId) {
