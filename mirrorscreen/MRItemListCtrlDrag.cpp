@@ -200,7 +200,10 @@ HRESULT MRItemListCtrl::OnDrop(ILXElement*, LXMessage* message, LXWORD, LXWORD, 
   const std::u16string desktop = Util::GetDesktopFolderPath();
   if (block->kind == LXDROP_FILELIST) {
     std::vector<std::u16string> paths;
-    if (!MirrorFileDrop::ReadFileList(*block, &paths)) return E_FAIL;
+    if (!FileDropList::ReadFrameworkList(*block, &paths)) {
+      LogWrite(u"file", __LINE__, u"func", 2, u"MirrorScreen", u"file list refused: a path runs past its block");
+      return E_FAIL;
+    }
     for (const std::u16string& path : paths) MirrorFileDrop::TakeFile(path, desktop, true);
     return S_OK;
   }

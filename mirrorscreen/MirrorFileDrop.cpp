@@ -3,6 +3,7 @@
 #include "core/ConfigString.h"
 #include "core/Log.h"
 #include "core/ShellAidBinding.h"
+#include "mirrorscreen/FileDropList.h"
 #include "mirrorscreen/FileOp.h"
 #include "winapi/file.h"
 #include "winapi/shell.h"
@@ -50,26 +51,6 @@ bool AskReplace(const std::u16string& name) {
 }  // namespace
 
 namespace MirrorFileDrop {
-
-bool ReadFileList(const LXOutsideDropData& block, std::vector<std::u16string>* paths) {
-  paths->clear();
-  if (block.kind != LXDROP_FILELIST || block.paths == nullptr || block.pathChars < 0) return false;
-  const size_t chars = static_cast<size_t>(block.pathChars);
-  std::vector<std::u16string> read;
-  size_t at = 0;
-  for (LXWORD i = 0; i < block.dataObjectOrCount; ++i) {
-    size_t end = at;
-    while (end < chars && block.paths[end] != u'\0') ++end;
-    if (end >= chars) {
-      Note(2, u"file list refused: a path runs past its block", std::u16string());
-      return false;
-    }
-    read.emplace_back(block.paths + at, end - at);
-    at = end + 1;
-  }
-  *paths = std::move(read);
-  return true;
-}
 
 std::u16string LastDroppedName(IDataObject* data) {
   if (data == nullptr) return {};

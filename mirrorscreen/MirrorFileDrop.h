@@ -1,7 +1,7 @@
 // MirrorFileDrop: files that another program drops on a mirror grid go into
-// the user's desktop folder. The framework's file list is read within its
-// block; a data object's CF_HDROP names through a buffer of MAX_PATH
-// characters, the last name that fits being the one taken.
+// the user's desktop folder (the framework's file list is read by
+// FileDropList::ReadFrameworkList); a data object's CF_HDROP names go through
+// a buffer of MAX_PATH characters, the last name that fits being the one taken.
 //
 // Nothing is lost on the way: a path that is its own target is skipped, a
 // folder that holds the desktop folder is refused, a name the desktop folder
@@ -12,18 +12,13 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "uikit/LXTypes.h"
 #include "winapi/ole.h"
 
 namespace MirrorFileDrop {
 
 inline constexpr UINT kNameBufferChars = 260;
 
-// The paths of the framework's file list (kind 2); false, and nothing read,
-// when the block is not one or a path does not end inside it.
-bool ReadFileList(const LXOutsideDropData& block, std::vector<std::u16string>* paths);
 // The last name of the data object's CF_HDROP that fits the buffer; "" when
 // none. The medium is released as its owner asks (ReleaseStgMedium).
 std::u16string LastDroppedName(IDataObject* data);

@@ -611,6 +611,7 @@ TEST_F(MirrorDragTest, AFileListIsReadWithinItsBlock) {
       {"a count beyond the paths", one + u'\0', 2, false},
       {"the last path unterminated", one, 1, false},
       {"no characters at all", u"", 1, false},
+      {"a negative count", one + u'\0', -1, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -663,6 +664,16 @@ TEST_F(MirrorDragTest, ADataObjectDropTakesTheLastNameThatFits) {
     fs::remove_all(HostPath(std::u16string(kUserDesktop)));
     fs::create_directories(HostPath(std::u16string(kUserDesktop)));
   }
+  // A name the desktop holds is replaced only when the user says so.
+  for (const int answer : {7, 6}) {
+    SCOPED_TRACE(answer);
+    MakeFile(Desk(u"last.txt"), "old");
+    (void)Boxes();
+    sim::shellaid::ScriptMessageBox(answer);
+    (void)sim::winapi::ForeignDrag({u"D:\\in\\last.txt"}, Behind(Big()), Behind(Big()), {});
+    EXPECT_EQ(1u, Boxes().size());
+    EXPECT_EQ(answer == 6 ? "last" : "old", Text(Desk(u"last.txt")));
+  }
 }
 
 // A drag that leaves the screen hands another program the dragged files in
@@ -692,11 +703,9 @@ TEST_F(MirrorDragTest, ADragOutOffersTheDraggedFilesButNoSpecialItem) {
   ASSERT_NE(nullptr, log);
   ASSERT_EQ(1u, log->drops);
   EXPECT_EQ((std::vector<std::u16string>{Desk(u"a.txt"), Desk(u"b.txt")}), log->files);
-  const std::u16string list = Desk(u"a.txt") + u'\0' + Desk(u"b.txt") + u'\0';
   EXPECT_EQ(22u + (Desk(u"a.txt").size() + 1) * 2 + (Desk(u"b.txt").size() + 1) * 2, log->fileListBytes);
   EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK), log->dropEffects);
   EXPECT_EQ(0u, log->preferredEffect);
-  (void)list;
   EXPECT_EQ(nullptr, model->GetDragSelection());
   EXPECT_EQ(255, Alpha(a));
   EXPECT_TRUE(Exists(Desk(u"a.txt")));

@@ -126,7 +126,9 @@ TEST_F(StatusBindingTest, EntriesOffOrNeverFilledAnswerZero) {
     EXPECT_EQ(row.status, Binding()->QueryStatusB());
     if (row.fillOnly >= 0) {
       for (int slot = 0; slot < static_cast<int>(orvix_status_wrapper::kSlotCount); ++slot) {
-        if (slot != row.fillOnly) EXPECT_EQ(nullptr, Binding()->GetStatusInterface()[slot]) << slot;
+        if (slot != row.fillOnly) {
+          EXPECT_EQ(nullptr, Binding()->GetStatusInterface()[slot]) << slot;
+        }
       }
     }
   }
