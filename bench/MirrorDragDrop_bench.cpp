@@ -1,7 +1,8 @@
 // A drop of 1,000 mirror items from the big grid into a fence, and back,
 // while the two lists hold 5,000 items: the mirror list's own drop with the
 // model's drag record (removal from every list, insertion, both relayouts,
-// the report and the saved layout). The goal is a frame's 16 ms.
+// the report and the saved layout). The goal is a frame's 16 ms; the save
+// alone is measured beside it.
 //
 //   bench/MirrorDragDrop_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
@@ -101,11 +102,7 @@ class MirrorDropBench {
     }
     (void)m_big.logic->InsertItemIds(big, static_cast<UINT32>(-1), false);
     (void)m_fence.logic->InsertItemIds(fenced, static_cast<UINT32>(-1), false);
-    for (Grid* grid : {&m_big, &m_fence}) {
-      (void)grid->scroll->ScrollTo(0, 1 << 30);
-      while (grid->logic->IsIconTimerRunning()) sim::winapi::AdvanceAndRun(ItemListCtrlLogic::kIconTimerMs);
-      (void)grid->scroll->ScrollTo(0, 0);
-    }
+    Settle();
     std::printf("MirrorDragDrop_bench: %d + %d cells, %d dragged\n", m_big.list->GetItemCount(),
                 m_fence.list->GetItemCount(), kDragged);
   }
@@ -124,13 +121,34 @@ class MirrorDropBench {
     if (m_cellClass != 0) sim::com::RevokeClassObject(m_cellClass);
   }
 
+  // Every item has its cell in one of the lists.
   bool Ready() const {
-    return m_big.list && m_fence.list && m_big.list->GetItemCount() + m_fence.list->GetItemCount() == kItems;
+    return m_big.list && m_fence.list && m_big.list->GetItemCount() + m_fence.list->GetItemCount() == kItems &&
+           m_big.list->GetLayoutItemCount() + m_fence.list->GetLayoutItemCount() == kItems;
+  }
+
+  std::string Counts() const {
+    if (!m_big.list || !m_fence.list) return "no lists";
+    return std::to_string(m_big.list->GetItemCount()) + " + " + std::to_string(m_fence.list->GetItemCount()) +
+           " cells of " + std::to_string(m_big.list->GetLayoutItemCount()) + " + " +
+           std::to_string(m_fence.list->GetLayoutItemCount());
+  }
+
+  // The lists make the cells of items inserted out of view on their icon
+  // timer: every cell is made before the next drag, as a scroll through the
+  // lists would.
+  void Settle() {
+    for (Grid* grid : {&m_big, &m_fence}) {
+      (void)grid->scroll->ScrollTo(0, 1 << 30);
+      while (grid->logic->IsIconTimerRunning()) sim::winapi::AdvanceAndRun(ItemListCtrlLogic::kIconTimerMs);
+      (void)grid->scroll->ScrollTo(0, 0);
+    }
   }
 
   // Selects the dragged items in the list that holds them and leaves the
-  // record of a drag begun there.
-  void Prepare() {
+  // record of a drag begun there; false when not every one has its cell.
+  bool Prepare() {
+    Settle();
     Grid& from = m_intoFence ? m_big : m_fence;
     SelectSet* set = from.list->GetSelectSet();
     set->Clear();
@@ -144,7 +162,11 @@ class MirrorDropBench {
     record->logic = from.logic;
     record->list = from.list;
     m_model->SetDragSelection(std::move(record));
+    return Ready() && set->GetCount() == kDragged;
   }
+
+  // The save that ends every drop that rearranges, on its own.
+  void Save() { m_model->Save(); }
 
   // The drop, behind the last cell of the other list.
   bool Drop() {
@@ -196,14 +218,19 @@ std::unique_ptr<MirrorDropBench> g_bench;
 void BM_MirrorDropThousandIntoFence(benchmark::State& state) {
   if (!g_bench) g_bench = std::make_unique<MirrorDropBench>();
   MirrorDropBench& bench = *g_bench;
+  bench.Settle();
   if (!bench.Ready()) {
-    state.SkipWithError("the lists could not make their 5,000 cells");
+    state.SkipWithError((bench.Counts() + ": the lists do not hold their 5,000 cells").c_str());
     return;
   }
   for (auto _ : state) {
     state.PauseTiming();
-    bench.Prepare();
+    const bool prepared = bench.Prepare();
     state.ResumeTiming();
+    if (!prepared) {
+      state.SkipWithError((bench.Counts() + ": the dragged items are not all in their list").c_str());
+      return;
+    }
     if (!bench.Drop()) {
       state.SkipWithError("the drop was refused");
       return;
@@ -211,6 +238,20 @@ void BM_MirrorDropThousandIntoFence(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MirrorDropThousandIntoFence)->Unit(benchmark::kMillisecond);
+
+// The drop's last step alone: MR.cache of the 5,000 items written through
+// its temporary, the old file kept as the backup.
+void BM_MirrorSaveAfterDrop(benchmark::State& state) {
+  if (!g_bench) g_bench = std::make_unique<MirrorDropBench>();
+  MirrorDropBench& bench = *g_bench;
+  bench.Settle();
+  if (!bench.Ready()) {
+    state.SkipWithError((bench.Counts() + ": the lists do not hold their 5,000 cells").c_str());
+    return;
+  }
+  for (auto _ : state) bench.Save();
+}
+BENCHMARK(BM_MirrorSaveAfterDrop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
