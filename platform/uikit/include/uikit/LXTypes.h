@@ -125,14 +125,21 @@ inline constexpr LXWORD LXDRAG_ORIGIN_OUTSIDE = 1;
 inline constexpr LXWORD LXDRAG_KIND_OUTSIDE = 32;
 // The block of an outside drop, pointer-sized words: kind 1 with an
 // IDataObject (not referenced for the receiver), or kind 2 with a count of
-// wide paths.
+// wide paths as the source stated it and the paths one after another, each
+// ended by a zero character, in a block of pathChars characters. The
+// framework hands kind 2 when the source offers LXCF_FILELIST and passes the
+// count and the characters unchecked: receivers read within the block.
 inline constexpr LXWORD LXDROP_DATAOBJECT = 1;
 inline constexpr LXWORD LXDROP_FILELIST = 2;
 struct LXOutsideDropData {
   LXWORD kind;
   LXWORD dataObjectOrCount;
-  const WCHAR* const* paths;  // kind 2
+  const WCHAR* paths;  // kind 2
+  LXWORD pathChars;    // kind 2
 };
+// The clipboard format name of the framework's file list: a global block of
+// a 32-bit count followed by the zero-ended wide paths.
+inline constexpr WCHAR LXCF_FILELIST[] = u"LXFileList";
 
 // Event ids (ILXEventSupporter). Events bubble like messages; each listener
 // object hears one event once, at the nearest element it is registered on.
