@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchFenceFrame.h"
 #include "BenchRoot.h"
 #include "atl/atlcom.h"
 #include "core/ComModule.h"
-#include "core/LXCustomControl.h"
 #include "core/PathUtil.h"
 #include "itemgrid/ItemListCtrl.h"
 #include "itemgrid/ItemListCtrlLogic.h"
@@ -35,16 +35,8 @@ class BenchLogic : public ItemListCtrlLogic {
 };
 
 // A fence frame with a real list and logic and nothing else.
-class ATL_NO_VTABLE BenchFrame : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
-                                 public TLXCustomControl<IFencesFrame, ILXControl> {
-  typedef TLXCustomControl<IFencesFrame, ILXControl> Base;
-
+class ATL_NO_VTABLE BenchFrame : public bench::BenchFenceFrame {
  public:
-  BEGIN_COM_MAP(BenchFrame)
-    COM_INTERFACE_ENTRY(IFencesFrame)
-    COM_INTERFACE_ENTRY_CHAIN(Base)
-  END_COM_MAP()
-
   // The list in a scroll view of a fence's size, as the frame holds it.
   static ATL::CComPtr<IFencesFrame> Make(ILXElement* parent, ItemMgr* mgr) {
     ATL::CComObject<BenchFrame>* object = nullptr;
@@ -77,20 +69,6 @@ class ATL_NO_VTABLE BenchFrame : public ATL::CComObjectRootEx<ATL::CComSingleThr
 
   IItemListCtrlLogic* GetItemListLogic() override { return &m_logic; }
   IItemListCtrl* GetItemList() override { return m_list; }
-  INT32 GetFenceId() override { return 0; }
-  void SetFenceId(INT32) override {}
-  void SetTitle(LPCWSTR) override {}
-  HRESULT SetTitleHidden(BOOL) override { return S_OK; }
-  void SetMovable(BOOL) override {}
-  HRESULT IsScrollBarShown(BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetListExtent(WORD*) override { return E_NOTIMPL; }
-  HRESULT GetListColumnCount(WORD*) override { return E_NOTIMPL; }
-  UINT32 GetScreenCell() override { return 0; }
-  void SetTitleIndent(INT32) override {}
-  void Fold(BOOL) override {}
-  HRESULT BeginTitleEdit() override { return S_OK; }
-  BOOL IsFolded() override { return FALSE; }
-  void HideTitleEdit() override {}
 
  private:
   BenchLogic m_logic;

@@ -227,6 +227,11 @@ std::u16string GetAccountDataDir(uint32_t account) {
   return EnsureFolder(user + Utf8ToWide(ULongToString(account)) + u"\\");
 }
 
+std::string GetAccountDataDirA(uint32_t account) {
+  if (GetUserDataDirA().empty()) return {};
+  return EnsureFolderA(UserDataPath() + Utf8ToWide(ULongToString(account)) + u"\\");
+}
+
 bool GetAppFolderA(uint32_t appId, char* buffer, size_t bufferSize) {
   if (!buffer || bufferSize == 0) return false;
   std::memset(buffer, 0, bufferSize);

@@ -77,6 +77,9 @@ std::string GetAllUsersDataDirA();
 // The per-user folder + the account number in decimal + "\", created; empty
 // when the per-user folder is.
 std::u16string GetAccountDataDir(uint32_t account);
+// The narrow form (UTF-8): the per-user folder + the account number + "\",
+// created; "" when it neither exists nor can be created.
+std::string GetAccountDataDirA(uint32_t account);
 
 // The apps folder, a backslash unless it ends in one, the id in decimal and a
 // backslash, written into the zero-filled buffer. False when the buffer is

@@ -7,6 +7,7 @@
 #include "itemgrid/ItemMgr.h"
 #include "itemgrid/ItemType.h"
 #include "itemgrid/JointSelector.h"
+#include "mirrorscreen/FencesFrame.h"
 #include "mirrorscreen/MRIni.h"
 #include "mirrorscreen/MRItemListCtrlLogic.h"
 #include "mirrorscreen/MRItemMgr.h"
@@ -40,7 +41,7 @@ FencesDataFactory FencesDataFactory::Default(FencesData* model) {
     return std::make_unique<CMRItemListCtrlLogic>(model);
   };
   factory.makeItemMgr = [model]() -> std::unique_ptr<ItemMgr> { return std::make_unique<CMRItemMgr>(model); };
-  factory.makeFrame = [](ILXElement*) { return ATL::CComPtr<IFencesFrame>(); };
+  factory.makeFrame = [model](ILXElement* parent) { return CreateFencesFrame(parent, model); };
   factory.readDesktop = ReadDesktopWithShellInfo;
   return factory;
 }

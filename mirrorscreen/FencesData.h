@@ -60,8 +60,8 @@ struct DesktopReadRecord {
 std::optional<std::vector<DesktopReadRecord>> ReadDesktopWithShellInfo();
 
 // What FencesData makes of its own: the big grid's logic, the item manager
-// and the fence frames. The default makes the mirror's logic and manager
-// (over model; null: the process's model) and no frame.
+// and the fence frames. The default makes the mirror's logic, manager and
+// fence frames (over model; null: the process's model).
 struct FencesDataFactory {
   std::function<std::unique_ptr<ItemListCtrlLogic>()> makeLogic;
   std::function<std::unique_ptr<ItemMgr>()> makeItemMgr;

@@ -48,4 +48,23 @@ std::vector<std::u16string> Read(HGLOBAL block) {
   return paths;
 }
 
+bool ReadFrameworkList(const LXOutsideDropData& block, std::vector<std::u16string>* paths) {
+  paths->clear();
+  if (block.kind != LXDROP_FILELIST || block.paths == nullptr || block.pathChars < 0 || block.dataObjectOrCount < 0) {
+    return false;
+  }
+  const size_t chars = static_cast<size_t>(block.pathChars);
+  std::vector<std::u16string> read;
+  size_t at = 0;
+  for (LXWORD i = 0; i < block.dataObjectOrCount; ++i) {
+    size_t end = at;
+    while (end < chars && block.paths[end] != u'\0') ++end;
+    if (end >= chars) return false;
+    read.emplace_back(block.paths + at, end - at);
+    at = end + 1;
+  }
+  *paths = std::move(read);
+  return true;
+}
+
 }  // namespace FileDropList

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "uikit/LXTypes.h"
 #include "winapi/memory.h"
 #include "winapi/ole.h"
 
@@ -26,5 +27,9 @@ SIZE_T ExactBytes(const std::u16string& list);
 HGLOBAL Build(const std::u16string& list, SIZE_T blockBytes);
 // The paths of a block, read no further than its size (DragQueryFileW).
 std::vector<std::u16string> Read(HGLOBAL block);
+// The paths of the framework's file list of an outside drop (kind 2), read
+// within its block; false, and nothing read, when the block is not one, its
+// count is negative, or a path it counts does not end inside it.
+bool ReadFrameworkList(const LXOutsideDropData& block, std::vector<std::u16string>* paths);
 
 }  // namespace FileDropList

@@ -80,6 +80,28 @@ bool ExistsAsKind(const std::u16string& path, bool folderWanted) {
   return ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folderWanted;
 }
 
+std::u16string WithoutTrailingSlash(std::u16string path) {
+  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+  return path;
+}
+
+bool SamePath(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool IsSelfOrBelow(const std::u16string& path, const std::u16string& root) {
+  if (SamePath(path, root)) return true;
+  return path.size() > root.size() && (path[root.size()] == u'\\' || path[root.size()] == u'/') &&
+         SamePath(path.substr(0, root.size()), root);
+}
+
 }  // namespace FileOp
 
 int DeleteFile2RecycleWithTip(const std::u16string& pathList) {

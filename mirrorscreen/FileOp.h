@@ -33,6 +33,11 @@ std::u16string FileNameOf(const std::u16string& path);
 bool PathExists(const std::u16string& path);
 // The path exists and is a folder exactly when a folder is wanted.
 bool ExistsAsKind(const std::u16string& path, bool folderWanted);
+std::u16string WithoutTrailingSlash(std::u16string path);
+// Case-blind, as the file system compares.
+bool SamePath(const std::u16string& a, const std::u16string& b);
+// path is root itself or lies below it (paths without a trailing slash).
+bool IsSelfOrBelow(const std::u16string& path, const std::u16string& root);
 
 }  // namespace FileOp
 

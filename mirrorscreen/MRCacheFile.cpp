@@ -44,9 +44,62 @@ void ReadItems(json_object* list, std::vector<MRCacheItem>* items) {
   }
 }
 
-json_object* NewString(const std::u16string& text) {
-  const std::string utf8 = WideToUtf8(text);
-  return json_object_new_string_len(utf8.data(), static_cast<int>(utf8.size()));
+// A JSON string of the text's UTF-8 (up to its first null, a lone surrogate
+// as U+FFFD, as WideToUtf8 gives it), escaped as json-c escapes.
+void AppendString(const std::u16string& text, std::string* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out->push_back('"');
+  const size_t size = text.size();
+  for (size_t i = 0; i < size && text[i] != u'\0'; ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      switch (c) {
+        case '\b': *out += "\\b"; break;
+        case '\n': *out += "\\n"; break;
+        case '\r': *out += "\\r"; break;
+        case '\t': *out += "\\t"; break;
+        case '\f': *out += "\\f"; break;
+        case '"': *out += "\\\""; break;
+        case '\\': *out += "\\\\"; break;
+        case '/': *out += "\\/"; break;
+        default:
+          if (c < 0x20) {
+            *out += "\\u00";
+            out->push_back(kHex[c >> 4]);
+            out->push_back(kHex[c & 0xF]);
+          } else {
+            out->push_back(static_cast<char>(c));
+          }
+      }
+    } else if (c < 0x800) {
+      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  out->push_back('"');
+}
+
+void AppendMember(const char* key, int32_t value, std::string* out) {
+  out->push_back(',');
+  out->push_back('"');
+  *out += key;
+  *out += "\":";
+  *out += std::to_string(value);
 }
 
 bool PathExists(const std::u16string& path) {
@@ -113,31 +166,39 @@ MRCacheParse MRCacheFile::Parse(const std::string& bytes, MRCacheLayout* layout)
 }
 
 std::string MRCacheFile::Serialize(const MRCacheLayout& layout) {
-  json_object* root = json_object_new_array();
-  if (root == nullptr) return {};
+  // Written straight, in the plain form json-c gives (members in order, no
+  // spaces, "/" escaped): a drop saves 5,000 items within the frame.
+  std::string out;
+  size_t items = 0;
+  for (const MRCacheElement& element : layout.elements) items += element.items.size();
+  out.reserve(128 * layout.elements.size() + 160 * items + 2);
+  out.push_back('[');
+  bool firstElement = true;
   for (const MRCacheElement& element : layout.elements) {
-    json_object* object = json_object_new_object();
-    json_object_object_add(object, "title", NewString(element.title));
-    json_object_object_add(object, "left", json_object_new_int(element.left));
-    json_object_object_add(object, "right", json_object_new_int(element.right));
-    json_object_object_add(object, "top", json_object_new_int(element.top));
-    json_object_object_add(object, "buttom", json_object_new_int(element.bottom));
-    if (element.position != 0) json_object_object_add(object, "foldflag", json_object_new_int(element.folded ? 1 : 0));
-    json_object* items = json_object_new_array_ext(static_cast<int>(element.items.size()));
+    if (!firstElement) out.push_back(',');
+    firstElement = false;
+    out += "{\"title\":";
+    AppendString(element.title, &out);
+    AppendMember("left", element.left, &out);
+    AppendMember("right", element.right, &out);
+    AppendMember("top", element.top, &out);
+    AppendMember("buttom", element.bottom, &out);
+    if (element.position != 0) AppendMember("foldflag", element.folded ? 1 : 0, &out);
+    out += ",\"applist\":[";
+    bool firstItem = true;
     for (const MRCacheItem& item : element.items) {
-      json_object* entry = json_object_new_object();
-      json_object_object_add(entry, "name", NewString(item.name));
-      json_object_object_add(entry, "path", NewString(item.path));
-      json_object_object_add(entry, "type", json_object_new_int(static_cast<int32_t>(item.type)));
-      json_object_array_add(items, entry);
+      if (!firstItem) out.push_back(',');
+      firstItem = false;
+      out += "{\"name\":";
+      AppendString(item.name, &out);
+      out += ",\"path\":";
+      AppendString(item.path, &out);
+      AppendMember("type", static_cast<int32_t>(item.type), &out);
+      out.push_back('}');
     }
-    json_object_object_add(object, "applist", items);
-    json_object_array_add(root, object);
+    out += "]}";
   }
-  size_t length = 0;
-  const char* text = json_object_to_json_string_length(root, JSON_C_TO_STRING_PLAIN, &length);
-  std::string out = text != nullptr ? std::string(text, length) : std::string();
-  json_object_put(root);
+  out.push_back(']');
   return out;
 }
 

@@ -57,6 +57,13 @@ STDMETHODIMP MRItemListCtrl::OnDestroy() {
   // A reopen still pending finds nothing to open.
   m_reopen.Cancel(0);
   m_renameItem.Release();
+  // A drag that began here ends with the list.
+  if (MirrorDragSelection* record = Model()->GetDragSelection();
+      record != nullptr && record->list == static_cast<IItemListCtrl*>(this)) {
+    Model()->ClearDragSelection();
+  }
+  ReleaseDropTarget();
+  m_dimmedCells.clear();
   CloseIllegalCharTip();
   m_balloon.Release();
   if (m_listenerAttached && m_renameEdit) {

@@ -9,16 +9,24 @@
 // name, and a new item (the edit opened with the rename-pending flag clear)
 // loses its cell and record and nothing is created.
 //
+// Drag and drop (MRItemListCtrlDrag.cpp): a drag that starts here leaves its
+// record in the model, and a drop is one of mirror items only while the model
+// holds that record; the message's data words are never read for it. Files
+// another program drops go into the user's desktop folder; a drag that leaves
+// the screen offers the dragged files (never the special items).
+//
 // UI thread only. Records are read as copies under the model's lock.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "itemgrid/ItemListCtrl.h"
 #include "uikit/LXObjects.h"
 #include "mirrorscreen/DesktopItemInfo.h"
 
 class FencesData;
+struct MirrorDragSelection;
 
 class ATL_NO_VTABLE MRItemListCtrl : public ItemListCtrl {
  public:
@@ -40,6 +48,25 @@ class ATL_NO_VTABLE MRItemListCtrl : public ItemListCtrl {
   HRESULT OnItemClick(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnRenameKey(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnRenameDone(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+
+  // ---- drag and drop
+  // A resting pointer makes the cell under it the drop target after this long.
+  static constexpr DWORD kHoverMs = 50;
+  static constexpr LONG kDraggedAlpha = 100;
+
+  STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
+                             LXWORD reserved) override;
+  HRESULT OnDragQuery(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+  HRESULT OnBeginDrag(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+  HRESULT OnDragOver(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+  HRESULT OnDragLeave(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+  HRESULT OnEndDrag(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+  HRESULT OnDrop(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+  // The drag leaves the screen (framework message 604): word 4 out the data
+  // object of the dragged files, word 5 out the drop source.
+  HRESULT PrepareDragData(LXMessage* message);
+  // The cell highlighted as the drop target, null when none.
+  IOrvixItem* GetDropTarget() const { return m_dropTarget; }
 
   // The cell under a screen point: true when the point lies on a cell, whose
   // id and cell (with a reference) are handed out; else id -1 and no cell.
@@ -76,7 +103,28 @@ class ATL_NO_VTABLE MRItemListCtrl : public ItemListCtrl {
   // The commit proper; the edit's typed text, the cell and its record.
   void CommitRename(IOrvixItem* cell, const DesktopItemInfo& item, const std::u16string& typed);
 
+  // The selected cells of every joined list.
+  OrvixItemVector DraggedCells() const;
+  bool IsDraggedCell(IOrvixItem* cell);
+  void ReleaseDropTarget();
+  // What the end of a drag that began here does; a second call finds the
+  // record gone and only takes the picture down.
+  void FinishMirrorDrag();
+  void DropMirrorItems(const MirrorDragSelection& record, POINT point);
+  void RearrangeDropped(const MirrorDragSelection& record, const std::vector<UINT32>& ids, UINT32 beforeId);
+  // A drop onto the Recycle Bin or a folder while the mirror tip is pending
+  // shows the tip only; true when it did.
+  bool ShowPendingTip();
+
   FencesData* m_model = nullptr;
+  ATL::CComPtr<IOrvixItem> m_dropTarget;
+  // The cells drawn dimmed by the drag that began here: a drop may take
+  // them out of the selection (and bring them back into a list) before the end.
+  std::vector<ATL::CComPtr<IOrvixItem>> m_dimmedCells;
+  // The cell the hover timing runs for.
+  ATL::CComPtr<IOrvixItem> m_hoverCell;
+  DWORD m_hoverTick = 0;
+  bool m_hoverRunning = false;
   int m_renamePending = 0;
   DWORD m_lastClickTick = 0;
   bool m_renameCancelled = false;

@@ -17,30 +17,6 @@ void Warn(LPCWSTR text, const std::u16string& path) {
   LogWrite(u"file", __LINE__, u"func", 3, u"MirrorScreen", u"%s: %s", text, path.c_str());
 }
 
-std::u16string WithoutTrailingSlash(std::u16string path) {
-  while (!path.empty() && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
-  return path;
-}
-
-// Case-blind, as the file system compares.
-bool SamePath(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// folder is source itself or lies below it.
-bool IsSelfOrBelow(const std::u16string& folder, const std::u16string& source) {
-  if (SamePath(folder, source)) return true;
-  return folder.size() > source.size() && (folder[source.size()] == u'\\' || folder[source.size()] == u'/') &&
-         SamePath(folder.substr(0, source.size()), source);
-}
-
 }  // namespace
 
 CMRItemListCtrlLogic::CMRItemListCtrlLogic(FencesData* model) : m_model(model) {}
@@ -136,12 +112,12 @@ void CMRItemListCtrlLogic::MoveDroppedItemsIntoFolder(SelectSet* source, IOrvixI
   ItemInfo folderInfo;
   m_itemMgr->GetItemInfo(targetId, &folderInfo);
   if (folderInfo.name.IsEmpty() || folderInfo.path.IsEmpty()) return;
-  const std::u16string folder = WithoutTrailingSlash(std::u16string(folderInfo.path.GetString()));
+  const std::u16string folder = FileOp::WithoutTrailingSlash(std::u16string(folderInfo.path.GetString()));
   for (IOrvixItem* cell : JointCells(source)) {
     DesktopItemInfo item;
     if (!ReadItem(cell, &item) || item.type == kSpecial || item.wsFullPath.empty()) continue;
-    const std::u16string from = WithoutTrailingSlash(item.wsFullPath);
-    if (IsSelfOrBelow(folder, from)) {
+    const std::u16string from = FileOp::WithoutTrailingSlash(item.wsFullPath);
+    if (FileOp::IsSelfOrBelow(folder, from)) {
       Warn(u"not moved into itself", from);
       continue;
     }

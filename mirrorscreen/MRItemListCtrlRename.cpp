@@ -55,6 +55,16 @@ void Box(HWND owner, LPCWSTR textKey, UINT type) {
 
 }  // namespace
 
+bool MRItemListCtrl::ShowPendingTip() {
+  FencesData* model = Model();
+  if (!model->GetTipsState()) return false;
+  HWND hwnd = nullptr;
+  (void)GetWindowHandle(&hwnd);
+  Box(hwnd, u"MIRROR_SCREEN_TIPS_MESSAGE", kInformation);
+  model->ClearTipsState();
+  return true;
+}
+
 bool MRItemListCtrl::IsRenameEditShown() {
   if (!m_renameFrame) return false;
   BOOL hidden = TRUE;
@@ -63,14 +73,7 @@ bool MRItemListCtrl::IsRenameEditShown() {
 
 void MRItemListCtrl::BeginRename(IOrvixItem* cell, BSTR text) {
   if (cell == nullptr) return;
-  FencesData* model = Model();
-  if (model->GetTipsState() && m_renamePending != 0) {
-    HWND hwnd = nullptr;
-    (void)GetWindowHandle(&hwnd);
-    Box(hwnd, u"MIRROR_SCREEN_TIPS_MESSAGE", kInformation);
-    model->ClearTipsState();
-    return;
-  }
+  if (m_renamePending != 0 && ShowPendingTip()) return;
   (void)CreateRenameEdit(cell, text != nullptr ? std::u16string(text) : std::u16string());
 }
 

@@ -49,6 +49,8 @@
 #include "winapi/input.h"
 #include "core/SingletonRegistry.h"
 #include "frame/SwitchAnimation.h"
+#include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/FencesFrame.h"
 #include "pixmill/pixmill.h"
 #include "pixmill/pixmill_sim.h"
 #include "testbed/PlatformRoot.h"
@@ -364,6 +366,45 @@ void TakeNamed(const fs::path& out, const char* file) {
   }
 }
 
+// The mirror screen's fences in their three looks: the first folded, the
+// second with its title hidden away from the pointer, the third with its
+// title bar held by its open settings menu. They look as before once the
+// picture is taken.
+bool PictureMirrorFences(const fs::path& out) {
+  FencesData* model = FencesData::GetInstance();
+  std::vector<FencesFrame*> frames;
+  for (auto& [id, fence] : model->GetFenceMap()) {
+    if (fence.frame) frames.push_back(static_cast<FencesFrame*>(fence.frame.p));
+  }
+  if (frames.size() < 3 || frames[2]->ToolButton() == nullptr) {
+    std::fprintf(stderr, "pandrel-tour: the mirror screen has %zu fence frames\n", frames.size());
+    return false;
+  }
+  frames[0]->Fold(TRUE);
+  model->SetHideTitle(true);
+  NextInput();
+  // The mirror screen lies under the Windows desktop's icon list, out of the
+  // pointer's reach here: the fence shows its title bar as on hover and the
+  // settings button is clicked through its own click event.
+  (void)frames[2]->SetTitleHidden(FALSE);
+  (void)frames[2]->ToolButton()->SetHidden(FALSE);
+  CComQIPtr<ILXEventSupporter> tool(frames[2]->ToolButton());
+  if (tool) (void)tool->FireEvent(LXE_CLICK, nullptr);
+  NextInput();
+  const bool open = sim::uikit::IsMenuOpen();
+  if (open) {
+    TakeNamed(out, "tour-mirror-fences.png");
+  } else {
+    std::fprintf(stderr, "pandrel-tour: the fence's settings menu did not open\n");
+  }
+  sim::uikit::DismissMenus();
+  (void)frames[2]->ToolButton()->SetHidden(TRUE);
+  model->SetHideTitle(false);
+  frames[0]->Fold(FALSE);
+  NextInput();
+  return open;
+}
+
 // The applications the search box finds: "记事本" and "Jishi Notes" match
 // "jishi" by spelling and by name, the other two do not.
 struct SearchApp {
@@ -475,6 +516,7 @@ int Run(const Options& options) {
       }
       NextInput();
       pictures.Take("mirror-screen");
+      failures += PictureMirrorFences(options.out) ? 0 : 1;
 
       pictures.TakeMidway("mirror-to-app-screen");
       std::printf("pandrel-tour: ODSetDesktopPage(2) returned %d\n", ODSetDesktopPage(2));

@@ -49,6 +49,27 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_EQ(sim::pixmill::TexturePixel(desktop, 1900, 600), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 5, 1075), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
+  // The three default fences stand on it: each title bar darkens the
+  // wallpaper well below its colour just above the fence.
+  struct TitleBar {
+    int x, top;
+  };
+  for (const TitleBar bar : {TitleBar{130, 180}, TitleBar{455, 180}, TitleBar{455, 478}}) {
+    SCOPED_TRACE(bar.top);
+    const uint32_t above = (sim::pixmill::TexturePixel(mirror, bar.x, bar.top - 10) >> 8) & 0xFF;
+    const uint32_t title = (sim::pixmill::TexturePixel(mirror, bar.x, bar.top + 12) >> 8) & 0xFF;
+    EXPECT_LT(title + 30, above);
+  }
+  // The fences' looks: the first folded leaves the wallpaper under its
+  // title bar, the second's hidden title bar leaves it above its box, the
+  // third's title bar stays.
+  HTEXTURE looks = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-fences.png");
+  ASSERT_NE(looks, nullptr) << output;
+  const auto green = [](HTEXTURE picture, int x, int y) { return (sim::pixmill::TexturePixel(picture, x, y) >> 8) & 0xFF; };
+  EXPECT_GT(green(looks, 130, 300), green(mirror, 130, 300) + 30);
+  EXPECT_GT(green(looks, 455, 192), green(mirror, 455, 192) + 30);
+  EXPECT_LT(green(looks, 455, 490) + 30, green(looks, 455, 468));
+  (void)DeleteTexture(looks);
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
   for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-app-screen-category-mode.png",

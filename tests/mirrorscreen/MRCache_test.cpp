@@ -166,6 +166,32 @@ TEST_F(MRCacheTest, NonAsciiNamesAndPathsRoundTrip) {
   EXPECT_EQ(path, info.wsFullPath);
 }
 
+// The text written, to the byte: plain JSON in the order of the members, the
+// characters JSON escapes escaped ("/" too), UTF-8 for the rest, a lone
+// surrogate as U+FFFD and a name cut at a null character.
+TEST_F(MRCacheTest, TheLayoutIsWrittenAsPlainJsonToTheByte) {
+  MRCacheLayout layout;
+  MRCacheElement desktop;
+  desktop.title = std::u16string(u"a\"b\\c/d\te\x01\b\f\n\r\x1f") + u"中";
+  desktop.left = -1;
+  desktop.top = 3;
+  desktop.right = 2;
+  desktop.bottom = 4;
+  desktop.items = {{std::u16string(u"x") + char16_t(0xD800) + u"y", u"C:\\p\U0001F600", 4},
+                   {std::u16string(u"n\0rest", 6), u"q", 0}};
+  MRCacheElement fence;
+  fence.position = 1;
+  fence.folded = true;
+  layout.elements = {desktop, fence};
+  EXPECT_EQ(
+      "[{\"title\":\"a\\\"b\\\\c\\/d\\te\\u0001\\b\\f\\n\\r\\u001f\xE4\xB8\xAD\",\"left\":-1,\"right\":2,"
+      "\"top\":3,\"buttom\":4,\"applist\":[{\"name\":\"x\xEF\xBF\xBDy\",\"path\":\"C:\\\\p\xF0\x9F\x98\x80\","
+      "\"type\":4},{\"name\":\"n\",\"path\":\"q\",\"type\":0}]},{\"title\":\"\",\"left\":0,\"right\":0,"
+      "\"top\":0,\"buttom\":0,\"foldflag\":1,\"applist\":[]}]",
+      MRCacheFile::Serialize(layout));
+  EXPECT_EQ("[]", MRCacheFile::Serialize(MRCacheLayout{}));
+}
+
 TEST_F(MRCacheTest, WithEveryListEmptyNothingIsWritten) {
   WriteHost(CacheFile(), "[]");
   model->Init();

@@ -15,6 +15,7 @@
 #include "pairvault/pairvault_sim.h"
 #include "pixmill/pixmill_sim.h"
 #include "prefsync/prefsync_sim.h"
+#include "presence/presence_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "shellaid/shellaid_sim.h"
 #include "svcengine/svcengine_sim.h"
@@ -69,6 +70,7 @@ void ResetModules() {
   sim::pixmill::Reset();
   sim::datahub::Reset();
   sim::prefsync::Reset();
+  sim::presence::Reset();
   sim::svcengine::Reset();
   sim::orvixcore::Reset();
   sim::sharebroker::Reset();

@@ -28,6 +28,15 @@ struct State {
   bool lastWasDouble = false;
   POINT cursor{};
   std::u16string cursorName = u"arrow";
+  // The frame being sized by its edge, from the press to the release.
+  struct Sizing {
+    WeakElement frame;
+    LXWORD edges = 0;
+    POINT start{};
+    RECT startRect{};  // in the parent's client coordinates
+    SIZE minimum{1, 1};
+    RECT rect{};
+  } sizing;
 };
 
 State& S() {
@@ -199,6 +208,78 @@ bool Hooked(UINT message, POINT point, DWORD keys) {
   return winapi::internal::TakeDragInput(message, point, keys, 0);
 }
 
+// The edges of a sizing frame that a press at point holds: the nearest
+// ancestor of hit (or hit) with sizing on whose border the point is on.
+ElementCore* SizingFrameAt(ElementCore* hit, POINT point, LXWORD* edges) {
+  for (ElementCore* e = hit; e != nullptr && !e->IsWindowKind(); e = e->Parent()) {
+    if (e->Option(LXOPTION_SIZING) == 0) continue;
+    const RECT r = e->ScreenRect();
+    LXWORD held = 0;
+    if (point.x < r.left + LXSIZING_BORDER) held |= LXSIZING_LEFT;
+    if (point.x >= r.right - LXSIZING_BORDER) held |= LXSIZING_RIGHT;
+    if (point.y < r.top + LXSIZING_BORDER) held |= LXSIZING_TOP;
+    if (point.y >= r.bottom - LXSIZING_BORDER) held |= LXSIZING_BOTTOM;
+    if (held == 0) continue;
+    *edges = held;
+    return e;
+  }
+  return nullptr;
+}
+
+std::u16string SizingCursor(LXWORD edges) {
+  const bool across = (edges & (LXSIZING_LEFT | LXSIZING_RIGHT)) != 0;
+  const bool along = (edges & (LXSIZING_TOP | LXSIZING_BOTTOM)) != 0;
+  if (across && along) {
+    const bool falling = ((edges & LXSIZING_LEFT) != 0) == ((edges & LXSIZING_TOP) != 0);
+    return falling ? u"sizeNWSE" : u"sizeNESW";
+  }
+  return across ? u"sizeWE" : u"sizeNS";
+}
+
+// Raises one sizing message on the frame and takes its answer.
+void SendSizing(ElementCore* frame, UINT id, POINT point) {
+  State::Sizing& z = S().sizing;
+  LXMessage m = MouseMessage(id, point, MK_LBUTTON);
+  m.words[LXSIZING_WORD_EDGES] = z.edges;
+  m.words[LXSIZING_WORD_WIDTH] = z.rect.right - z.rect.left;
+  m.words[LXSIZING_WORD_HEIGHT] = z.rect.bottom - z.rect.top;
+  frame->RaiseMessage(m);
+  if (m.words[LXSIZING_WORD_ANSWERED] == 1) {
+    z.minimum.cx = std::max<LONG>(1, static_cast<LONG>(m.words[LXSIZING_WORD_MINWIDTH]));
+    z.minimum.cy = std::max<LONG>(1, static_cast<LONG>(m.words[LXSIZING_WORD_MINHEIGHT]));
+  }
+}
+
+// The rectangle the held edges give at point, no smaller than the minimum.
+RECT SizedRect(POINT point) {
+  const State::Sizing& z = S().sizing;
+  const LONG dx = point.x - z.start.x;
+  const LONG dy = point.y - z.start.y;
+  RECT r = z.startRect;
+  if (z.edges & LXSIZING_LEFT) r.left = std::min(r.left + dx, r.right - z.minimum.cx);
+  if (z.edges & LXSIZING_RIGHT) r.right = std::max(r.right + dx, r.left + z.minimum.cx);
+  if (z.edges & LXSIZING_TOP) r.top = std::min(r.top + dy, r.bottom - z.minimum.cy);
+  if (z.edges & LXSIZING_BOTTOM) r.bottom = std::max(r.bottom + dy, r.top + z.minimum.cy);
+  return r;
+}
+
+bool StartSizing(ElementCore* hit, POINT point) {
+  LXWORD edges = 0;
+  ElementCore* frame = SizingFrameAt(hit, point, &edges);
+  if (frame == nullptr) return false;
+  State& s = S();
+  s.sizing = State::Sizing{};
+  s.sizing.frame = frame->Weak();
+  s.sizing.edges = edges;
+  s.sizing.start = point;
+  s.sizing.startRect = frame->Rect();
+  s.sizing.rect = s.sizing.startRect;
+  s.cursorName = SizingCursor(edges);
+  ComPtr<ILXElement> keep(frame->PublicFace());
+  SendSizing(frame, LXM_SIZESTART, point);
+  return true;
+}
+
 }  // namespace
 
 ElementCore* RootAtPoint(POINT point) { return RootAt(point); }
@@ -211,6 +292,15 @@ bool MouseMove(POINT point, DWORD keys) {
   // A held button shows in the move's button flags, as on Windows.
   if (s.pressed[0]) keys |= MK_LBUTTON;
   if (s.pressed[1]) keys |= MK_RBUTTON;
+  if (ElementCore* sized = s.sizing.frame.Get()) {
+    ComPtr<ILXElement> keep(sized->PublicFace());
+    s.sizing.rect = SizedRect(point);
+    SendSizing(sized, LXM_SIZETRACK, point);
+    s.sizing.rect = SizedRect(point);
+    s.cursorName = SizingCursor(s.sizing.edges);
+    if (!sized->IsDestroyed()) sized->SetRect(s.sizing.rect);
+    return true;
+  }
   if (drag::OnMove(point, keys)) {
     // The drag took the press over.
     s.pressed[0].Reset();
@@ -260,6 +350,7 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
   ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
   UpdateHover(hit, point, keys);
   if (hit == nullptr || hit->IsDestroyed()) return true;
+  if (button == Button::Left && StartSizing(hit, point)) return true;
   s.pressed[Index(button)] = hit->Weak();
   if (button == Button::Left) {
     drag::OnLeftDown(hit, point);
@@ -275,6 +366,17 @@ bool MouseUp(POINT point, Button button, DWORD keys) {
   Track(point);
   winapi::internal::SetKeyState(button == Button::Left ? VK_LBUTTON : VK_RBUTTON, false);
   if (Hooked(button == Button::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point, keys)) return false;
+  if (button == Button::Left && S().sizing.frame) {
+    State::Sizing& z = S().sizing;
+    ElementCore* sized = z.frame.Get();
+    ComPtr<ILXElement> keep(sized->PublicFace());
+    z.rect = SizedRect(point);
+    if (!sized->IsDestroyed()) sized->SetRect(z.rect);
+    if (!sized->IsDestroyed()) SendSizing(sized, LXM_SIZEEND, point);
+    z = State::Sizing{};
+    S().cursorName = ResolveCursor(sized);
+    return true;
+  }
   if (button == Button::Left && drag::OnLeftUp(point, keys)) {
     S().pressed[0].Reset();
     ElementCore* root = RootAt(point);
@@ -388,6 +490,7 @@ void ForgetSubtree(ElementCore* core) {
                                [](const WeakElement& w) { return !w; }),
                 s.hover.end());
   DropPressesIn(core);
+  if (InSubtree(core, s.sizing.frame.Get())) s.sizing = State::Sizing{};
   if (InSubtree(core, s.lastClick.Get())) s.lastClick.Reset();
   if (ElementCore* root = core->WindowRoot()) {
     if (root->Window() && InSubtree(core, root->Window()->Focus().Get())) {

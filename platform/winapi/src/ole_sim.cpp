@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "winapi/clipboard.h"
 #include "winapi/dispatch.h"
 #include "winapi/memory.h"
 #include "winapi/ole_drag.h"
@@ -25,6 +26,7 @@ class RecordingTarget final : public ::winapi::internal::UnknownImpl<IDropTarget
   RecordingTarget(DWORD answer, std::shared_ptr<ForeignDropLog> log) : m_answer(answer), m_log(std::move(log)) {}
   STDMETHODIMP DragEnter(IDataObject*, DWORD keys, POINTL pt, DWORD* effect) override {
     m_log->calls.push_back(PointText("enter", pt));
+    m_log->enterEffects = *effect;
     m_log->lastKeys = keys;
     *effect &= m_answer;
     return S_OK;
@@ -43,11 +45,27 @@ class RecordingTarget final : public ::winapi::internal::UnknownImpl<IDropTarget
     m_log->calls.push_back(PointText("drop", pt));
     m_log->lastKeys = keys;
     m_log->files.clear();
+    m_log->dropEffects = *effect;
+    m_log->preferredEffect = 0;
+    m_log->fileListBytes = 0;
     ++m_log->drops;
+    static const UINT preferred = RegisterClipboardFormatW(u"Preferred DropEffect");
+    FORMATETC preferredFormat{static_cast<CLIPFORMAT>(preferred), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM preferredMedium{};
+    if (data != nullptr && SUCCEEDED(data->GetData(&preferredFormat, &preferredMedium))) {
+      if (GlobalSize(preferredMedium.hGlobal) >= sizeof(DWORD)) {
+        if (const auto* value = static_cast<const DWORD*>(GlobalLock(preferredMedium.hGlobal))) {
+          m_log->preferredEffect = *value;
+          GlobalUnlock(preferredMedium.hGlobal);
+        }
+      }
+      ReleaseStgMedium(&preferredMedium);
+    }
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
     if (data != nullptr && SUCCEEDED(data->GetData(&format, &medium))) {
       auto drop = static_cast<HDROP>(medium.hGlobal);
+      m_log->fileListBytes = GlobalSize(medium.hGlobal);
       const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
       for (UINT i = 0; i < count; ++i) {
         std::u16string name(DragQueryFileW(drop, i, nullptr, 0) + 1, u'\0');
@@ -65,21 +83,45 @@ class RecordingTarget final : public ::winapi::internal::UnknownImpl<IDropTarget
   std::shared_ptr<ForeignDropLog> m_log;
 };
 
+std::atomic<size_t> g_mediumReleases{0};
+
+// The release object of a medium that stays its source's.
+class CountingRelease final : public ::winapi::internal::UnknownImpl<IUnknown> {
+ public:
+  STDMETHODIMP_(ULONG) Release() override {
+    ++g_mediumReleases;
+    return UnknownImpl<IUnknown>::Release();
+  }
+
+ private:
+  ~CountingRelease() override = default;
+};
+
 class FileListData final : public ::winapi::internal::UnknownImpl<IDataObject> {
  public:
-  explicit FileListData(HGLOBAL files) : m_files(files) {}
+  FileListData(HGLOBAL files, HGLOBAL frameworkList, bool releaseObject)
+      : m_files(files), m_frameworkList(frameworkList), m_releaseObject(releaseObject) {}
   STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
     if (format == nullptr || medium == nullptr) return E_INVALIDARG;
     if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
     medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = OleDuplicateData(m_files, CF_HDROP, GMEM_MOVEABLE);
     medium->pUnkForRelease = nullptr;
+    if (format->cfFormat != CF_HDROP) {
+      medium->hGlobal = OleDuplicateData(m_frameworkList, format->cfFormat, GMEM_MOVEABLE);
+    } else if (m_releaseObject) {
+      medium->hGlobal = m_files;
+      medium->pUnkForRelease = new CountingRelease();
+    } else {
+      medium->hGlobal = OleDuplicateData(m_files, CF_HDROP, GMEM_MOVEABLE);
+    }
     return medium->hGlobal ? S_OK : E_OUTOFMEMORY;
   }
   STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
   STDMETHODIMP QueryGetData(FORMATETC* format) override {
     if (format == nullptr) return E_INVALIDARG;
-    if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
+    static const UINT frameworkFormat = RegisterClipboardFormatW(u"LXFileList");
+    const bool known = format->cfFormat == CF_HDROP || (m_frameworkList && format->cfFormat == frameworkFormat);
+    if (!known) return DV_E_FORMATETC;
     return (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
   }
   STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
@@ -93,9 +135,30 @@ class FileListData final : public ::winapi::internal::UnknownImpl<IDataObject> {
   STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
  private:
-  ~FileListData() override { GlobalFree(m_files); }
+  ~FileListData() override {
+    GlobalFree(m_files);
+    if (m_frameworkList) GlobalFree(m_frameworkList);
+  }
   HGLOBAL m_files;
+  HGLOBAL m_frameworkList;
+  bool m_releaseObject;
 };
+
+HGLOBAL MakeFrameworkList(const std::vector<std::u16string>& paths, int statedCount) {
+  std::u16string chars;
+  for (const auto& p : paths) {
+    chars += p;
+    chars.push_back(u'\0');
+  }
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD) + chars.size() * sizeof(char16_t));
+  auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+  if (bytes == nullptr) return block;
+  const DWORD count = statedCount >= 0 ? static_cast<DWORD>(statedCount) : static_cast<DWORD>(paths.size());
+  std::memcpy(bytes, &count, sizeof(count));
+  if (!chars.empty()) std::memcpy(bytes + sizeof(DWORD), chars.data(), chars.size() * sizeof(char16_t));
+  GlobalUnlock(block);
+  return block;
+}
 
 struct Foreign {
   std::mutex mutex;
@@ -166,7 +229,20 @@ HGLOBAL MakeFileList(const std::vector<std::u16string>& paths) {
 
 DWORD ForeignDragFiles(const std::vector<std::u16string>& paths, POINT from, POINT to, DWORD okEffects,
                        bool drop) {
-  IDataObject* data = new FileListData(MakeFileList(paths));
+  ForeignDragOptions options;
+  options.okEffects = okEffects;
+  options.drop = drop;
+  return ForeignDrag(paths, from, to, options);
+}
+
+size_t ForeignMediumReleases() { return g_mediumReleases; }
+
+DWORD ForeignDrag(const std::vector<std::u16string>& paths, POINT from, POINT to, const ForeignDragOptions& options) {
+  const DWORD okEffects = options.okEffects;
+  const bool drop = options.drop;
+  IDataObject* data = new FileListData(MakeFileList(paths),
+                                       options.frameworkFileList ? MakeFrameworkList(paths, options.statedCount) : nullptr,
+                                       options.releaseObject);
   IDropTarget* current = nullptr;
   DWORD effect = DROPEFFECT_NONE;
   for (POINT point : {from, to}) {

@@ -43,6 +43,10 @@ struct BoxState {
   std::mutex mutex;
   std::vector<FileOpAnswer> script;
   std::vector<sim::winapi::FileOpBoxRecord> shown;
+  // The injected failure: the failNth-th file a copy or move writes fails.
+  size_t failNth = 0;
+  DWORD failError = 0;
+  size_t written = 0;
 };
 
 BoxState& Boxes() {
@@ -55,6 +59,8 @@ BoxState& Boxes() {
     std::lock_guard lock(Boxes().mutex);
     Boxes().script.clear();
     Boxes().shown.clear();
+    Boxes().failNth = 0;
+    Boxes().written = 0;
   });
   return true;
 }();
@@ -147,10 +153,22 @@ DWORD DeleteExisting(const std::u16string& path) {
   return DeleteOneFile(path, attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes);
 }
 
+// The failure a test injected for the next file written, ERROR_SUCCESS
+// without one.
+DWORD InjectedFailure() {
+  std::lock_guard lock(Boxes().mutex);
+  BoxState& state = Boxes();
+  if (state.failNth == 0) return ERROR_SUCCESS;
+  return ++state.written == state.failNth ? state.failError : ERROR_SUCCESS;
+}
+
 // Copies a file or a folder tree; an existing target folder is merged into,
 // an existing target file replaced.
 DWORD CopyTree(const std::u16string& from, const std::u16string& to) {
-  if (!IsFolder(from)) return CopyFileW(from.c_str(), to.c_str(), FALSE) ? ERROR_SUCCESS : GetLastError();
+  if (!IsFolder(from)) {
+    if (const DWORD injected = InjectedFailure(); injected != ERROR_SUCCESS) return injected;
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) ? ERROR_SUCCESS : GetLastError();
+  }
   if (!IsFolder(to) && !CreateDirectoryW(to.c_str(), nullptr)) return GetLastError();
   for (const std::u16string& name : Children(from)) {
     const DWORD error = CopyTree(from + u"\\" + name, to + u"\\" + name);
@@ -161,6 +179,7 @@ DWORD CopyTree(const std::u16string& from, const std::u16string& to) {
 
 DWORD MoveTree(const std::u16string& from, const std::u16string& to) {
   if (DriveOf(from) == DriveOf(to) && !Exists(to)) {
+    if (const DWORD injected = InjectedFailure(); injected != ERROR_SUCCESS) return injected;
     return MoveFileExW(from.c_str(), to.c_str(), 0) ? ERROR_SUCCESS : GetLastError();
   }
   // Across drives (or onto an item that is kept, merged): a copy, then a delete.
@@ -424,6 +443,13 @@ std::vector<FileOpBoxRecord> FileOpBoxes() {
 void ClearFileOpBoxes() {
   std::lock_guard lock(Boxes().mutex);
   Boxes().shown.clear();
+}
+
+void FailFileOpItem(size_t nth, DWORD error) {
+  std::lock_guard lock(Boxes().mutex);
+  Boxes().failNth = nth;
+  Boxes().failError = error;
+  Boxes().written = 0;
 }
 
 namespace {

@@ -281,6 +281,45 @@ TEST_F(DragEngineTest, AnOutsideDropCarriesTheDataObjectOfTheFiles) {
   EXPECT_EQ((std::vector<std::u16string>{u"C:\\a.txt", u"D:\\b c.doc"}), files);
 }
 
+// A source that offers the framework's own file list reaches the elements as
+// a count and the characters of the paths, as the source stated them: over
+// and drop alike.
+TEST_F(DragEngineTest, TheFrameworksFileListArrivesAsACountAndThePaths) {
+  struct Row {
+    const char* name;
+    int statedCount;
+    LXWORD count;
+  };
+  const Row rows[] = {{"as many as the paths", -1, 2}, {"a count the paths do not hold", 5, 5}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<LXWORD> kinds;
+    LXWORD count = 0;
+    std::u16string chars;
+    CComPtr<Answerer> reader = Make<Answerer>();
+    reader->answer = [&](ILXElement*, LXMessage& m, BOOL*) {
+      if (m.words[LXDRAG_WORD_ORIGIN] != LXDRAG_ORIGIN_OUTSIDE) return;
+      const auto* block = reinterpret_cast<const LXOutsideDropData*>(m.words[LXDRAG_WORD_DATA]);
+      kinds.push_back(block->kind);
+      if (m.Id() != LXM_DROP || block->kind != LXDROP_FILELIST) return;
+      count = block->dataObjectOrCount;
+      chars.assign(block->paths, static_cast<size_t>(block->pathChars));
+    };
+    ATL::CComQIPtr<ILXMessageSupporter> target(Child(window, u"targetB"));
+    ASSERT_EQ(S_OK, target->AttachMessageListener(reader));
+    ASSERT_EQ(S_OK, As<ILXFrame>(stand)->SetHidden(TRUE));
+    sim::winapi::ForeignDragOptions options;
+    options.frameworkFileList = true;
+    options.statedCount = row.statedCount;
+    (void)sim::winapi::ForeignDrag({u"C:\\a.txt", u"D:\\b c.doc"}, kTargetB, kTargetB, options);
+    ASSERT_FALSE(kinds.empty());
+    for (LXWORD kind : kinds) EXPECT_EQ(LXDROP_FILELIST, kind);
+    EXPECT_EQ(row.count, count);
+    EXPECT_EQ(std::u16string(u"C:\\a.txt") + u'\0' + u"D:\\b c.doc" + u'\0', chars);
+    (void)target->RemoveMessageListener(reader);
+  }
+}
+
 // A drag that leaves every framework window goes on as an OLE drag with the
 // source's data object and drop source; the foreign window gets the files.
 TEST_F(DragEngineTest, ADragLeavingEveryWindowGoesOnAsAnOleDrag) {

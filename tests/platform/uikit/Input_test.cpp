@@ -300,5 +300,82 @@ TEST_F(InputTest, InjectedKeysStayDownForGetKeyStateUntilTheyComeUp) {
   EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
 }
 
+// Answers the sizing messages with a minimum size, as a sizing frame does.
+class MinimumSizer final : public ListenerBase<ILXMessageListener> {
+ public:
+  STDMETHODIMP OnMessageBefore(ILXElement*, LXMessage* message, BOOL*, LXWORD*, LXWORD, LXWORD) override {
+    if (message->Id() == LXM_SIZETRACK || message->Id() == LXM_SIZEEND) {
+      message->words[LXSIZING_WORD_MINWIDTH] = 60;
+      message->words[LXSIZING_WORD_MINHEIGHT] = 50;
+      message->words[LXSIZING_WORD_ANSWERED] = 1;
+    }
+    if (message->Id() >= LXM_SIZESTART && message->Id() <= LXM_SIZETRACK) {
+      edges.push_back(message->words[LXSIZING_WORD_EDGES]);
+    }
+    return S_OK;
+  }
+  STDMETHODIMP OnMessageAfter(ILXElement*, LXMessage*, BOOL*, LXWORD*, LXWORD, LXWORD) override { return S_OK; }
+  std::vector<LXWORD> edges;
+};
+
+// A frame with its sizing switch on is sized by a press near its edge: 401,
+// then 403 and the new size (1101) at each move, then 402; the press reaches
+// no element, and the answered minimum is kept. Without the switch the same
+// press is a press.
+TEST_F(InputTest, APressNearTheEdgeOfASizingFrameSizesIt) {
+  struct Row {
+    const char* name;
+    bool sizing;
+    POINT from;  // from the frame's top-left on the screen
+    POINT to;
+    RECT rect;   // in its parent
+    LXWORD edges;
+  };
+  // "deep" stands at 0, 100, 100, 200 of the panel.
+  const Row rows[] = {
+      {"the bottom-right corner, shrunk past the minimum", true, {99, 99}, {40, 30}, {0, 100, 60, 150},
+       LXSIZING_RIGHT | LXSIZING_BOTTOM},
+      {"the left edge", true, {1, 50}, {21, 50}, {20, 100, 100, 200}, LXSIZING_LEFT},
+      {"the switch off", false, {99, 99}, {40, 30}, {0, 100, 100, 200}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CComPtr<ILXElement> deep = Child(window, u"deep");
+    CComQIPtr<ILXFrame> frame(deep);
+    ASSERT_EQ(S_OK, frame->SetRect(RECT{0, 100, 100, 200}));
+    ASSERT_EQ(S_OK, frame->SetOption(LXOPTION_SIZING, row.sizing ? 1 : 0));
+    CComPtr<MinimumSizer> sizer = Make<MinimumSizer>();
+    ASSERT_EQ(S_OK, As<ILXMessageSupporter>(deep)->AttachMessageListener(sizer));
+    recorder->messages.clear();
+    const RECT at = ScreenRect(deep);
+    const POINT from{at.left + row.from.x, at.top + row.from.y};
+    const POINT to{at.left + row.to.x, at.top + row.to.y};
+    ASSERT_TRUE(sim::uikit::LeftDown(from));
+    ASSERT_TRUE(sim::uikit::MouseMove(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}));
+    ASSERT_TRUE(sim::uikit::MouseMove(to));
+    ASSERT_TRUE(sim::uikit::LeftUp(to));
+    RECT rect{};
+    ASSERT_EQ(S_OK, frame->GetRect(&rect));
+    EXPECT_EQ(row.rect.left, rect.left);
+    EXPECT_EQ(row.rect.top, rect.top);
+    EXPECT_EQ(row.rect.right, rect.right);
+    EXPECT_EQ(row.rect.bottom, rect.bottom);
+    std::vector<UINT> heard;
+    for (UINT id : recorder->Ids(u"deep")) {
+      if (id == LXM_SIZESTART || id == LXM_SIZETRACK || id == LXM_SIZEEND || id == LXM_SIZE || id == LXM_LBUTTONDOWN) {
+        heard.push_back(id);
+      }
+    }
+    if (row.sizing) {
+      EXPECT_EQ((std::vector<UINT>{LXM_SIZESTART, LXM_SIZETRACK, LXM_SIZE, LXM_SIZETRACK, LXM_SIZE, LXM_SIZEEND}), heard);
+      EXPECT_EQ(std::vector<LXWORD>(4, row.edges), sizer->edges);
+    } else {
+      EXPECT_EQ(std::vector<UINT>{LXM_LBUTTONDOWN}, heard);
+    }
+    ASSERT_EQ(S_OK, As<ILXMessageSupporter>(deep)->RemoveMessageListener(sizer));
+    AdvanceAndRun(1000);
+  }
+}
+
 }  // namespace
 }  // namespace uikit_test

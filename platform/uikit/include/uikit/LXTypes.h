@@ -54,6 +54,30 @@ inline constexpr UINT LXM_MOUSEWHEEL = 114;
 inline constexpr UINT LXM_CHAR = 201;
 inline constexpr UINT LXM_KEYDOWN = 203;
 inline constexpr UINT LXM_KEYUP = 204;
+// Frame sizing (a frame with option LXOPTION_SIZING on): a left press
+// within LXSIZING_BORDER pixels inside the frame's edge sizes the frame and
+// reaches no element. 401 at the press, 403 at each move, 402 at the
+// release, each raised on the frame: words 4, 5 the cursor, word 6 the
+// LXSIZING_* edges held, words 7, 8 the width and height the frame would
+// take. A handler of 403 or 402 answers a minimum size in words 9, 10 and
+// sets word 11 to 1; the framework keeps it. The frame takes its new
+// rectangle after each 403 and before 402 (message 1101 when its size
+// changed).
+inline constexpr UINT LXM_SIZESTART = 401;
+inline constexpr UINT LXM_SIZEEND = 402;
+inline constexpr UINT LXM_SIZETRACK = 403;
+inline constexpr DWORD LXOPTION_SIZING = 117;
+inline constexpr LONG LXSIZING_BORDER = 6;
+inline constexpr LXWORD LXSIZING_LEFT = 1;
+inline constexpr LXWORD LXSIZING_TOP = 2;
+inline constexpr LXWORD LXSIZING_RIGHT = 4;
+inline constexpr LXWORD LXSIZING_BOTTOM = 8;
+inline constexpr int LXSIZING_WORD_EDGES = 6;
+inline constexpr int LXSIZING_WORD_WIDTH = 7;
+inline constexpr int LXSIZING_WORD_HEIGHT = 8;
+inline constexpr int LXSIZING_WORD_MINWIDTH = 9;
+inline constexpr int LXSIZING_WORD_MINHEIGHT = 10;
+inline constexpr int LXSIZING_WORD_ANSWERED = 11;
 inline constexpr UINT LXM_DRAGBEGIN = 601;
 inline constexpr UINT LXM_DRAGEND = 602;
 inline constexpr UINT LXM_DRAGQUERY = 603;
@@ -101,14 +125,21 @@ inline constexpr LXWORD LXDRAG_ORIGIN_OUTSIDE = 1;
 inline constexpr LXWORD LXDRAG_KIND_OUTSIDE = 32;
 // The block of an outside drop, pointer-sized words: kind 1 with an
 // IDataObject (not referenced for the receiver), or kind 2 with a count of
-// wide paths.
+// wide paths as the source stated it and the paths one after another, each
+// ended by a zero character, in a block of pathChars characters. The
+// framework hands kind 2 when the source offers LXCF_FILELIST and passes the
+// count and the characters unchecked: receivers read within the block.
 inline constexpr LXWORD LXDROP_DATAOBJECT = 1;
 inline constexpr LXWORD LXDROP_FILELIST = 2;
 struct LXOutsideDropData {
   LXWORD kind;
   LXWORD dataObjectOrCount;
-  const WCHAR* const* paths;  // kind 2
+  const WCHAR* paths;  // kind 2
+  LXWORD pathChars;    // kind 2
 };
+// The clipboard format name of the framework's file list: a global block of
+// a 32-bit count followed by the zero-ended wide paths.
+inline constexpr WCHAR LXCF_FILELIST[] = u"LXFileList";
 
 // Event ids (ILXEventSupporter). Events bubble like messages; each listener
 // object hears one event once, at the nearest element it is registered on.

@@ -34,6 +34,10 @@ struct FileOpBoxRecord {
 void ScriptFileOpAnswers(std::vector<FileOpAnswer> answers);
 std::vector<FileOpBoxRecord> FileOpBoxes();
 void ClearFileOpBoxes();
+// From now on the nth file that a copy or move writes (1 the first; a same-
+// drive move of a whole item counts once) fails with error, as a full disk
+// or a file in use would; 0 switches it off.
+void FailFileOpItem(size_t nth, DWORD error);
 
 // One item of a recycle folder ("<drive>:\$Recycle.Bin\"): where it was and
 // where it is kept.

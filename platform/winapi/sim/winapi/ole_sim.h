@@ -17,6 +17,13 @@ struct ForeignDropLog {
   std::vector<std::u16string> files;
   DWORD lastKeys = 0;
   size_t drops = 0;
+  // The effects the source allowed at the last enter and at the last drop.
+  DWORD enterEffects = 0;
+  DWORD dropEffects = 0;
+  // The "Preferred DropEffect" of the last drop, 0 when it carried none.
+  DWORD preferredEffect = 0;
+  // The size of the last drop's CF_HDROP block, 0 when it carried none.
+  SIZE_T fileListBytes = 0;
 };
 
 // A visible top-level window of another program over rect with a drop
@@ -36,5 +43,24 @@ HGLOBAL MakeFileList(const std::vector<std::u16string>& paths);
 // no target or it refused).
 DWORD ForeignDragFiles(const std::vector<std::u16string>& paths, POINT from, POINT to,
                        DWORD okEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE, bool drop = true);
+
+// The forms another program's drag of files may take.
+struct ForeignDragOptions {
+  DWORD okEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  bool drop = true;
+  // Also offers the GUI framework's own file list (format "LXFileList": a
+  // 32-bit count, then the zero-ended paths), which the framework hands its
+  // elements as a count and the paths; statedCount, when set, is written in
+  // place of the number of paths.
+  bool frameworkFileList = false;
+  int statedCount = -1;
+  // The CF_HDROP medium is the source's own block with a release object
+  // (pUnkForRelease): ReleaseStgMedium releases the object and leaves the
+  // block, which the source frees when the drag is over.
+  bool releaseObject = false;
+};
+DWORD ForeignDrag(const std::vector<std::u16string>& paths, POINT from, POINT to, const ForeignDragOptions& options);
+// Releases of the release objects that foreign drags handed out.
+size_t ForeignMediumReleases();
 
 }  // namespace sim::winapi
