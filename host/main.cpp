@@ -26,6 +26,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whole lines on a pipe: the debugger output on stderr never splits one.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) return Usage();
   std::string command = argv[1];
   host::HostOptions options;

@@ -748,6 +748,8 @@ int Run(const Options& options) {
 }  // namespace tour
 
 int main(int argc, char** argv) {
+  // Whole lines on a pipe: the debugger output on stderr never splits one.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   tour::Options options;
   options.bin = fs::absolute(argv[0]).parent_path();
   for (int i = 1; i + 1 < argc; i += 2) {

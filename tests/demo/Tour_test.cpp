@@ -49,26 +49,26 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_EQ(sim::pixmill::TexturePixel(desktop, 1900, 600), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 5, 1075), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
-  // The three default fences stand on it: each title bar darkens the
-  // wallpaper well below its colour just above the fence.
-  struct TitleBar {
-    int x, top;
+  // The demo's cached layout puts its three fences down the right side (the
+  // third folded). Each title bar darkens the wallpaper well below its
+  // brightness just above the fence.
+  const auto light = [](HTEXTURE picture, int x, int y) {
+    const uint32_t pixel = sim::pixmill::TexturePixel(picture, x, y);
+    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
   };
-  for (const TitleBar bar : {TitleBar{130, 180}, TitleBar{455, 180}, TitleBar{455, 478}}) {
-    SCOPED_TRACE(bar.top);
-    const uint32_t above = (sim::pixmill::TexturePixel(mirror, bar.x, bar.top - 10) >> 8) & 0xFF;
-    const uint32_t title = (sim::pixmill::TexturePixel(mirror, bar.x, bar.top + 12) >> 8) & 0xFF;
-    EXPECT_LT(title + 30, above);
+  constexpr int kFenceX = 1800;
+  for (const int top : {110, 460, 799}) {
+    SCOPED_TRACE(top);
+    EXPECT_LT(light(mirror, kFenceX, top + 12) + 60, light(mirror, kFenceX, top - 10));
   }
   // The fences' looks: the first folded leaves the wallpaper under its
   // title bar, the second's hidden title bar leaves it above its box, the
   // third's title bar stays.
   HTEXTURE looks = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-fences.png");
   ASSERT_NE(looks, nullptr) << output;
-  const auto green = [](HTEXTURE picture, int x, int y) { return (sim::pixmill::TexturePixel(picture, x, y) >> 8) & 0xFF; };
-  EXPECT_GT(green(looks, 130, 300), green(mirror, 130, 300) + 30);
-  EXPECT_GT(green(looks, 455, 192), green(mirror, 455, 192) + 30);
-  EXPECT_LT(green(looks, 455, 490) + 30, green(looks, 455, 468));
+  EXPECT_GT(light(looks, kFenceX, 250), light(mirror, kFenceX, 250) + 60);
+  EXPECT_GT(light(looks, kFenceX, 472), light(mirror, kFenceX, 472) + 60);
+  EXPECT_LT(light(looks, kFenceX, 811) + 60, light(looks, kFenceX, 789));
   (void)DeleteTexture(looks);
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
