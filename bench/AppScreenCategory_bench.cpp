@@ -108,12 +108,8 @@ class CategoryBench {
   std::unique_ptr<CClassModeView> m_view;
 };
 
-std::unique_ptr<CategoryBench> g_bench;
 
-CategoryBench& TheBench() {
-  if (!g_bench) g_bench = std::make_unique<CategoryBench>();
-  return *g_bench;
-}
+CategoryBench& TheBench() { return bench::SharedFixture<CategoryBench>::Get(); }
 
 void BM_CategoryReload(benchmark::State& state) {
   CategoryBench& bench = TheBench();
@@ -160,11 +156,4 @@ BENCHMARK(BM_CategoryAddOneAmong5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  g_bench.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithFixture<CategoryBench>(argc, argv); }

@@ -155,12 +155,8 @@ class PagedViewBench {
   bool m_useB = false;
 };
 
-std::unique_ptr<PagedViewBench> g_bench;
 
-PagedViewBench& TheBench() {
-  if (!g_bench) g_bench = std::make_unique<PagedViewBench>();
-  return *g_bench;
-}
+PagedViewBench& TheBench() { return bench::SharedFixture<PagedViewBench>::Get(); }
 
 void BM_PagedScrollOneRowAndRender(benchmark::State& state) {
   PagedViewBench& bench = TheBench();
@@ -192,11 +188,4 @@ BENCHMARK(BM_OpenFolderOf20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  g_bench.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithFixture<PagedViewBench>(argc, argv); }

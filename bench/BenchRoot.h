@@ -4,6 +4,8 @@
 // end.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -62,5 +64,31 @@ class BenchRoot {
  private:
   std::unique_ptr<sim::PlatformRoot> m_root;
 };
+
+// The one fixture of a benchmark program: made at its first use, taken down
+// by RunWithFixture before the system's singletons go.
+template <class Fixture>
+class SharedFixture {
+ public:
+  static Fixture& Get() {
+    if (!s_fixture) s_fixture = std::make_unique<Fixture>();
+    return *s_fixture;
+  }
+  static void Reset() { s_fixture.reset(); }
+
+ private:
+  static inline std::unique_ptr<Fixture> s_fixture;
+};
+
+// The main of a benchmark program with a shared fixture.
+template <class Fixture>
+int RunWithFixture(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  SharedFixture<Fixture>::Reset();
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace bench

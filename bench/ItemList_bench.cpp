@@ -153,12 +153,7 @@ class ItemListBench {
   bool m_narrow = false;
 };
 
-std::unique_ptr<ItemListBench> g_bench;
-
-ItemListBench& TheBench() {
-  if (!g_bench) g_bench = std::make_unique<ItemListBench>();
-  return *g_bench;
-}
+ItemListBench& TheBench() { return bench::SharedFixture<ItemListBench>::Get(); }
 
 void BM_RelayoutAfterWidthChange(benchmark::State& state) {
   ItemListBench& bench = TheBench();
@@ -193,12 +188,5 @@ BENCHMARK(BM_ScrollOneRowAndRender)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  // The list and its cells go before the platform root does.
-  g_bench.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+// The fixture goes before the platform root does.
+int main(int argc, char** argv) { return bench::RunWithFixture<ItemListBench>(argc, argv); }

@@ -213,11 +213,8 @@ class MirrorDropBench {
   bool m_intoFence = true;
 };
 
-std::unique_ptr<MirrorDropBench> g_bench;
-
 void BM_MirrorDropThousandIntoFence(benchmark::State& state) {
-  if (!g_bench) g_bench = std::make_unique<MirrorDropBench>();
-  MirrorDropBench& bench = *g_bench;
+  MirrorDropBench& bench = bench::SharedFixture<MirrorDropBench>::Get();
   bench.Settle();
   if (!bench.Ready()) {
     state.SkipWithError((bench.Counts() + ": the lists do not hold their 5,000 cells").c_str());
@@ -242,8 +239,7 @@ BENCHMARK(BM_MirrorDropThousandIntoFence)->Unit(benchmark::kMillisecond);
 // The drop's last step alone: MR.cache of the 5,000 items written through
 // its temporary, the old file kept as the backup.
 void BM_MirrorSaveAfterDrop(benchmark::State& state) {
-  if (!g_bench) g_bench = std::make_unique<MirrorDropBench>();
-  MirrorDropBench& bench = *g_bench;
+  MirrorDropBench& bench = bench::SharedFixture<MirrorDropBench>::Get();
   bench.Settle();
   if (!bench.Ready()) {
     state.SkipWithError((bench.Counts() + ": the lists do not hold their 5,000 cells").c_str());
@@ -255,11 +251,5 @@ BENCHMARK(BM_MirrorSaveAfterDrop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  g_bench.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+// The fixture goes before the platform root does.
+int main(int argc, char** argv) { return bench::RunWithFixture<MirrorDropBench>(argc, argv); }

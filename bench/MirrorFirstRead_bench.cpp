@@ -180,12 +180,7 @@ class MirrorBench {
   std::unique_ptr<FencesData> m_model;
 };
 
-std::unique_ptr<MirrorBench> g_bench;
-
-MirrorBench& TheBench() {
-  if (!g_bench) g_bench = std::make_unique<MirrorBench>();
-  return *g_bench;
-}
+MirrorBench& TheBench() { return bench::SharedFixture<MirrorBench>::Get(); }
 
 // Each round starts the model afresh (not measured) and measures its first load.
 void MeasureFirstLoads(benchmark::State& state, bool firstRun) {
@@ -218,10 +213,5 @@ BENCHMARK(BM_ReconcileCachedLayout)->Unit(benchmark::kMillisecond)->Iterations(5
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  g_bench.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+// The fixture goes before the platform root does.
+int main(int argc, char** argv) { return bench::RunWithFixture<MirrorBench>(argc, argv); }

@@ -1,8 +1,8 @@
 // The mirror grid's costs with 5,000 desktop items in a scroll view in a
 // framework window, every cell made: a full relayout after a width change
 // (ArrangeItems over every cell, no animation) and a rubber band across the
-// whole grid, each with the window's render of the frame. The goal is a
-// frame's 16 ms for each.
+// whole grid, each with the window's render that ends the frame, and that
+// render alone. The goal is a frame's 16 ms for each.
 //
 //   bench/MirrorItemList_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
@@ -106,8 +106,11 @@ class MirrorListBench {
   }
   // A band from the list's top-left over all of its content, clipped to
   // the visible part of the scroll view.
+  // Every other band covers only the first rows, so each one changes the
+  // selection.
   int Band() {
-    RECT band{kWindow.left, kWindow.top, kWindow.right, kWindow.top + (1 << 20)};
+    m_fullBand = !m_fullBand;
+    RECT band{kWindow.left, kWindow.top, kWindow.right, kWindow.top + (m_fullBand ? (1 << 20) : 200)};
     m_ctrl->SelectItemsInRect(&band);
     return m_list->GetSelectSet()->GetCount();
   }
@@ -124,14 +127,10 @@ class MirrorListBench {
   MRItemListCtrl* m_ctrl = nullptr;
   HWND m_hwnd = nullptr;
   bool m_narrow = false;
+  bool m_fullBand = false;
 };
 
-std::unique_ptr<MirrorListBench> g_bench;
-
-MirrorListBench& TheBench() {
-  if (!g_bench) g_bench = std::make_unique<MirrorListBench>();
-  return *g_bench;
-}
+MirrorListBench& TheBench() { return bench::SharedFixture<MirrorListBench>::Get(); }
 
 void BM_MirrorRelayout(benchmark::State& state) {
   MirrorListBench& bench = TheBench();
@@ -153,6 +152,17 @@ void BM_MirrorRelayout(benchmark::State& state) {
 }
 BENCHMARK(BM_MirrorRelayout)->Unit(benchmark::kMillisecond);
 
+// The render alone, of a grid that has not changed since the last one.
+void BM_MirrorRender(benchmark::State& state) {
+  MirrorListBench& bench = TheBench();
+  if (!bench.Ready()) {
+    state.SkipWithError("the list could not make its 5,000 cells");
+    return;
+  }
+  for (auto _ : state) bench.Render();
+}
+BENCHMARK(BM_MirrorRender)->Unit(benchmark::kMillisecond);
+
 void BM_MirrorRubberBand(benchmark::State& state) {
   MirrorListBench& bench = TheBench();
   if (!bench.Ready()) {
@@ -172,11 +182,5 @@ BENCHMARK(BM_MirrorRubberBand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  g_bench.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+// The fixture goes before the platform root does.
+int main(int argc, char** argv) { return bench::RunWithFixture<MirrorListBench>(argc, argv); }
