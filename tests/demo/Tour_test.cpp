@@ -69,6 +69,10 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_GT(light(looks, kFenceX, 250), light(mirror, kFenceX, 250) + 60);
   EXPECT_GT(light(looks, kFenceX, 472), light(mirror, kFenceX, 472) + 60);
   EXPECT_LT(light(looks, kFenceX, 811) + 60, light(looks, kFenceX, 789));
+  // The third fence's settings menu is open below its settings button, moved
+  // onto the screen at its right edge: its white panel.
+  EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(looks, 1910, 840));
+  EXPECT_NE(0xFFFFFFFFu, sim::pixmill::TexturePixel(mirror, 1910, 840));
   (void)DeleteTexture(looks);
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
@@ -84,9 +88,15 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
-                           "tour-guide-overlay-exit-page.png"}) {
+                           "tour-guide-overlay-exit-page.png", "tour-app-screen-background-menu.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
+  // Screen 2's background menu open at the pointer (960, 600): its white
+  // panel right of the first entry's text.
+  HTEXTURE backgroundMenu = sim::pixmill::ReadPngTexture(m_out / "tour-app-screen-background-menu.png");
+  ASSERT_NE(backgroundMenu, nullptr);
+  EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 612));
+  (void)DeleteTexture(backgroundMenu);
   // Screen 2's background menu, per mode: its "sort" and "cancel sort" took
   // the tour into the category mode and back.
   EXPECT_NE(output.find("the background menu of screen 2 offers sort, refresh, paste (greyed)"), std::string::npos)
