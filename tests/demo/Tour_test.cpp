@@ -84,7 +84,8 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
-                           "tour-guide-overlay-exit-page.png"}) {
+                           "tour-guide-overlay-exit-page.png", "tour-mirror-new-file.png",
+                           "tour-mirror-screen-menu.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // Screen 2's background menu, per mode: its "sort" and "cancel sort" took
