@@ -1,14 +1,17 @@
 // Win32 popup menus, kept as lists of entries; TrackPopupMenu answers the
-// test's scripted choice.
+// test's scripted choice, with the menu on the screen while its hook runs.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
 #include "winapi/menu.h"
 #include "winapi/menu_sim.h"
+#include "winapi/rect.h"
 #include "winapi/window.h"
 
 namespace {
@@ -33,6 +36,7 @@ struct State {
   std::deque<Choice> script;
   std::vector<sim::menus::TrackedMenu> tracked;
   std::function<void(HMENU, HWND)> hook;
+  std::vector<sim::menus::ShownMenu> shown;
 };
 
 State& TheState() {
@@ -91,6 +95,91 @@ const Entry* FindByText(State& state, HMENU menu, const std::u16string& text, in
     }
   }
   return nullptr;
+}
+
+// A rough width of a text in the UI font: wide (CJK) characters twice as
+// wide as the others, generous so that the text fits.
+LONG TextWidth(std::u16string_view text) {
+  LONG width = 0;
+  for (char16_t c : text) width += c >= 0x2E80 ? 13 : 7;
+  return width;
+}
+
+// Where a menu's entries stand when its top left is at (x, y): each entry's
+// rectangle and the whole menu's. sizes holds the measured size of each
+// owner-drawn entry (0 x 0 for the others).
+void LayOut(sim::menus::ShownMenu& shown, const std::vector<SIZE>& sizes, LONG x, LONG y) {
+  LONG width = sim::menus::kMenuMinWidth;
+  for (size_t i = 0; i < shown.entries.size(); ++i) {
+    const sim::menus::MenuEntry& entry = shown.entries[i];
+    if ((entry.flags & MF_OWNERDRAW) != 0) {
+      width = std::max<LONG>(width, sizes[i].cx + 2);
+      continue;
+    }
+    const size_t tab = entry.text.find(u'\t');
+    const std::u16string_view text = std::u16string_view(entry.text).substr(0, tab);
+    LONG needed = 32 + TextWidth(text) + 24;  // check column, text, arrow column
+    if (tab != std::u16string::npos) needed += 16 + TextWidth(std::u16string_view(entry.text).substr(tab + 1));
+    width = std::max(width, needed);
+  }
+  LONG top = y + 1;
+  shown.entryRects.clear();
+  for (size_t i = 0; i < shown.entries.size(); ++i) {
+    const sim::menus::MenuEntry& entry = shown.entries[i];
+    LONG height = sim::menus::kMenuEntryHeight;
+    if ((entry.flags & MF_SEPARATOR) != 0) height = sim::menus::kMenuSeparatorHeight;
+    if ((entry.flags & MF_OWNERDRAW) != 0) height = std::max<LONG>(1, sizes[i].cy);
+    shown.entryRects.push_back(RECT{x + 1, top, x + width - 1, top + height});
+    top += height;
+  }
+  shown.rect = RECT{x, y, x + width, top + 1};
+}
+
+void MoveBy(sim::menus::ShownMenu& shown, LONG dx, LONG dy) {
+  OffsetRect(&shown.rect, dx, dy);
+  for (RECT& r : shown.entryRects) OffsetRect(&r, dx, dy);
+}
+
+// Moved onto the screen: a menu past the right or bottom edge goes left or
+// up by as much, never past the left or top edge.
+void KeepOnScreen(sim::menus::ShownMenu& shown) {
+  const RECT screen = winapi::internal::DesktopRect();
+  LONG dx = 0;
+  LONG dy = 0;
+  if (shown.rect.right > screen.right) dx = screen.right - shown.rect.right;
+  if (shown.rect.bottom > screen.bottom) dy = screen.bottom - shown.rect.bottom;
+  if (shown.rect.left + dx < screen.left) dx = screen.left - shown.rect.left;
+  if (shown.rect.top + dy < screen.top) dy = screen.top - shown.rect.top;
+  MoveBy(shown, dx, dy);
+}
+
+// The owner hears of each owner-drawn entry (measured, then drawn, as the
+// system does when it shows the menu); their sizes.
+std::vector<SIZE> MeasureOwnerDrawn(HMENU menu, HWND owner, const std::vector<Entry>& entries) {
+  std::vector<SIZE> sizes(entries.size(), SIZE{0, 0});
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    if ((entry.flags & MF_OWNERDRAW) == 0) continue;
+    MEASUREITEMSTRUCT measure{ODT_MENU, 0, entry.id, 0, 0, entry.data};
+    (void)SendMessageW(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = entry.id;
+    draw.hwndItem = reinterpret_cast<HWND>(menu);
+    draw.rcItem = RECT{0, 0, static_cast<LONG>(measure.itemWidth), static_cast<LONG>(measure.itemHeight)};
+    draw.itemData = entry.data;
+    (void)SendMessageW(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+    sizes[i] = SIZE{static_cast<LONG>(measure.itemWidth), static_cast<LONG>(measure.itemHeight)};
+  }
+  return sizes;
+}
+
+std::vector<sim::menus::MenuEntry> Record(const std::vector<Entry>& entries) {
+  std::vector<sim::menus::MenuEntry> record;
+  for (const Entry& e : entries) {
+    record.push_back(sim::menus::MenuEntry{e.id, e.text, e.flags, e.submenu != nullptr});
+  }
+  return record;
 }
 
 void Destroy(State& state, HMENU menu, int depth) {
@@ -214,19 +303,25 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner
   }
   // The owner hears of the menu as it opens and of each owner-drawn entry.
   (void)SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-  for (const Entry& entry : entries) {
-    if ((entry.flags & MF_OWNERDRAW) == 0) continue;
-    MEASUREITEMSTRUCT measure{ODT_MENU, 0, entry.id, 0, 0, entry.data};
-    (void)SendMessageW(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
-    DRAWITEMSTRUCT draw{};
-    draw.CtlType = ODT_MENU;
-    draw.itemID = entry.id;
-    draw.hwndItem = reinterpret_cast<HWND>(menu);
-    draw.rcItem = RECT{0, 0, static_cast<LONG>(measure.itemWidth), static_cast<LONG>(measure.itemHeight)};
-    draw.itemData = entry.data;
-    (void)SendMessageW(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+  const std::vector<SIZE> sizes = MeasureOwnerDrawn(menu, owner, entries);
+  size_t shownBefore = 0;
+  {
+    std::lock_guard lock(state.mutex);
+    sim::menus::ShownMenu shown;
+    shown.menu = menu;
+    shown.owner = owner;
+    shown.entries = Record(entries);
+    LayOut(shown, sizes, x, y);
+    KeepOnScreen(shown);
+    shownBefore = state.shown.size();
+    state.shown.push_back(std::move(shown));
   }
   if (hook) hook(menu, owner);
+  {
+    // Gone from the screen with its submenus before the answer.
+    std::lock_guard lock(state.mutex);
+    if (state.shown.size() > shownBefore) state.shown.resize(shownBefore);
+  }
   UINT chosen = 0;
   sim::menus::TrackedMenu record;
   {
@@ -242,9 +337,7 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner
     record.owner = owner;
     record.point = POINT{x, y};
     record.flags = flags;
-    for (const Entry& e : entries) {
-      record.entries.push_back(sim::menus::MenuEntry{e.id, e.text, e.flags, e.submenu != nullptr});
-    }
+    record.entries = Record(entries);
     record.chosen = chosen;
     state.tracked.push_back(std::move(record));
   }
@@ -280,6 +373,58 @@ void WhileTracking(std::function<void(HMENU menu, HWND owner)> hook) {
   state.hook = std::move(hook);
 }
 
+std::vector<ShownMenu> ShownMenus() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.shown;
+}
+
+bool OpenSubmenu(HMENU menu, int position) {
+  State& state = TheState();
+  HMENU submenu = nullptr;
+  HWND owner = nullptr;
+  std::vector<Entry> entries;
+  {
+    std::lock_guard lock(state.mutex);
+    auto shown = std::find_if(state.shown.begin(), state.shown.end(),
+                              [menu](const ShownMenu& m) { return m.menu == menu; });
+    auto it = state.menus.find(menu);
+    if (shown == state.shown.end() || it == state.menus.end() || position < 0 ||
+        static_cast<size_t>(position) >= it->second.size()) {
+      return false;
+    }
+    submenu = it->second[static_cast<size_t>(position)].submenu;
+    auto sub = state.menus.find(submenu);
+    if (submenu == nullptr || sub == state.menus.end()) return false;
+    // The submenus open under this menu close first.
+    shown->openPosition = -1;
+    state.shown.erase(shown + 1, state.shown.end());
+    owner = state.shown.back().owner;
+    entries = sub->second;
+  }
+  (void)SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
+                     MAKELPARAM(static_cast<WORD>(position), 0));
+  const std::vector<SIZE> sizes = MeasureOwnerDrawn(submenu, owner, entries);
+  std::lock_guard lock(state.mutex);
+  if (state.shown.empty() || state.shown.back().menu != menu) return false;  // closed meanwhile
+  ShownMenu& parent = state.shown.back();
+  const RECT entry = parent.entryRects[static_cast<size_t>(position)];
+  ShownMenu opened;
+  opened.menu = submenu;
+  opened.owner = owner;
+  opened.entries = Record(entries);
+  // Beside the entry, its first entry level with it; to the parent's left
+  // when it would pass the screen's right edge.
+  LayOut(opened, sizes, parent.rect.right - 2, entry.top - 1);
+  if (opened.rect.right > winapi::internal::DesktopRect().right) {
+    MoveBy(opened, parent.rect.left + 2 - opened.rect.right, 0);
+  }
+  KeepOnScreen(opened);
+  parent.openPosition = position;
+  state.shown.push_back(std::move(opened));
+  return true;
+}
+
 size_t LiveMenus() {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
@@ -292,6 +437,7 @@ void Reset() {
   state.menus.clear();
   state.script.clear();
   state.tracked.clear();
+  state.shown.clear();
   state.hook = nullptr;
 }
 

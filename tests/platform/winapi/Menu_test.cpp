@@ -137,4 +137,83 @@ TEST_F(MenuTest, TheHookRunsWhileTheMenuIsTracked) {
   DestroyMenu(menu);
 }
 
+// While the hook runs the menu stands on the screen at the point, moved onto
+// the screen near its edges; its submenu opens beside the entry.
+TEST_F(MenuTest, AShownMenuStandsAtItsPlaceOnTheScreenWithItsSubmenuBesideItsEntry) {
+  HMENU menu = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 1, u"open"));
+  ASSERT_TRUE(AppendMenuW(menu, MF_SEPARATOR, 0, nullptr));
+  ASSERT_TRUE(AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"new"));
+  ASSERT_TRUE(AppendMenuW(sub, MF_STRING, 2, u"folder"));
+  // 1 + 24 + 7 + 24 + 1 high, the smallest width.
+  constexpr LONG kHeight = 57;
+  constexpr LONG kWidth = sim::menus::kMenuMinWidth;
+  struct Case {
+    const char* label;
+    POINT at;
+    POINT menuAt;  // the menu's top left
+    LONG submenuLeft;
+  };
+  const std::vector<Case> cases = {
+      {"at the point, the submenu to the right", {100, 200}, {100, 200}, 100 + kWidth - 2},
+      {"past the right edge: moved left, the submenu to the left", {1900, 200}, {1920 - kWidth, 200},
+       1920 - kWidth + 2 - kWidth},
+      {"past the bottom edge: moved up", {100, 1070}, {100, 1080 - kHeight}, 100 + kWidth - 2},
+      {"off the top left: moved in", {-50, -20}, {0, 0}, kWidth - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    g_heard.clear();
+    std::vector<sim::menus::ShownMenu> seen;
+    sim::menus::WhileTracking([&](HMENU tracked, HWND) {
+      EXPECT_FALSE(sim::menus::OpenSubmenu(tracked, 0));  // no submenu there
+      EXPECT_FALSE(sim::menus::OpenSubmenu(sub, 0));      // not shown
+      EXPECT_TRUE(sim::menus::OpenSubmenu(tracked, 2));
+      seen = sim::menus::ShownMenus();
+    });
+    (void)TrackPopupMenu(menu, TPM_RETURNCMD, c.at.x, c.at.y, 0, owner, nullptr);
+    sim::menus::WhileTracking(nullptr);
+    EXPECT_TRUE(sim::menus::ShownMenus().empty());  // gone with the answer
+    ASSERT_EQ(2u, seen.size());
+    const sim::menus::ShownMenu& shown = seen[0];
+    EXPECT_EQ(menu, shown.menu);
+    EXPECT_EQ(c.menuAt.x, shown.rect.left);
+    EXPECT_EQ(c.menuAt.y, shown.rect.top);
+    EXPECT_EQ(kWidth, shown.rect.right - shown.rect.left);
+    EXPECT_EQ(kHeight, shown.rect.bottom - shown.rect.top);
+    ASSERT_EQ(3u, shown.entryRects.size());
+    EXPECT_EQ(sim::menus::kMenuSeparatorHeight, shown.entryRects[1].bottom - shown.entryRects[1].top);
+    EXPECT_EQ(2, shown.openPosition);
+    // The submenu's first entry level with its entry.
+    const sim::menus::ShownMenu& opened = seen[1];
+    EXPECT_EQ(sub, opened.menu);
+    EXPECT_EQ(c.submenuLeft, opened.rect.left);
+    ASSERT_EQ(1u, opened.entryRects.size());
+    EXPECT_EQ(shown.entryRects[2].top, opened.entryRects[0].top);
+    // The owner heard of the submenu as it opened, with its position.
+    ASSERT_EQ(2u, g_heard.size());
+    EXPECT_EQ(reinterpret_cast<WPARAM>(sub), g_heard[1].wParam);
+  }
+  DestroyMenu(menu);
+}
+
+// A long text and its accelerator widen the menu; owner-drawn entries have
+// the size their owner measured.
+TEST_F(MenuTest, AShownMenuIsAsWideAsItsTextAndAsHighAsItsEntries) {
+  HMENU menu = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 1, u"a rather long entry of a menu\tCtrl+Shift+N"));
+  ASSERT_TRUE(AppendMenuW(menu, MF_OWNERDRAW, 2, nullptr));  // measured 80 x 20
+  std::vector<sim::menus::ShownMenu> seen;
+  sim::menus::WhileTracking([&](HMENU, HWND) { seen = sim::menus::ShownMenus(); });
+  (void)TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr);
+  sim::menus::WhileTracking(nullptr);
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_GT(seen[0].rect.right - seen[0].rect.left, 300);
+  ASSERT_EQ(2u, seen[0].entryRects.size());
+  EXPECT_EQ(20, seen[0].entryRects[1].bottom - seen[0].entryRects[1].top);
+  EXPECT_EQ(1 + 24 + 20 + 1, seen[0].rect.bottom - seen[0].rect.top);
+  DestroyMenu(menu);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // Win32 popup menus: a menu is a list of entries (a command id, a text, flags)
-// kept by this layer under an HMENU. TrackPopupMenu does not show a window:
-// it tells the owner as the system does (WM_INITMENUPOPUP, then WM_MEASUREITEM
-// and WM_DRAWITEM for each owner-drawn entry) and answers the entry that the
-// test's script chose (sim/winapi/menu_sim.h), 0 when it chose none.
+// kept by this layer under an HMENU. TrackPopupMenu makes no window and
+// waits for no input: it tells the owner as the system does (WM_INITMENUPOPUP,
+// then WM_MEASUREITEM and WM_DRAWITEM for each owner-drawn entry), keeps the
+// menu on the screen while the sim's hook runs (the screen composer draws
+// it there) and answers the entry that the test's script chose
+// (sim/winapi/menu_sim.h), 0 when it chose none.
 #pragma once
 
 #include "winapi/types.h"
