@@ -133,7 +133,13 @@ bool PictureScreenMenu(const fs::path& out) {
   bool shown = found && sim::uikit::ChooseMenuItemAt(row);
   sim::winapi::RunUntilIdle();
   bool documents = false;
-  for (const auto& item : sim::uikit::OpenMenuItems()) documents = documents || item.name == u"new_doc";
+  std::string rows;
+  for (const auto& item : sim::uikit::OpenMenuItems()) {
+    documents = documents || item.name == u"new_doc";
+    if (item.separator) continue;
+    rows += (rows.empty() ? "" : ", ") + WideToUtf8(item.text);
+  }
+  std::printf("pandrel-tour: the mirror screen's New submenu offers %s\n", rows.c_str());
   shown = shown && documents;
   if (shown) {
     shown = TakeScreen(out, "tour-mirror-screen-menu.png");

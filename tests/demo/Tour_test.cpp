@@ -49,26 +49,41 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_EQ(sim::pixmill::TexturePixel(desktop, 1900, 600), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 5, 1075), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
-  // The three default fences stand on it: each title bar darkens the
-  // wallpaper well below its colour just above the fence.
-  struct TitleBar {
-    int x, top;
+  // The cached layout's three fences stand on it at its right edge: each
+  // title bar darkens the wallpaper well below its colour just above the
+  // fence (the sum of the channels: the third lies on the dark hills).
+  const auto light = [](HTEXTURE picture, int x, int y) {
+    const uint32_t pixel = sim::pixmill::TexturePixel(picture, x, y);
+    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
   };
-  for (const TitleBar bar : {TitleBar{130, 180}, TitleBar{455, 180}, TitleBar{455, 478}}) {
-    SCOPED_TRACE(bar.top);
-    const uint32_t above = (sim::pixmill::TexturePixel(mirror, bar.x, bar.top - 10) >> 8) & 0xFF;
-    const uint32_t title = (sim::pixmill::TexturePixel(mirror, bar.x, bar.top + 12) >> 8) & 0xFF;
-    EXPECT_LT(title + 30, above);
+  for (const int top : {110, 460, 800}) {
+    SCOPED_TRACE(top);
+    EXPECT_LT(light(mirror, 1500, top + 12) + 60, light(mirror, 1500, top - 10));
   }
+  // The cached items fill them: grey document cells over the warm wallpaper
+  // in the first and the second fence.
+  const auto blue = [](HTEXTURE picture, int x, int y) { return sim::pixmill::TexturePixel(picture, x, y) & 0xFF; };
+  const auto red = [](HTEXTURE picture, int x, int y) { return (sim::pixmill::TexturePixel(picture, x, y) >> 16) & 0xFF; };
+  EXPECT_GT(blue(mirror, 1431, 185), red(mirror, 1431, 185));
+  EXPECT_GT(blue(mirror, 1517, 534), red(mirror, 1517, 534));
   // The fences' looks: the first folded leaves the wallpaper under its
   // title bar, the second's hidden title bar leaves it above its box, the
   // third's title bar stays.
   HTEXTURE looks = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-fences.png");
   ASSERT_NE(looks, nullptr) << output;
   const auto green = [](HTEXTURE picture, int x, int y) { return (sim::pixmill::TexturePixel(picture, x, y) >> 8) & 0xFF; };
-  EXPECT_GT(green(looks, 130, 300), green(mirror, 130, 300) + 30);
-  EXPECT_GT(green(looks, 455, 192), green(mirror, 455, 192) + 30);
-  EXPECT_LT(green(looks, 455, 490) + 30, green(looks, 455, 468));
+  EXPECT_GT(green(looks, 1500, 300), green(mirror, 1500, 300) + 30);
+  EXPECT_GT(green(looks, 1500, 472), green(mirror, 1500, 472) + 30);
+  EXPECT_LT(light(looks, 1500, 812) + 60, light(looks, 1500, 790));
+  // The file created during the run: a blue text document's cell after the
+  // big grid's last one, where the wallpaper was, and its new mark glowing
+  // at its left, where the cell before it has none.
+  HTEXTURE created = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-new-file.png");
+  ASSERT_NE(created, nullptr) << output;
+  EXPECT_GT(blue(created, 769, 112), red(created, 769, 112));
+  EXPECT_LT(blue(mirror, 769, 112), red(mirror, 769, 112));
+  EXPECT_GT(green(created, 740, 112), green(created, 654, 112) + 20);
+  (void)DeleteTexture(created);
   (void)DeleteTexture(looks);
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
