@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Log.h"
+#include "MenuLook.h"
 #include "Window.h"
 #include "sharedkit/ZRData.h"
 #include "winapi/dispatch.h"
@@ -74,6 +75,17 @@ STDMETHODIMP MenuItemElement::SetSubMenu(ILXPopupMenu* menu) {
 
 PopupMenuElement* MenuItemElement::SubMenu() const {
   return m_subMenu ? dynamic_cast<PopupMenuElement*>(ElementCore::FromElement(m_subMenu)) : nullptr;
+}
+
+void MenuItemElement::PaintSelf(void* canvas, const RECT& rect) {
+  menulook::Entry entry;
+  entry.text = Text();
+  entry.separator = m_separator;
+  entry.enabled = IsEnabled();
+  entry.checked = m_checked;
+  entry.submenu = SubMenu() != nullptr;
+  entry.hover = (ControlState() & LXSTATE_HOVER) != 0;
+  menulook::PaintEntry(static_cast<HCANVAS>(canvas), rect, entry);
 }
 
 void MenuItemElement::OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL*, LXWORD*) {
@@ -157,11 +169,11 @@ STDMETHODIMP PopupMenuElement::PopupAt(LONG x, LONG y, DWORD) {
   return OpenAt(x, y, nullptr);
 }
 
-HRESULT PopupMenuElement::OpenAt(LONG x, LONG y, HWND owner) {
+HRESULT PopupMenuElement::OpenAt(LONG x, LONG y, HWND owner, LONG flipX) {
   ComPtr<ILXElement> keep(Self().PublicFace());
   LONG width = menu::kMinWidth;
   for (MenuItemElement* item : Items()) {
-    width = std::max<LONG>(width, static_cast<LONG>(item->Text().size()) * 8 + 48);
+    if (!item->Separator()) width = std::max<LONG>(width, menulook::EntryWidth(item->Text()));
   }
   LONG height = 0;
   Self().SuspendLayout();
@@ -172,6 +184,7 @@ HRESULT PopupMenuElement::OpenAt(LONG x, LONG y, HWND owner) {
   }
   // Kept on the screen.
   const RECT screen = winapi::internal::DesktopRect();
+  if (x + width > screen.right && flipX > 0) x = flipX - width;
   if (x + width > screen.right) x = std::max<LONG>(screen.left, screen.right - width);
   if (y + height > screen.bottom) y = std::max<LONG>(screen.top, screen.bottom - height);
   if (x < screen.left) x = screen.left;
@@ -208,6 +221,10 @@ STDMETHODIMP PopupMenuElement::CloseMenu() {
   CloseQuietly();
   RaiseClosed(this);
   return S_OK;
+}
+
+void PopupMenuElement::PaintSelf(void* canvas, const RECT& rect) {
+  menulook::PaintPanel(static_cast<HCANVAS>(canvas), rect);
 }
 
 STDMETHODIMP PopupMenuElement::IsOpen(BOOL* open) { return OutValue(m_open ? TRUE : FALSE, open); }
@@ -264,7 +281,7 @@ bool Choose(MenuItemElement* item) {
   if (PopupMenuElement* sub = item->SubMenu()) {
     const RECT r = item->ScreenRect();
     const RECT ownerRect = owner ? owner->ScreenRect() : r;
-    return SUCCEEDED(sub->OpenAt(ownerRect.right, r.top, owner ? owner->WindowHandle() : nullptr));
+    return SUCCEEDED(sub->OpenAt(ownerRect.right, r.top, owner ? owner->WindowHandle() : nullptr, ownerRect.left));
   }
   // Every open menu closes before the item's events, so that a handler may
   // open another menu; 546 follows the events.

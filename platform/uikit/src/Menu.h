@@ -30,6 +30,8 @@ class MenuItemElement final : public ControlFace<ILXMenuItem> {
   bool Checked() const { return m_checked; }
   const std::u16string& Icon() const { return m_icon; }
   PopupMenuElement* SubMenu() const;
+  // The menus' own look (MenuLook.h), unless a paint handler took over.
+  void PaintSelf(void* canvas, const RECT& rect) override;
 
  protected:
   void OnDefaultMessage(ILXElement* sender, LXMessage& message, BOOL* handled,
@@ -66,7 +68,10 @@ class PopupMenuElement final : public PopupWinFace<ILXPopupMenu> {
   std::vector<MenuItemElement*> Items();
   // Shows the menu at (x, y) under an owner window (a submenu's owner is
   // its parent menu).
-  HRESULT OpenAt(LONG x, LONG y, HWND owner);
+  // With flipX above 0 a menu that would pass the screen's right edge has
+  // its right edge at flipX instead (a submenu goes to its parent's left).
+  HRESULT OpenAt(LONG x, LONG y, HWND owner, LONG flipX = 0);
+  void PaintSelf(void* canvas, const RECT& rect) override;
   // Closes it: hidden, out of the open list; event 546 when notify.
   void CloseQuietly();
 

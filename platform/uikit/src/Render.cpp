@@ -11,11 +11,13 @@
 
 #include "Elements.h"
 #include "Log.h"
+#include "MenuLook.h"
 #include "Objects.h"
 #include "PictureCache.h"
 #include "Window.h"
 #include "atl/atlbase.h"
 #include "imgmill/ximage.h"
+#include "winapi/menu_sim.h"
 #include "winapi/region.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
@@ -565,6 +567,29 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
   for (HWND child : BottomUp(GetWindow(hwnd, GW_CHILD))) ComposeWindow(screen, child, clip);
 }
 
+// A tracked Win32 menu, which has no window of its own, in the menus' look;
+// the entry whose submenu is open is highlighted. An owner-drawn entry is
+// left blank: its owner draws only while it handles WM_DRAWITEM.
+void ComposeShownMenu(HCANVAS screen, const sim::menus::ShownMenu& shown, const RECT& clip) {
+  RECT visible{};
+  if (!IntersectRect(&visible, &shown.rect, &clip) || SaveCanvasState(screen) == 0) return;
+  (void)IntersectCanvasClip(screen, &visible);
+  menulook::PaintPanel(screen, shown.rect);
+  for (size_t i = 0; i < shown.entries.size() && i < shown.entryRects.size(); ++i) {
+    const sim::menus::MenuEntry& source = shown.entries[i];
+    if ((source.flags & MF_OWNERDRAW) != 0) continue;
+    menulook::Entry entry;
+    entry.text = source.text;
+    entry.separator = (source.flags & MF_SEPARATOR) != 0;
+    entry.enabled = (source.flags & (MF_GRAYED | MF_DISABLED)) == 0;
+    entry.checked = (source.flags & MF_CHECKED) != 0;
+    entry.submenu = source.submenu;
+    entry.hover = static_cast<int>(i) == shown.openPosition;
+    menulook::PaintEntry(screen, shown.entryRects[i], entry);
+  }
+  (void)RestoreCanvasState(screen);
+}
+
 }  // namespace
 
 HCANVAS ComposeScreenArea(const RECT& area) {
@@ -577,6 +602,8 @@ HCANVAS ComposeScreenArea(const RECT& area) {
   // Screen coordinates on the canvas: the part's top left is its origin.
   (void)SetViewportOrg(screen, -part.left, -part.top, nullptr);
   for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, part);
+  // A tracked Win32 menu stands above every window, its submenus above it.
+  for (const sim::menus::ShownMenu& shown : sim::menus::ShownMenus()) ComposeShownMenu(screen, shown, part);
   (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
 }

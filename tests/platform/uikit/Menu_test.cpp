@@ -2,6 +2,9 @@
 // through sim or by a click, dismissed by a press outside or Escape.
 #include "UikitTestSupport.h"
 
+#include "uikit/uikit_render_sim.h"
+#include "winapi/menu.h"
+#include "winapi/menu_sim.h"
 #include "winapi/window.h"
 
 namespace uikit_test {
@@ -207,6 +210,226 @@ TEST_F(MenuTest, NewMenuClosesTheOpenOneAndStaysOnTheScreen) {
   EXPECT_LE(r.bottom, 1080);
   EXPECT_EQ(S_OK, other->CloseMenu());
   EXPECT_EQ(S_FALSE, other->CloseMenu());
+}
+
+// ---- the menus' look on the composed screen
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBorder = 0xFF8C8C8Cu;
+constexpr uint32_t kSeparatorLine = 0xFFD4D4D4u;
+
+enum class Look {
+  Border,     // every pixel the border's grey
+  Blank,      // every pixel the panel's white
+  Separator,  // every pixel the separator's line
+  DarkInk,    // text or a mark in the dark text colour
+  GreyInk,    // text in grey: ink, none of it dark
+  Desktop,    // nothing of the menu
+};
+
+struct Spot {
+  const char* label;
+  RECT area;  // screen coordinates
+  Look look;
+};
+
+RECT Area(LONG left, LONG top, LONG right, LONG bottom) { return RECT{left, top, right, bottom}; }
+
+// Each spot of the screen in its look.
+void ExpectLooks(const std::vector<Spot>& spots) {
+  for (const Spot& spot : spots) {
+    SCOPED_TRACE(spot.label);
+    HCANVAS canvas = sim::uikit::ComposeScreenArea(spot.area);
+    ASSERT_NE(nullptr, canvas);
+    const LONG width = spot.area.right - spot.area.left;
+    const LONG height = spot.area.bottom - spot.area.top;
+    size_t same = 0, ink = 0, dark = 0;
+    uint32_t want = 0;
+    switch (spot.look) {
+      case Look::Border: want = kBorder; break;
+      case Look::Separator: want = kSeparatorLine; break;
+      case Look::Desktop: want = sim::uikit::DesktopColor() | 0xFF000000u; break;
+      default: want = kWhite; break;
+    }
+    for (LONG y = 0; y < height; ++y) {
+      for (LONG x = 0; x < width; ++x) {
+        const uint32_t pixel = sim::pixmill::CanvasPixel(canvas, x, y);
+        same += pixel == want ? 1 : 0;
+        ink += pixel != kWhite ? 1 : 0;
+        dark += ((pixel >> 16) & 0xFF) < 0x60 ? 1 : 0;
+      }
+    }
+    (void)DeleteCanvas(canvas);
+    const size_t all = static_cast<size_t>(width * height);
+    switch (spot.look) {
+      case Look::DarkInk: EXPECT_GT(dark, 0u); break;
+      case Look::GreyInk:
+        EXPECT_GT(ink, 0u);
+        EXPECT_EQ(0u, dark);
+        break;
+      default: EXPECT_EQ(all, same); break;
+    }
+  }
+}
+
+// The spots of a menu of four entries (a checked text, a separator, a greyed
+// text, an entry with a submenu) at menu, its submenu of one entry at sub.
+// rows are the entries' tops; the menus' widths come from their rectangles.
+std::vector<Spot> MenuSpots(const RECT& menu, const std::vector<LONG>& rows, const RECT& sub) {
+  const LONG l = menu.left;
+  const LONG r = menu.right;
+  std::vector<Spot> spots = {
+      {"the menu's top border", Area(l, menu.top, r, menu.top + 1), Look::Border},
+      {"the menu's bottom border", Area(l, menu.bottom - 1, menu.right, menu.bottom), Look::Border},
+      {"the check mark", Area(l + 4, rows[0] + 4, l + 24, rows[0] + 20), Look::DarkInk},
+      {"the first entry's text", Area(l + 28, rows[0], l + 70, rows[0] + 24), Look::DarkInk},
+      {"right of the first entry's text", Area(r - 30, rows[0] + 2, r - 2, rows[0] + 22), Look::Blank},
+      {"the separator", Area(l + 6, rows[1] + 3, r - 6, rows[1] + 4), Look::Separator},
+      {"above the separator's line", Area(l + 6, rows[1], r - 6, rows[1] + 3), Look::Blank},
+      {"the greyed entry's text", Area(l + 28, rows[2], l + 70, rows[2] + 24), Look::GreyInk},
+      {"no check mark by the greyed entry", Area(l + 4, rows[2] + 4, l + 24, rows[2] + 20), Look::Blank},
+      {"the submenu's arrow", Area(r - 16, rows[3] + 6, r - 6, rows[3] + 18), Look::DarkInk},
+      {"the submenu's left border", Area(sub.left, sub.top + 1, sub.left + 1, sub.bottom - 1), Look::Border},
+      {"the submenu's right border", Area(sub.right - 1, sub.top + 1, sub.right, sub.bottom - 1), Look::Border},
+      {"the submenu's entry", Area(sub.left + 28, sub.top + 1, sub.left + 70, sub.top + 25), Look::DarkInk},
+  };
+  if (sub.left >= r - 2) {  // the submenu on the right
+    spots.push_back({"the menu's left border", Area(l, menu.top, l + 1, menu.bottom), Look::Border});
+    spots.push_back({"left of the menu", Area(l - 3, menu.top, l, menu.bottom), Look::Desktop});
+    spots.push_back({"right of the submenu", Area(sub.right, sub.top, sub.right + 3, sub.bottom), Look::Desktop});
+  } else {
+    spots.push_back({"the menu's right border", Area(r - 1, menu.top, r, menu.bottom), Look::Border});
+    spots.push_back({"left of the submenu", Area(sub.left - 3, sub.top, sub.left, sub.bottom), Look::Desktop});
+  }
+  return spots;
+}
+
+RECT FrameRect(ILXPopupMenu* menu) {
+  RECT r{};
+  UikitTest::As<ILXFrame>(menu)->GetRect(&r);
+  return r;
+}
+
+TEST_F(MenuTest, AnOpenMenuAndItsSubmenuAreDrawnOnTheScreenInTheMenusLook) {
+  CComPtr<ILXMenuItem> open;
+  ASSERT_EQ(S_OK, menu->FindItem(u"open", &open));
+  open->SetChecked(TRUE);
+  CComPtr<ILXMenuItem> refresh;
+  ASSERT_EQ(S_OK, menu->FindItem(u"refresh", &refresh));
+  ASSERT_EQ(S_OK, menu->RemoveItem(refresh));
+  CComPtr<ILXPopupMenu> sub = NewMenu();
+  AddItem(sub, u"deep", u"Deep", 77);
+  CComPtr<ILXMenuItem> more = AddItem(menu, u"more", u"More", 0);
+  ASSERT_EQ(S_OK, more->SetSubMenu(sub));
+  ASSERT_EQ(S_OK, menu->PopupAt(300, 200, 0));
+  ASSERT_TRUE(sim::uikit::ChooseMenuItem(u"more"));
+  const RECT r = FrameRect(menu);
+  ASSERT_EQ(300, r.left);
+  // Entries 24 high, the separator 7, from the menu's top.
+  ExpectLooks(MenuSpots(r, {r.top, r.top + 24, r.top + 31, r.top + 55}, FrameRect(sub)));
+  sim::uikit::DismissMenus();
+  ExpectLooks({{"a closed menu is gone", r, Look::Desktop}});
+}
+
+TEST_F(MenuTest, AMenuNearTheScreensCornerIsDrawnMovedOntoTheScreen) {
+  ASSERT_EQ(S_OK, menu->PopupAt(1910, 1075, 0));
+  const RECT r = FrameRect(menu);
+  EXPECT_EQ(1920, r.right);
+  EXPECT_EQ(1080, r.bottom);
+  ExpectLooks({{"the right border at the screen's edge", Area(1919, r.top, 1920, 1080), Look::Border},
+               {"the bottom border at the screen's edge", Area(r.left, 1079, 1920, 1080), Look::Border},
+               {"the first entry's text", Area(r.left + 28, r.top, r.left + 70, r.top + 24), Look::DarkInk}});
+  // A submenu that has no room on the right opens on the left.
+  CComPtr<ILXPopupMenu> sub = NewMenu();
+  AddItem(sub, u"deep", u"Deep", 77);
+  CComPtr<ILXMenuItem> more = AddItem(menu, u"more", u"More", 0);
+  ASSERT_EQ(S_OK, more->SetSubMenu(sub));
+  ASSERT_EQ(S_OK, menu->PopupAt(1700, 100, 0));
+  ASSERT_TRUE(sim::uikit::ChooseMenuItem(u"more"));
+  EXPECT_EQ(FrameRect(menu).left, FrameRect(sub).right);
+}
+
+// A painted menu keeps its owner's look: the framework paints nothing of its
+// own under an LXM_PAINT handler that takes the paint.
+TEST_F(MenuTest, AMenuWhoseOwnerPaintsItKeepsItsOwnLook) {
+  class Painter final : public ListenerBase<ILXMessageListener> {
+   public:
+    STDMETHODIMP OnMessageBefore(ILXElement*, LXMessage* message, BOOL* handled, LXWORD*, LXWORD, LXWORD) override {
+      if (message == nullptr || message->Id() != LXM_PAINT) return S_OK;
+      const RECT* rect = reinterpret_cast<const RECT*>(message->words[5]);
+      (void)FillSolidRect(reinterpret_cast<HCANVAS>(message->words[4]), rect, 0xFF00A000u);
+      *handled = TRUE;
+      return S_OK;
+    }
+    STDMETHODIMP OnMessageAfter(ILXElement*, LXMessage*, BOOL*, LXWORD*, LXWORD, LXWORD) override { return S_OK; }
+  };
+  CComPtr<Painter> painter = Make<Painter>();
+  ASSERT_EQ(S_OK, As<ILXMessageSupporter>(menu.p)->AttachMessageListener(painter));
+  ASSERT_EQ(S_OK, menu->PopupAt(300, 200, 0));
+  const RECT r = FrameRect(menu);
+  HCANVAS canvas = sim::uikit::ComposeScreenArea(Area(r.left, r.top, r.left + 1, r.top + 1));
+  ASSERT_NE(nullptr, canvas);
+  EXPECT_EQ(0xFF00A000u, sim::pixmill::CanvasPixel(canvas, 0, 0));  // no grey border over it
+  (void)DeleteCanvas(canvas);
+  (void)As<ILXMessageSupporter>(menu.p)->RemoveMessageListener(painter);
+}
+
+// ---- Win32 menus, drawn by the screen composer while they are tracked
+
+LRESULT CALLBACK MenuOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(MenuTest, ATrackedWin32MenuIsDrawnAtItsPlaceWithItsSubmenuBesideItsEntry) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &MenuOwnerProc;
+  wc.lpszClassName = u"MenuLookOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"MenuLookOwner", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, owner);
+  HMENU win32 = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuW(win32, MF_STRING | MF_CHECKED, 1, u"Open\tCtrl+O"));
+  ASSERT_TRUE(AppendMenuW(win32, MF_SEPARATOR, 0, nullptr));
+  ASSERT_TRUE(AppendMenuW(win32, MF_STRING | MF_GRAYED, 2, u"Remove"));
+  ASSERT_TRUE(AppendMenuW(win32, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"New"));
+  ASSERT_TRUE(AppendMenuW(sub, MF_STRING, 3, u"Folder"));
+  struct Case {
+    const char* label;
+    POINT at;
+    bool movedOn;  // expected to stand elsewhere than at the point
+  };
+  const std::vector<Case> cases = {{"at the point", {300, 200}, false},
+                                   {"near the right and bottom edges", {1900, 1070}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RECT shownRect{};
+    bool hooked = false;
+    sim::menus::WhileTracking([&](HMENU tracked, HWND) {
+      ASSERT_TRUE(sim::menus::OpenSubmenu(tracked, 3));
+      const auto shown = sim::menus::ShownMenus();
+      ASSERT_EQ(2u, shown.size());
+      shownRect = shown[0].rect;
+      std::vector<LONG> rows;
+      for (const RECT& e : shown[0].entryRects) rows.push_back(e.top);
+      std::vector<Spot> spots = MenuSpots(shown[0].rect, rows, shown[1].rect);
+      // The accelerator on the right of the first entry, where the
+      // framework's entry has none.
+      spots[4] = {"the accelerator", Area(shown[0].rect.right - 60, rows[0], shown[0].rect.right - 24, rows[0] + 24),
+                  Look::DarkInk};
+      ExpectLooks(spots);
+      hooked = true;
+    });
+    (void)TrackPopupMenu(win32, TPM_RETURNCMD, c.at.x, c.at.y, 0, owner, nullptr);
+    sim::menus::WhileTracking(nullptr);
+    EXPECT_TRUE(hooked);
+    EXPECT_EQ(c.movedOn, shownRect.left != c.at.x || shownRect.top != c.at.y);
+    EXPECT_LE(shownRect.right, 1920);
+    EXPECT_LE(shownRect.bottom, 1080);
+    ExpectLooks({{"gone once the menu answered", shownRect, Look::Desktop}});
+  }
+  DestroyMenu(win32);
+  DestroyWindow(owner);
 }
 
 }  // namespace
