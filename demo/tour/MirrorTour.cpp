@@ -27,7 +27,7 @@ constexpr uint32_t kRealWaitMs = 5000;
 // A file the user saves on the desktop while the screen is shown.
 constexpr char16_t kNewFileName[] = u"新建文本文档.txt";
 // A place of the screen's background that no cell and no fence covers.
-constexpr POINT kBackground{1100, 940};
+constexpr POINT kBackground{1000, 560};
 
 bool TakeScreen(const fs::path& out, const char* file) {
   if (sim::uikit::WriteScreenPng(out / file)) {

@@ -750,6 +750,8 @@ int Run(const Options& options) {
 }  // namespace tour
 
 int main(int argc, char** argv) {
+  // Whole lines on a pipe shared with stderr: the test reads them back.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   tour::Options options;
   options.bin = fs::absolute(argv[0]).parent_path();
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -84,6 +84,21 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_LT(blue(mirror, 769, 112), red(mirror, 769, 112));
   EXPECT_GT(green(created, 740, 112), green(created, 654, 112) + 20);
   (void)DeleteTexture(created);
+  // The screen menu opens at the right click with its New submenu beside
+  // it, both plain white over the wallpaper; the submenu holds the seeded
+  // Windows 7 documents.
+  HTEXTURE menu = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-screen-menu.png");
+  ASSERT_NE(menu, nullptr) << output;
+  for (const POINT at : {POINT{1010, 600}, POINT{1150, 760}}) {
+    SCOPED_TRACE(at.y);
+    EXPECT_EQ(light(menu, at.x, at.y), 3u * 255);
+    EXPECT_LT(light(mirror, at.x, at.y), 3u * 200);
+  }
+  (void)DeleteTexture(menu);
+  EXPECT_NE(output.find("New submenu offers 文件夹, 快捷方式, Microsoft Word 文档, Microsoft Excel 工作表, Microsoft "
+                        "PowerPoint 演示文稿, 文本文档"),
+            std::string::npos)
+      << output;
   (void)DeleteTexture(looks);
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
