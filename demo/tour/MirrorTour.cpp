@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <system_error>
 
 #include "core/TextConv.h"
 #include "itemgrid/IItemListCtrlLogic.h"
@@ -12,7 +11,6 @@
 #include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/dispatch_sim.h"
-#include "winapi/menu_sim.h"
 #include "winapi/shell.h"
 
 namespace fs = std::filesystem;
@@ -62,10 +60,13 @@ bool PictureNewFile(const sim::PlatformRoot& platform, const fs::path& out) {
   // screen applying it: the file's id in the big grid, shown as new.
   const bool arrived = sim::winapi::RunUntil(
       [&] {
+        // The screen's own timers go by the virtual clock meanwhile.
         sim::winapi::AdvanceAndRun(10);
         IItemListCtrlLogic* grid = model->GetDesktopLogic();
+        ItemMgr* items = model->GetItemMgr();
+        if (grid == nullptr || items == nullptr) return false;
         for (UINT32 id : model->FindItemsByPath(path)) {
-          if (grid != nullptr && grid->FindId(id) && model->GetItemMgr()->IsNewItem(id)) return true;
+          if (grid->FindId(id) && items->IsNewItem(id)) return true;
         }
         return false;
       },
