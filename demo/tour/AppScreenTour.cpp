@@ -57,9 +57,10 @@ ATL::CComPtr<IOrvixItem> CellOf(IItemListCtrl* list, UINT32 id) {
 // The background menu as a right click on the empty part of the screen
 // opens it, and its entry chosen: false, with a log line, when either is
 // missing. The screens' frame takes no pointer input of the stand-in
-// platform here, so the right click is raised on the screen itself; its
-// menus paint nothing of their own, so the menu is listed, not pictured.
-bool ChooseFromBackgroundMenu(IAppScreen* screen, const char16_t* entry) {
+// platform here, so the right click is raised on the screen itself. The
+// menu's entries are listed, and with a picture the screen is written while
+// the menu is open.
+bool ChooseFromBackgroundMenu(IAppScreen* screen, const char16_t* entry, const std::function<void()>& picture = {}) {
   ATL::CComQIPtr<ILXElement> screenElement(screen);
   ATL::CComQIPtr<ILXMessageHandler> handler(screen);
   (void)sim::uikit::MouseMove(POINT{960, 600});
@@ -82,6 +83,7 @@ bool ChooseFromBackgroundMenu(IAppScreen* screen, const char16_t* entry) {
     entries += WideToUtf8(item.name) + (item.enabled ? "" : " (greyed)");
   }
   std::printf("pandrel-tour: the background menu of screen 2 offers %s\n", entries.c_str());
+  if (picture) picture();
   const bool chosen = sim::uikit::ChooseMenuItem(entry);
   if (!chosen) std::fprintf(stderr, "pandrel-tour: the background menu has no entry %s\n", WideToUtf8(entry).c_str());
   sim::uikit::DismissMenus();
@@ -90,7 +92,7 @@ bool ChooseFromBackgroundMenu(IAppScreen* screen, const char16_t* entry) {
 
 }  // namespace
 
-int TourAppScreen(const std::function<void(const char*)>& take) {
+int TourAppScreen(const std::function<void(const char*)>& take, const std::function<void(const char*)>& takeNamed) {
   int failures = 0;
   ATL::CComPtr<ILXElement> root = ScreensRoot();
   ATL::CComQIPtr<IAppScreen> screen(sim::uikit::FindElement(root, u"AppScreen").p);
@@ -100,7 +102,9 @@ int TourAppScreen(const std::function<void(const char*)>& take) {
   }
   // The menu's "sort": the applications in their categories; its "cancel
   // sort" brings the page back.
-  if (!ChooseFromBackgroundMenu(screen, u"sort")) ++failures;
+  if (!ChooseFromBackgroundMenu(screen, u"sort", [&] { takeNamed("tour-app-screen-background-menu.png"); })) {
+    ++failures;
+  }
   sim::winapi::AdvanceAndRun(1000);
   if (screen->GetMode() == 2) {
     take("app-screen-category-mode");

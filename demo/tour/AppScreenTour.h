@@ -7,8 +7,9 @@
 
 namespace tour {
 
-// take(name) writes the screen as it is now; the result counts the steps
-// that did not reach their state.
-int TourAppScreen(const std::function<void(const char*)>& take);
+// take(name) writes the screen as it is now as the next numbered picture,
+// takeNamed(file) as a picture of that file name; the result counts the
+// steps that did not reach their state.
+int TourAppScreen(const std::function<void(const char*)>& take, const std::function<void(const char*)>& takeNamed);
 
 }  // namespace tour

@@ -539,7 +539,8 @@ int Run(const Options& options) {
       }
       NextInput();
       pictures.Take("logged-in");
-      failures += TourAppScreen([&](const char* name) { pictures.Take(name); });
+      failures += TourAppScreen([&](const char* name) { pictures.Take(name); },
+                                [&](const char* file) { TakeNamed(options.out, file); });
 
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens

@@ -75,6 +75,10 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_GT(green(looks, 1500, 300), green(mirror, 1500, 300) + 30);
   EXPECT_GT(green(looks, 1500, 472), green(mirror, 1500, 472) + 30);
   EXPECT_LT(light(looks, 1500, 812) + 60, light(looks, 1500, 790));
+  // The third fence's settings menu is open below its settings button, moved
+  // onto the screen at its right edge: its white panel.
+  EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(looks, 1910, 840));
+  EXPECT_NE(0xFFFFFFFFu, sim::pixmill::TexturePixel(mirror, 1910, 840));
   // The file created during the run: a blue text document's cell after the
   // big grid's last one, where the wallpaper was, and its new mark glowing
   // at its left, where the cell before it has none.
@@ -115,9 +119,15 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
                            "tour-guide-overlay-exit-page.png", "tour-mirror-new-file.png",
-                           "tour-mirror-screen-menu.png"}) {
+                           "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
+  // Screen 2's background menu open at the pointer (960, 600): its white
+  // panel right of the first entry's text.
+  HTEXTURE backgroundMenu = sim::pixmill::ReadPngTexture(m_out / "tour-app-screen-background-menu.png");
+  ASSERT_NE(backgroundMenu, nullptr);
+  EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 612));
+  (void)DeleteTexture(backgroundMenu);
   // Screen 2's background menu, per mode: its "sort" and "cancel sort" took
   // the tour into the category mode and back.
   EXPECT_NE(output.find("the background menu of screen 2 offers sort, refresh, paste (greyed)"), std::string::npos)
