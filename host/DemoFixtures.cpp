@@ -9,6 +9,7 @@
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
 #include "winapi/shell.h"
+#include "winapi/shell_sim.h"
 
 namespace fs = std::filesystem;
 
@@ -120,7 +121,9 @@ bool InstallDemoDesktop(const sim::PlatformRoot& platform, const fs::path& fixtu
   const fs::path cache = platform.HostPath(std::u16string(documents) + u"\\" + std::u16string(kUserDataFolder));
   fs::create_directories(cache, ec);
   fs::copy_file(source / "MR.cache", cache / "MR.cache", fs::copy_options::overwrite_existing, ec);
-  return ok && !ec;
+  ok = ok && !ec;
+  // The screen menu's New rows read the document registrations.
+  return sim::winapi::SeedShellNew() && ok;
 }
 
 void InstallBuiltInData(const sim::PlatformRoot& platform, const fs::path& resDir) {

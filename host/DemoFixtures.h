@@ -31,8 +31,9 @@ int InstallDemoPushApps(const sim::PlatformRoot& platform, const std::filesystem
 
 // The mirror screen's desktop: fixtures/desktop/user and /public copied
 // into the user's and the shared desktop folders, and fixtures/desktop/MR.cache
-// (the big grid and three fences, one folded) as the cached layout.
-// False when a part could not be copied.
+// (the big grid and three fences, one folded) as the cached layout, and the
+// "New" document registrations of a Windows 7 desktop with their templates.
+// False when a part could not be copied or seeded.
 bool InstallDemoDesktop(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
 
 // Copies the resources' built-in data (resDir/data: the navigation

@@ -25,6 +25,7 @@
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
 #include "ItemGridPicture.h"
+#include "MirrorTour.h"
 #include "NavigationPicture.h"
 #include "RecentRow.h"
 #include "WallpaperTour.h"
@@ -517,6 +518,7 @@ int Run(const Options& options) {
       NextInput();
       pictures.Take("mirror-screen");
       failures += PictureMirrorFences(options.out) ? 0 : 1;
+      failures += TourMirrorScreen(platform, options.out);
 
       pictures.TakeMidway("mirror-to-app-screen");
       std::printf("pandrel-tour: ODSetDesktopPage(2) returned %d\n", ODSetDesktopPage(2));
@@ -749,7 +751,7 @@ int Run(const Options& options) {
 }  // namespace tour
 
 int main(int argc, char** argv) {
-  // Whole lines on a pipe: the debugger output on stderr never splits one.
+  // Whole lines on a pipe shared with stderr: the test reads them back.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   tour::Options options;
   options.bin = fs::absolute(argv[0]).parent_path();

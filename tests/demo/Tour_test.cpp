@@ -49,30 +49,60 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_EQ(sim::pixmill::TexturePixel(desktop, 1900, 600), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 5, 1075), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
-  // The demo's cached layout puts its three fences down the right side (the
-  // third folded). Each title bar darkens the wallpaper well below its
-  // brightness just above the fence.
+  // The cached layout's three fences stand on it at its right edge: each
+  // title bar darkens the wallpaper well below its colour just above the
+  // fence (the sum of the channels: the third lies on the dark hills).
   const auto light = [](HTEXTURE picture, int x, int y) {
     const uint32_t pixel = sim::pixmill::TexturePixel(picture, x, y);
     return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
   };
-  constexpr int kFenceX = 1800;
-  for (const int top : {110, 460, 799}) {
+  for (const int top : {110, 460, 800}) {
     SCOPED_TRACE(top);
-    EXPECT_LT(light(mirror, kFenceX, top + 12) + 60, light(mirror, kFenceX, top - 10));
+    EXPECT_LT(light(mirror, 1500, top + 12) + 60, light(mirror, 1500, top - 10));
   }
+  // The cached items fill them: grey document cells over the warm wallpaper
+  // in the first and the second fence.
+  const auto blue = [](HTEXTURE picture, int x, int y) { return sim::pixmill::TexturePixel(picture, x, y) & 0xFF; };
+  const auto red = [](HTEXTURE picture, int x, int y) { return (sim::pixmill::TexturePixel(picture, x, y) >> 16) & 0xFF; };
+  EXPECT_GT(blue(mirror, 1431, 185), red(mirror, 1431, 185));
+  EXPECT_GT(blue(mirror, 1517, 534), red(mirror, 1517, 534));
   // The fences' looks: the first folded leaves the wallpaper under its
   // title bar, the second's hidden title bar leaves it above its box, the
   // third's title bar stays.
   HTEXTURE looks = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-fences.png");
   ASSERT_NE(looks, nullptr) << output;
-  EXPECT_GT(light(looks, kFenceX, 250), light(mirror, kFenceX, 250) + 60);
-  EXPECT_GT(light(looks, kFenceX, 472), light(mirror, kFenceX, 472) + 60);
-  EXPECT_LT(light(looks, kFenceX, 811) + 60, light(looks, kFenceX, 789));
+  const auto green = [](HTEXTURE picture, int x, int y) { return (sim::pixmill::TexturePixel(picture, x, y) >> 8) & 0xFF; };
+  EXPECT_GT(green(looks, 1500, 300), green(mirror, 1500, 300) + 30);
+  EXPECT_GT(green(looks, 1500, 472), green(mirror, 1500, 472) + 30);
+  EXPECT_LT(light(looks, 1500, 812) + 60, light(looks, 1500, 790));
   // The third fence's settings menu is open below its settings button, moved
   // onto the screen at its right edge: its white panel.
   EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(looks, 1910, 840));
   EXPECT_NE(0xFFFFFFFFu, sim::pixmill::TexturePixel(mirror, 1910, 840));
+  // The file created during the run: a blue text document's cell after the
+  // big grid's last one, where the wallpaper was, and its new mark glowing
+  // at its left, where the cell before it has none.
+  HTEXTURE created = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-new-file.png");
+  ASSERT_NE(created, nullptr) << output;
+  EXPECT_GT(blue(created, 769, 112), red(created, 769, 112));
+  EXPECT_LT(blue(mirror, 769, 112), red(mirror, 769, 112));
+  EXPECT_GT(green(created, 740, 112), green(created, 654, 112) + 20);
+  (void)DeleteTexture(created);
+  // The screen menu opens at the right click with its New submenu beside
+  // it, both plain white over the wallpaper; the submenu holds the seeded
+  // Windows 7 documents.
+  HTEXTURE menu = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-screen-menu.png");
+  ASSERT_NE(menu, nullptr) << output;
+  for (const POINT at : {POINT{1010, 600}, POINT{1150, 760}}) {
+    SCOPED_TRACE(at.y);
+    EXPECT_EQ(light(menu, at.x, at.y), 3u * 255);
+    EXPECT_LT(light(mirror, at.x, at.y), 3u * 200);
+  }
+  (void)DeleteTexture(menu);
+  EXPECT_NE(output.find("New submenu offers 文件夹, 快捷方式, Microsoft Word 文档, Microsoft Excel 工作表, Microsoft "
+                        "PowerPoint 演示文稿, 文本文档"),
+            std::string::npos)
+      << output;
   (void)DeleteTexture(looks);
   (void)DeleteTexture(desktop);
   (void)DeleteTexture(mirror);
@@ -88,7 +118,8 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
-                           "tour-guide-overlay-exit-page.png", "tour-app-screen-background-menu.png"}) {
+                           "tour-guide-overlay-exit-page.png", "tour-mirror-new-file.png",
+                           "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // Screen 2's background menu open at the pointer (960, 600): its white

@@ -1,0 +1,17 @@
+// The tour's walk on the mirror screen after its fences: a file created in
+// the demo desktop folder reaches the big grid through the change watcher
+// and shows its new mark, then a right click on the screen's background
+// opens the screen menu with its New submenu.
+#pragma once
+
+#include <filesystem>
+
+#include "testbed/PlatformRoot.h"
+
+namespace tour {
+
+// Writes tour-mirror-new-file.png and tour-mirror-screen-menu.png into out.
+// The number of steps that failed.
+int TourMirrorScreen(const sim::PlatformRoot& platform, const std::filesystem::path& out);
+
+}  // namespace tour
