@@ -202,6 +202,9 @@ TEST_F(ContactIconTest, TheTexturesBmpByteForByte) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 12; ++x) want.push_back(static_cast<uint8_t>(y * 16 + x));
   EXPECT_EQ(want, b);
+  // The picture, top row first, becomes an icon.
+  std::u16string icon;
+  EXPECT_EQ(S_OK, ConvertPic2Ico(u"C:\\tmp\\TempHead.png", &icon));
   // No file can be made: failure, not success.
   EXPECT_FALSE(SaveTextureAsBmp(texture, u"C:\\no\\such\\folder\\TempHead.png"));
   EXPECT_FALSE(SaveTextureAsBmp(texture, u""));
