@@ -497,6 +497,26 @@ int FriendsData::AddShortcutFile(const std::u16string& path) {
   return 1;
 }
 
+int FriendsData::TakeDroppedFile(const std::u16string& source) {
+  if (!m_bLoaded || orvix_status_wrapper::Instance()->QueryStatusB() != orvix_status_wrapper::kLoggedIn) return 0;
+  const std::u16string folder = ContactFolder();
+  if (folder.empty() || folder.size() >= ContactNames::kMaxPath) return 0;
+  // The name comes from another program: one plain component, or nothing.
+  const std::optional<std::u16string> name =
+      ContactNames::DroppedFileName(source, ContactNames::kMaxPath - folder.size());
+  if (!name) {
+    FriendsLog(u"TakeDroppedFile, refused name");
+    return 0;
+  }
+  const std::u16string target = folder + *name;
+  if (Exists(target)) return 0;
+  if (!Exists(folder)) (void)Util::CreateDirectoryUtf8(WideToUtf8(folder).c_str());
+  if (!CopyFileW(source.c_str(), target.c_str(), TRUE)) return 0;
+  if (!AddShortcutFile(target)) return 0;
+  HideDragTip();
+  return 1;
+}
+
 int FriendsData::RemoveContact(UINT32 id) {
   auto it = m_items.find(id);
   if (it != m_items.end()) {

@@ -66,6 +66,10 @@ class FriendsData {
   int LoadLocalData();
   int AddShortcutFile(const std::u16string& path);
   int RemoveContact(UINT32 id);
+  // A file dropped from another program becomes a new contact: copied into
+  // the contacts folder under its own name, while the contacts are loaded
+  // and the messenger is signed in. 1 when it was taken.
+  int TakeDroppedFile(const std::u16string& source);
   void OnBasicInfoChanged();
   void OnContactDataChanged(uint32_t contact);
 

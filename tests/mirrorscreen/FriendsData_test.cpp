@@ -395,6 +395,32 @@ TEST_F(FriendsDataTest, RemoveAndAddShortcutFiles) {
   EXPECT_EQ(0, Data().AddShortcutFile(Folder() + u"Missing.lnk"));
 }
 
+TEST_F(FriendsDataTest, DroppedFiles) {
+  Install();
+  fs::create_directories(HostPath(u"C:\\drop\\sub"));
+  for (const char* name : {"a.lnk", "b.lnk", "Bob.lnk", "sub\\x.lnk"}) std::ofstream(HostPath(u"C:\\drop\\" + Utf8ToWide(name))) << name;
+  // Before the contacts are loaded nothing is taken.
+  EXPECT_EQ(0, Data().TakeDroppedFile(u"C:\\drop\\Bob.lnk"));
+  Data().Init(nullptr);
+  ASSERT_EQ(1, Data().GetIntField());
+  EXPECT_EQ(1, Data().TakeDroppedFile(u"C:\\drop\\Bob.lnk"));
+  EXPECT_TRUE(fs::exists(HostPath(Folder() + u"Bob.lnk")));
+  EXPECT_EQ(2, Data().GetItem(Data().Ids().back())->state) << "shown new";
+  EXPECT_EQ(0, Data().ShowTips()) << "the drag tip is off for good";
+  EXPECT_EQ(0, Data().TakeDroppedFile(u"C:\\drop\\Bob.lnk")) << "a same name";
+  EXPECT_EQ(1u, Data().Ids().size());
+  // Names another program made: one component after either separator.
+  EXPECT_EQ(1, Data().TakeDroppedFile(u"C:\\drop/sub/x.lnk"));
+  EXPECT_TRUE(fs::exists(HostPath(Folder() + u"x.lnk")));
+  for (std::u16string bad : {u"C:\\drop\\..", u"C:\\drop\\", u"C:\\drop\\*.lnk"}) {
+    EXPECT_EQ(0, Data().TakeDroppedFile(bad));
+  }
+  EXPECT_EQ(2u, Data().Ids().size());
+  sim::presence::SetLoginStatus(1);
+  EXPECT_EQ(0, Data().TakeDroppedFile(u"C:\\drop\\a.lnk")) << "signed out";
+  EXPECT_FALSE(fs::exists(HostPath(Folder() + u"a.lnk")));
+}
+
 TEST_F(FriendsDataTest, TeardownLeavesNoTimer) {
   Install();
   sim::infohub::SetContacts({7});
