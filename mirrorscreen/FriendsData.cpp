@@ -17,6 +17,7 @@
 #include "mirrorscreen/ContactIcon.h"
 #include "mirrorscreen/ContactNames.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/FriendsItemMgr.h"
 #include "mirrorscreen/MRIni.h"
 #include "mirrorscreen/OrvixStatusWrapper.h"
 #include "rootlib/RootLib.h"
@@ -176,8 +177,10 @@ FriendsData* FriendsData::GetInstance() {
   return g_instance;
 }
 
-FriendsData::FriendsData(std::function<UINT32()> nextId) : m_nextId(std::move(nextId)) {
+FriendsData::FriendsData(std::function<UINT32()> nextId)
+    : m_nextId(std::move(nextId)), m_pItemMgr(std::make_unique<CFriendsItemMgr>(this)) {
   if (!m_nextId) m_nextId = [] { return FencesData::GetInstance()->NewItemId(); };
+  m_strTitle = kTitle;
   auto addStatus = orvix_status_wrapper::Instance()->Entry<orvix_status_wrapper::AddStatusCallbackFn>(
       orvix_status_wrapper::kAddStatusCallback);
   if (addStatus) addStatus(&FriendsData::OnStatus, this);
@@ -215,6 +218,7 @@ FriendsData::~FriendsData() {
   m_items.clear();
   m_pending.clear();
   m_pFrame.Release();
+  m_pItemMgr.reset();
   if (g_instance == this) g_instance = nullptr;
 }
 
@@ -527,6 +531,21 @@ int FriendsData::RemoveContact(UINT32 id) {
     m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end());
   }
   return 1;
+}
+
+void FriendsData::SetFrame(IFencesFrame* frame) {
+  m_pFrame = frame;
+  if (!m_pFrame) return;
+  if (IItemListCtrlLogic* logic = m_pFrame->GetItemListLogic()) logic->SetItemMgr(m_pItemMgr.get());
+  m_pFrame->SetTitle(m_strTitle.c_str());
+  m_pFrame->SetFenceId(kFenceId);
+  (void)m_pFrame->SetTitleHidden(m_bHideTitle);
+  if (m_bFold) m_pFrame->Fold(TRUE);
+}
+
+void FriendsData::MarkOpened(UINT32 id) {
+  auto it = m_items.find(id);
+  if (it != m_items.end()) it->second.state = kDesktopItemKnown;
 }
 
 const DesktopItemInfo* FriendsData::GetItem(UINT32 id) const {

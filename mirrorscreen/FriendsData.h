@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ void OpenPELOMainPanel();
 std::optional<std::array<uint8_t, 16>> QuickLaunchCipherKey();
 // This computer's 16-byte identifier, the same on every call.
 std::array<uint8_t, 16> ComputerIdentifier();
+
+class CFriendsItemMgr;
 
 class FriendsData {
  public:
@@ -74,6 +77,10 @@ class FriendsData {
   void OnContactDataChanged(uint32_t contact);
 
   const DesktopItemInfo* GetItem(UINT32 id) const;
+  // A dropped contact has been opened: no longer new (in memory only).
+  void MarkOpened(UINT32 id);
+  // The contacts grid's item manager.
+  CFriendsItemMgr* ItemMgr() const { return m_pItemMgr.get(); }
   const std::vector<UINT32>& Ids() const { return m_ids; }
   const std::vector<uint32_t>& Pending() const { return m_pending; }
 
@@ -95,8 +102,9 @@ class FriendsData {
   BOOL TitleHidden() const { return m_bHideTitle; }
   BOOL CanShortcutSession() const { return m_bCanShortcutSession; }
 
-  // A frame made elsewhere (tests, the contacts frame's creation).
-  void SetFrame(IFencesFrame* frame) { m_pFrame = frame; }
+  // A frame made elsewhere (tests, the contacts frame's creation): its list
+  // logic gets the contacts item manager.
+  void SetFrame(IFencesFrame* frame);
   IFencesFrame* Frame() const { return m_pFrame; }
 
   // The contacts folder (ends in "\"), and "info.ini" in it; empty without
@@ -125,6 +133,7 @@ class FriendsData {
   std::u16string MakeIcon(uint32_t contact);
 
   std::function<UINT32()> m_nextId;
+  std::unique_ptr<CFriendsItemMgr> m_pItemMgr;
   ILXElement* m_pParent = nullptr;
   ATL::CComPtr<IFencesFrame> m_pFrame;
   RECT m_rcWindow{};

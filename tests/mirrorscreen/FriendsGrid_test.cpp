@@ -1,0 +1,107 @@
+// The contacts grid's model side: the contacts reach a fence's list through
+// its logic, cells are made by the contacts item manager, removals and drops
+// show in the list, and a dropped contact is new until opened.
+#include <gtest/gtest.h>
+
+#include "MirrorTestSupport.h"
+#include "core/SingletonRegistry.h"
+#include "mirrorscreen/FriendsData.h"
+#include "mirrorscreen/FriendsItemMgr.h"
+#include "presence/presence_sim.h"
+#include "winapi/registry.h"
+
+namespace pandrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FriendsGridTest : public MirrorFixture {
+ protected:
+  void SetUp() override {
+    MirrorFixture::SetUp();
+    SingletonRegistry::Shutdown();
+    sim::presence::SetAccount(777);
+    sim::presence::SetLoginStatus(2);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Karvest\\PELO2009", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    const std::u16string folder = u"C:\\PELO";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"install", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                                            static_cast<DWORD>((folder.size() + 1) * 2)));
+    RegCloseKey(key);
+    fs::create_directories(HostPath(u"C:\\PELO\\Bin"));
+    std::ofstream(HostPath(u"C:\\PELO\\Bin\\PELOScLauncher.exe")) << "launcher";
+    m_folder = FriendsData::ContactFolder();
+    fs::create_directories(HostPath(m_folder));
+    for (const char16_t* name : {u"Ann.lnk", u"Ben.lnk"}) std::ofstream(HostPath(m_folder + name)) << "[Shortcut]\n";
+    m_frame = FakeFencesFrame::Make(desktopList, &m_fake);
+    m_data = std::make_unique<FriendsData>([this] { return ++m_nextId; });
+  }
+  void TearDown() override {
+    m_data.reset();
+    m_frame.Release();
+    SingletonRegistry::Shutdown();
+    MirrorFixture::TearDown();
+  }
+
+  std::u16string m_folder;
+  ATL::CComPtr<IFencesFrame> m_frame;
+  FakeFencesFrame* m_fake = nullptr;
+  std::unique_ptr<FriendsData> m_data;
+  UINT32 m_nextId = 200001600;
+};
+
+TEST_F(FriendsGridTest, TheContactsReachTheFencesList) {
+  m_data->SetFrame(m_frame);
+  EXPECT_EQ(u"常用联系人", m_fake->m_title);
+  EXPECT_EQ(FriendsData::kFenceId, m_fake->m_fenceId);
+  m_data->Init(nullptr);
+  EXPECT_EQ(m_data->Ids(), m_fake->Ids());
+  ASSERT_EQ(2u, m_fake->Ids().size());
+  // Removing one deletes its shortcut and takes it out of the list.
+  const UINT32 ann = m_data->Ids()[0];
+  m_data->RemoveContact(ann);
+  EXPECT_EQ((ItemIdVector{m_data->Ids()[0]}), m_fake->Ids());
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"Ann.lnk")));
+  // A dropped file shows as new.
+  fs::create_directories(HostPath(u"C:\\drop"));
+  std::ofstream(HostPath(u"C:\\drop\\Cleo.lnk")) << "[Shortcut]\n";
+  ASSERT_EQ(1, m_data->TakeDroppedFile(u"C:\\drop\\Cleo.lnk"));
+  EXPECT_EQ(m_data->Ids(), m_fake->Ids());
+}
+
+TEST_F(FriendsGridTest, CellsOfContacts) {
+  m_data->Init(nullptr);
+  CFriendsItemMgr* mgr = m_data->ItemMgr();
+  const UINT32 ben = m_data->Ids()[1];
+  ATL::CComPtr<IOrvixItem> cell;
+  mgr->GetItem(ben, &cell, true);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(ben, FakeOrvixItem::Of(cell)->id);
+  EXPECT_EQ(2u, FakeOrvixItem::Of(cell)->type);
+  EXPECT_EQ(u"Ben", FakeOrvixItem::Of(cell)->caption);
+  EXPECT_EQ(0u, FakeOrvixItem::Of(cell)->highlight);
+  EXPECT_FALSE(mgr->IsNewItem(ben));
+  // An unknown id still gets a cell, without a caption.
+  ATL::CComPtr<IOrvixItem> unknown;
+  mgr->GetItem(999, &unknown, true);
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(u"default", FakeOrvixItem::Of(unknown)->caption);
+  EXPECT_FALSE(mgr->IsNewItem(999));
+  mgr->OnItemOpened(999);
+  // A dropped contact is new until it is opened.
+  fs::create_directories(HostPath(u"C:\\drop"));
+  std::ofstream(HostPath(u"C:\\drop\\Dan.lnk")) << "[Shortcut]\n";
+  ASSERT_EQ(1, m_data->TakeDroppedFile(u"C:\\drop\\Dan.lnk"));
+  const UINT32 dan = m_data->Ids().back();
+  ATL::CComPtr<IOrvixItem> marked;
+  mgr->GetItem(dan, &marked, true);
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(1u, FakeOrvixItem::Of(marked)->highlight);
+  EXPECT_TRUE(mgr->IsNewItem(dan));
+  mgr->OnItemOpened(dan);
+  EXPECT_FALSE(mgr->IsNewItem(dan));
+}
+
+}  // namespace
+}  // namespace pandrel::test
