@@ -6,7 +6,12 @@
 #include "MirrorTestSupport.h"
 #include "core/SingletonRegistry.h"
 #include "mirrorscreen/FriendsData.h"
+#include "mirrorscreen/FriendsItemListCtrl.h"
 #include "mirrorscreen/FriendsItemMgr.h"
+#include "itemgrid/SelectSet.h"
+#include "uikit/uikit_sim.h"
+#include "winapi/input.h"
+#include "winapi/window.h"
 #include "presence/presence_sim.h"
 #include "winapi/registry.h"
 
@@ -101,6 +106,60 @@ TEST_F(FriendsGridTest, CellsOfContacts) {
   EXPECT_TRUE(mgr->IsNewItem(dan));
   mgr->OnItemOpened(dan);
   EXPECT_FALSE(mgr->IsNewItem(dan));
+}
+
+TEST_F(FriendsGridTest, OnlyDeleteActsAndRemovesEverySelectedContact) {
+  for (const char16_t* name : {u"Cleo.lnk", u"Dan.lnk"}) std::ofstream(HostPath(m_folder + name)) << "[Shortcut]\n";
+  const std::u16string icon = m_folder + u"icon.ico";
+  std::ofstream(HostPath(icon)) << "icon";
+  MakeModel();
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  ATL::CComPtr<ILXScrollView> scroll;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
+                                         reinterpret_cast<void**>(&scroll)));
+  ASSERT_EQ(S_OK, scroll->Create(window, 0));
+  ASSERT_EQ(S_OK, scroll->SetRect(RECT{0, 0, 640, 480}));
+  FriendsItemListCtrl* ctrl = nullptr;
+  ATL::CComPtr<IItemListCtrl> list = CreateFriendsItemListCtrl(m_data.get(), model.get(), &ctrl);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(S_OK, list->Create(scroll, 0));
+  MirrorTestLogic logic;
+  list->SetLogic(&logic);
+  logic.SetItemList(list);
+  logic.SetItemMgr(m_data->ItemMgr());
+  list->SetScrollContainer(scroll);
+  list->SetStyle(7);
+  m_data->Init(nullptr);
+  ASSERT_EQ(4u, m_data->Ids().size());
+  ASSERT_TRUE(logic.InsertItemIds(m_data->Ids(), static_cast<UINT32>(-1), false));
+  ASSERT_EQ(S_OK, ctrl->SetFocus());
+  auto select = [&](std::initializer_list<size_t> indexes) {
+    SelectSet* set = list->GetSelectSet();
+    set->Clear();
+    for (size_t i : indexes) {
+      ATL::CComPtr<IOrvixItem> cell;
+      m_data->ItemMgr()->GetItem(m_data->Ids()[i], &cell, false);
+      ASSERT_TRUE(cell);
+      set->Select(cell);
+    }
+  };
+  select({0, 1});
+  for (UINT key : {static_cast<UINT>(VK_F2), static_cast<UINT>(VK_RETURN), static_cast<UINT>(VK_DOWN), 67u}) {
+    ASSERT_TRUE(sim::uikit::KeyDown(key));
+    (void)sim::uikit::KeyUp(key);
+  }
+  EXPECT_EQ(4u, m_data->Ids().size()) << "only Delete acts";
+  EXPECT_TRUE(fs::exists(HostPath(m_folder + u"Ann.lnk")));
+  select({1, 2});
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_DELETE));
+  EXPECT_EQ((std::vector<std::u16string>{u"Ann", u"Dan"}),
+            (std::vector<std::u16string>{m_data->GetItem(m_data->Ids()[0])->name, m_data->GetItem(m_data->Ids()[1])->name}));
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"Ben.lnk")));
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"Cleo.lnk")));
+  EXPECT_TRUE(fs::exists(HostPath(icon))) << "icons stay";
+  model->m_bContactsDrag = true;
+  (void)list->Destroy();
+  EXPECT_FALSE(model->m_bContactsDrag) << "the contacts-drag flag goes with the list";
 }
 
 }  // namespace
