@@ -8,6 +8,7 @@
 #include "mirrorscreen/FriendsData.h"
 #include "mirrorscreen/FriendsItemListCtrl.h"
 #include "mirrorscreen/FriendsItemMgr.h"
+#include "mirrorscreen/FriendsItemListCtrlLogic.h"
 #include "itemgrid/SelectSet.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/input.h"
@@ -160,6 +161,61 @@ TEST_F(FriendsGridTest, OnlyDeleteActsAndRemovesEverySelectedContact) {
   model->m_bContactsDrag = true;
   (void)list->Destroy();
   EXPECT_FALSE(model->m_bContactsDrag) << "the contacts-drag flag goes with the list";
+}
+
+TEST_F(FriendsGridTest, TheMenuOnAContactRemovesItWithTheSelection) {
+  std::ofstream(HostPath(m_folder + u"Cleo.lnk")) << "[Shortcut]\n";
+  MakeModel();
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  ATL::CComPtr<ILXScrollView> scroll;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
+                                         reinterpret_cast<void**>(&scroll)));
+  ASSERT_EQ(S_OK, scroll->Create(window, 0));
+  ASSERT_EQ(S_OK, scroll->SetRect(RECT{0, 0, 640, 480}));
+  ATL::CComPtr<IItemListCtrl> list = CreateFriendsItemListCtrl(m_data.get(), model.get());
+  ASSERT_EQ(S_OK, list->Create(scroll, 0));
+  // The list goes before the model whatever the test's outcome.
+  struct Destroyer {
+    IItemListCtrl* list;
+    ~Destroyer() { (void)list->Destroy(); }
+  } destroyer{list};
+  auto logic = std::make_unique<CFriendsItemListCtrlLogic>(m_data.get(), model.get());
+  list->SetLogic(logic.get());
+  logic->SetItemList(list);
+  logic->SetItemMgr(m_data->ItemMgr());
+  list->SetScrollContainer(scroll);
+  list->SetStyle(7);
+  m_data->Init(nullptr);
+  ASSERT_EQ(3u, m_data->Ids().size());
+  ASSERT_TRUE(logic->InsertItemIds(m_data->Ids(), static_cast<UINT32>(-1), false));
+  auto cellOf = [&](size_t i) {
+    ATL::CComPtr<IOrvixItem> cell;
+    m_data->ItemMgr()->GetItem(m_data->Ids()[i], &cell, false);
+    return cell;
+  };
+  auto centre = [&](IOrvixItem* cell) {
+    RECT r{};
+    (void)cell->GetScreenRect(&r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  RECT whole{};
+  (void)scroll->GetScreenRect(&whole);
+  EXPECT_FALSE(logic->OnContextMenu(POINT{whole.right - 2, whole.bottom - 2})) << "empty space";
+  EXPECT_FALSE(sim::uikit::IsMenuOpen());
+  // Ann selected, the menu opened on Ben.
+  list->GetSelectSet()->Clear();
+  list->GetSelectSet()->Select(cellOf(0));
+  ASSERT_TRUE(logic->OnContextMenu(centre(cellOf(1))));
+  const auto items = sim::uikit::OpenMenuItems();
+  ASSERT_EQ(1u, items.size());
+  EXPECT_EQ(u"从分区移除", items[0].text);
+  ASSERT_TRUE(sim::uikit::ChooseMenuItem(u"Remove"));
+  EXPECT_EQ((std::vector<std::u16string>{u"Cleo"}),
+            (std::vector<std::u16string>{m_data->GetItem(m_data->Ids()[0])->name}));
+  EXPECT_EQ(1u, m_data->Ids().size());
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"Ann.lnk")));
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"Ben.lnk")));
+  logic.reset();
 }
 
 }  // namespace
