@@ -16,10 +16,12 @@
 #include "imgmill/ximage.h"
 #include "infohub/infohub_sim.h"
 #include "presence/presence_sim.h"
+#include "svcengine/svcengine_sim.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/PlatformFixture.h"
 #include "winapi/com.h"
 #include "winapi/registry.h"
+#include "winapi/shellexec_sim.h"
 #include "winapi/shelllink.h"
 #include "winapi/sysmetrics.h"
 
@@ -419,6 +421,39 @@ TEST_F(FriendsDataTest, DroppedFiles) {
   sim::presence::SetLoginStatus(1);
   EXPECT_EQ(0, Data().TakeDroppedFile(u"C:\\drop\\a.lnk")) << "signed out";
   EXPECT_FALSE(fs::exists(HostPath(Folder() + u"a.lnk")));
+}
+
+TEST_F(FriendsDataTest, TheMessengerButton) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Karvest\\PELO2009", 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  const std::u16string folder = u"C:\\PELO\\";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Install", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                                          static_cast<DWORD>((folder.size() + 1) * 2)));
+  RegCloseKey(key);
+  sim::shellexec::Reset();
+  // Signed out: the messenger starts without an account.
+  sim::infohub::SetLoginStatus(0, 0);
+  OpenPELOMainPanel();
+  ASSERT_EQ(1u, sim::shellexec::Calls().size());
+  EXPECT_EQ(u"Open", sim::shellexec::Calls()[0].verb);
+  EXPECT_EQ(u"C:\\PELO\\Bin\\PELO.exe", sim::shellexec::Calls()[0].file);
+  EXPECT_EQ(u"", sim::shellexec::Calls()[0].parameters);
+  EXPECT_EQ(1, sim::shellexec::Calls()[0].show);
+  // Signed in, the messenger not running: it starts signing the account in.
+  sim::infohub::SetLoginStatus(2, 4242);
+  RunUntilIdle();
+  OpenPELOMainPanel();
+  ASSERT_EQ(2u, sim::shellexec::Calls().size());
+  EXPECT_EQ(u"/SSOLogin:4242", sim::shellexec::Calls()[1].parameters);
+  // Running: it is told to show its panel, nothing is started.
+  sim::svcengine::SetMessengerAccepts(4242, true);
+  OpenPELOMainPanel();
+  EXPECT_EQ(2u, sim::shellexec::Calls().size());
+  const auto commands = sim::svcengine::MessengerCommands();
+  ASSERT_EQ(1u, commands.size());
+  EXPECT_EQ("OnShowMainPanel", commands[0].command);
+  EXPECT_EQ("uin=4242", commands[0].parameters);
 }
 
 TEST_F(FriendsDataTest, TeardownLeavesNoTimer) {
