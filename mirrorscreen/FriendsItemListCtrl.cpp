@@ -3,6 +3,9 @@
 #include "itemgrid/SelectSet.h"
 #include "mirrorscreen/FencesData.h"
 #include "mirrorscreen/FriendsData.h"
+#include "mirrorscreen/MirrorFileDrop.h"
+#include "uikit/LXTypes.h"
+#include "winapi/ole.h"
 #include "winapi/input.h"
 
 ATL::CComPtr<IItemListCtrl> CreateFriendsItemListCtrl(FriendsData* data, FencesData* model, FriendsItemListCtrl** out) {
@@ -33,6 +36,32 @@ HRESULT FriendsItemListCtrl::OnKeyDown(ILXElement*, LXMessage* message, LXWORD, 
   }
   // Ids first: each removal takes a cell out of the selection.
   for (UINT32 id : ids) (void)Friends()->RemoveContact(id);
+  return S_OK;
+}
+
+HRESULT FriendsItemListCtrl::OnDrop(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) {
+  if (message == nullptr) return S_OK;
+  if (message->words[LXDRAG_WORD_ORIGIN] != LXDRAG_ORIGIN_OUTSIDE) {
+    return MRItemListCtrl::OnDrop(sender, message, w1, w2, handled);
+  }
+  ATL::CComPtr<IItemListCtrl> keep(this);
+  const LXWORD kind = message->words[LXDRAG_WORD_SIZE];
+  const LXWORD data = message->words[LXDRAG_WORD_DATA];
+  // The mirror list tidies the drag's marks; a block of no kind it takes
+  // leaves the desktop folder alone.
+  LXMessage tidy = *message;
+  tidy.words[LXDRAG_WORD_SIZE] = 0;
+  (void)MRItemListCtrl::OnDrop(sender, &tidy, w1, w2, handled);
+  if (kind != LXDRAG_KIND_OUTSIDE || data == 0) return S_OK;
+  const auto* block = reinterpret_cast<const LXOutsideDropData*>(data);
+  if (block->kind != LXDROP_DATAOBJECT) return S_OK;
+  auto* object = reinterpret_cast<IDataObject*>(block->dataObjectOrCount);
+  if (object == nullptr) return E_FAIL;
+  FriendsData* friends = Friends();
+  if (!friends->GetIntField()) return S_OK;
+  // The medium is released inside, whatever it held.
+  const std::u16string name = MirrorFileDrop::LastDroppedName(object);
+  if (!name.empty()) (void)friends->TakeDroppedFile(name);
   return S_OK;
 }
 

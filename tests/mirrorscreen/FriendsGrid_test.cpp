@@ -13,6 +13,8 @@
 #include "uikit/uikit_sim.h"
 #include "winapi/input.h"
 #include "winapi/window.h"
+#include "winapi/ole_sim.h"
+#include "mirrorscreen/MRDataObject.h"
 #include "presence/presence_sim.h"
 #include "winapi/registry.h"
 
@@ -216,6 +218,72 @@ TEST_F(FriendsGridTest, TheMenuOnAContactRemovesItWithTheSelection) {
   EXPECT_FALSE(fs::exists(HostPath(m_folder + u"Ann.lnk")));
   EXPECT_FALSE(fs::exists(HostPath(m_folder + u"Ben.lnk")));
   logic.reset();
+}
+
+TEST_F(FriendsGridTest, FilesDroppedFromAnotherProgram) {
+  MakeModel();
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  ATL::CComPtr<ILXScrollView> scroll;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
+                                         reinterpret_cast<void**>(&scroll)));
+  ASSERT_EQ(S_OK, scroll->Create(window, 0));
+  ASSERT_EQ(S_OK, scroll->SetRect(RECT{0, 0, 640, 480}));
+  FriendsItemListCtrl* ctrl = nullptr;
+  ATL::CComPtr<IItemListCtrl> list = CreateFriendsItemListCtrl(m_data.get(), model.get(), &ctrl);
+  ASSERT_EQ(S_OK, list->Create(scroll, 0));
+  struct Destroyer {
+    IItemListCtrl* list;
+    ~Destroyer() { (void)list->Destroy(); }
+  } destroyer{list};
+  MirrorTestLogic logic;
+  list->SetLogic(&logic);
+  logic.SetItemList(list);
+  logic.SetItemMgr(m_data->ItemMgr());
+  list->SetScrollContainer(scroll);
+  list->SetStyle(7);
+  fs::create_directories(HostPath(u"D:\\in"));
+  for (const char* name : {"one.lnk", "two.lnk", "three.lnk"}) std::ofstream(HostPath(u"D:\\in\\" + Utf8ToWide(name))) << name;
+  // A drop from another program as the framework hands it over.
+  auto drop = [&](const std::vector<std::u16string>& paths, LXWORD kind) {
+    ATL::CComPtr<IDataObject> object = CMRDataObject::ForFileDrop(sim::winapi::MakeFileList(paths));
+    EXPECT_TRUE(object);
+    std::u16string chars;
+    for (const auto& path : paths) chars += path + u'\0';
+    LXOutsideDropData block{kind, kind == LXDROP_DATAOBJECT ? reinterpret_cast<LXWORD>(object.p)
+                                                              : static_cast<LXWORD>(paths.size()),
+                            chars.data(), static_cast<LXWORD>(chars.size())};
+    DWORD effect = 0;
+    LXMessage m{};
+    m.words[0] = LXM_DROP;
+    m.words[LXDRAG_WORD_RESULT] = reinterpret_cast<LXWORD>(&effect);
+    m.words[LXDRAG_WORD_SIZE] = LXDRAG_KIND_OUTSIDE;
+    m.words[LXDRAG_WORD_DATA] = reinterpret_cast<LXWORD>(&block);
+    m.words[LXDRAG_WORD_ORIGIN] = LXDRAG_ORIGIN_OUTSIDE;
+    BOOL handled = FALSE;
+    return ctrl->OnDrop(ctrl->ThisElement(), &m, 0, 0, &handled);
+  };
+  const std::vector<std::u16string> three = {u"D:\\in\\one.lnk", u"D:\\in\\two.lnk", u"D:\\in\\three.lnk"};
+  // Not loaded yet: nothing.
+  EXPECT_EQ(S_OK, drop(three, LXDROP_DATAOBJECT));
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"three.lnk")));
+  m_data->Init(nullptr);
+  const size_t before = m_data->Ids().size();
+  // The framework's own file list is not taken here.
+  EXPECT_EQ(S_OK, drop(three, LXDROP_FILELIST));
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"three.lnk")));
+  EXPECT_EQ(S_OK, drop(three, LXDROP_DATAOBJECT));
+  EXPECT_TRUE(fs::exists(HostPath(m_folder + u"three.lnk"))) << "the last is copied";
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"one.lnk")));
+  ASSERT_EQ(before + 1, m_data->Ids().size());
+  EXPECT_TRUE(m_data->ItemMgr()->IsNewItem(m_data->Ids().back()));
+  EXPECT_FALSE(fs::exists(HostPath(std::u16string(kUserDesktop) + u"\\three.lnk"))) << "not onto the desktop";
+  // A same name: nothing more.
+  EXPECT_EQ(S_OK, drop({u"D:\\in\\three.lnk"}, LXDROP_DATAOBJECT));
+  EXPECT_EQ(before + 1, m_data->Ids().size());
+  // Signed out: nothing.
+  sim::presence::SetLoginStatus(1);
+  EXPECT_EQ(S_OK, drop({u"D:\\in\\two.lnk"}, LXDROP_DATAOBJECT));
+  EXPECT_FALSE(fs::exists(HostPath(m_folder + u"two.lnk")));
 }
 
 }  // namespace
