@@ -417,6 +417,8 @@ int FriendsData::GenerateShortcut(uint32_t contact) {
   if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) || !file ||
       FAILED(file->Save(path.c_str(), TRUE))) {
     FriendsLog(u"GenerateShortcut,pPersitFile Save failed");
+    // No shortcut names the icon, and the next try makes its own.
+    if (!icon.empty()) (void)DeleteFileW(icon.c_str());
     return 0;
   }
   const UINT32 id = AddRecord(name, path, kDesktopItemKnown);

@@ -423,6 +423,28 @@ TEST_F(FriendsDataTest, DroppedFiles) {
   EXPECT_FALSE(fs::exists(HostPath(Folder() + u"a.lnk")));
 }
 
+TEST_F(FriendsDataTest, AFailedSaveIsFailureAndLeavesNoRecord) {
+  Install();
+  Contact(5, "Fay");
+  // A file where the contacts folder should be: nothing can be saved in it.
+  std::u16string folder = Folder();
+  folder.pop_back();
+  fs::create_directories(HostPath(folder).parent_path());
+  std::ofstream(HostPath(folder)) << "in the way";
+  sim::sharedkit::ClearLog();
+  EXPECT_EQ(0, Data().GenerateShortcut(5));
+  EXPECT_TRUE(Data().Ids().empty());
+  bool logged = false;
+  for (const auto& record : sim::sharedkit::LoggedRecords()) {
+    logged = logged || record.text == u"GenerateShortcut,pPersitFile Save failed";
+  }
+  EXPECT_TRUE(logged);
+  const fs::path icons = HostPath(PathUtil::GetUserDataDir() + u"Temp");
+  EXPECT_TRUE(!fs::exists(icons) || fs::is_empty(icons)) << "no icon left that no shortcut names";
+  // No user record: failure too.
+  EXPECT_EQ(0, Data().GenerateShortcut(6));
+}
+
 TEST_F(FriendsDataTest, TheMessengerButton) {
   HKEY key = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Karvest\\PELO2009", 0, nullptr, 0,
