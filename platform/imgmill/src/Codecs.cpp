@@ -3,6 +3,7 @@
 // built, from memory only, with our size limit.
 #include "Codecs.h"
 
+#include <climits>
 #include <cstring>
 
 #include "imgmill/ximage.h"
@@ -97,6 +98,9 @@ bool DecodeStb(const uint8_t* data, size_t size, Decoded* out, std::string* erro
     *error = std::string("unreadable header: ") + stbi_failure_reason();
     return false;
   }
+  // A top-down BMP declares its height negative, and the header reader
+  // passes it on as it stands.
+  if (h < 0 && h != INT_MIN) h = -h;
   if (!WithinLimits(w, h)) {
     *error = "declared size " + std::to_string(w) + " x " + std::to_string(h) + " is beyond the limits";
     return false;

@@ -259,6 +259,29 @@ TEST_F(DecodeTest, BadInputFailsCleanlyWithALogLine) {
 
 // Every cut and many damaged copies of each format: decoding never reads
 // outside its bytes, and whatever it gives is a well-formed picture.
+TEST_F(DecodeTest, ATopDownBmpDecodesWithItsRowsInPlace) {
+  // 2 x 2, 32 bits, height -2: the red row first (the top), then the blue.
+  Bytes b = {'B', 'M'};
+  Put32(b, 54 + 16);
+  Put32(b, 0);
+  Put32(b, 54);
+  Put32(b, 40);
+  Put32(b, 2);
+  Put32(b, static_cast<uint32_t>(-2));
+  Put16(b, 1);
+  Put16(b, 32);
+  for (int i = 0; i < 6; ++i) Put32(b, 0);
+  for (int i = 0; i < 2; ++i) b.insert(b.end(), {0, 0, 255, 255});
+  for (int i = 0; i < 2; ++i) b.insert(b.end(), {255, 0, 0, 255});
+  CxImage image;
+  ASSERT_TRUE(image.Decode(b.data(), static_cast<DWORD>(b.size()), CXIMAGE_FORMAT_UNKNOWN)) << image.GetLastError();
+  EXPECT_EQ(2u, image.GetWidth());
+  EXPECT_EQ(2u, image.GetHeight());
+  // The image class counts rows from the bottom.
+  EXPECT_EQ(255, image.GetPixelColor(0, 1).rgbRed);
+  EXPECT_EQ(255, image.GetPixelColor(0, 0).rgbBlue);
+}
+
 TEST_F(DecodeTest, DamagedFilesNeverCrash) {
   CxImage sample = Sample(9, 7, true);
   CxImage pngIcon = Sample(16, 16, true);
