@@ -1,7 +1,14 @@
-// Linked into every test program of a ThreadSanitizer build. cpp-httplib (the loopback servers) comes
-// from the system, built without ThreadSanitizer: the first use of its
-// function-local static regular expressions is guarded by an atomic that
-// ThreadSanitizer cannot see in uninstrumented code, so its reads of those
-// expressions from a second server thread look like races. Only the memory
-// functions it calls itself are left unchecked.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+// Linked into every test program of a ThreadSanitizer build. Two libraries
+// come from the system, built without ThreadSanitizer, so their own
+// synchronisation is invisible to it:
+// - cpp-httplib (the loopback servers): the first use of its function-local
+//   static regular expressions is guarded by an atomic, so its reads of those
+//   expressions from a second server thread look like races. Only the memory
+//   functions it calls itself are left unchecked.
+// - fontconfig under pango: pango matches fonts on a thread of its own and
+//   hands the result over through glib's futex-based locks; the strings
+//   fontconfig made there look unguarded when the text is measured.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libcpp-httplib.so\n"
+         "race:libfontconfig.so\n";
+}
