@@ -2,6 +2,7 @@
 #include "itemgrid/ItemListCtrl.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
@@ -256,13 +257,38 @@ void ItemListCtrl::RemoveItems(OrvixItemVector* cells) {
   if (cells == nullptr) return;
   // Arranged from the lowest index among the cells the list holds: a cell
   // it does not hold must not stop the others from closing up.
-  int lowest = -1;
-  for (IOrvixItem* cell : *cells) {
-    const int at = GetItemIndex(cell);
-    if (at >= 0 && (lowest < 0 || at < lowest)) lowest = at;
-  }
   const OrvixItemVector given = *cells;
-  for (IOrvixItem* cell : given) RemoveItemCtrl(cell, false);
+  const std::unordered_set<IOrvixItem*> leaving(given.begin(), given.end());
+  int lowest = -1;
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    if (leaving.count(m_items[i]) != 0) {
+      lowest = static_cast<int>(i);
+      break;
+    }
+  }
+  // The vector closes up once for all of them: erasing each cell on its own
+  // moves the rest of a long list once per cell.
+  std::vector<ATL::CComPtr<IOrvixItem>> keep(given.begin(), given.end());
+  std::unordered_set<IOrvixItem*> held;
+  if (lowest >= 0) {
+    auto kept = m_items.begin() + lowest;
+    for (auto it = kept; it != m_items.end(); ++it) {
+      if (leaving.count(*it) != 0) {
+        held.insert(*it);
+      } else {
+        *kept++ = *it;
+      }
+    }
+    m_items.erase(kept, m_items.end());
+  }
+  for (IOrvixItem* cell : given) {
+    if (cell == nullptr) continue;
+    if (held.erase(cell) != 0) {
+      (void)cell->RemoveDestroyListener(m_destroyListener);
+      ForgetCell(cell);
+    }
+    if (IsChild(cell)) (void)RemoveChild(cell);
+  }
   if (lowest >= 0) ArrangeItems(lowest, static_cast<int>(m_items.size()) - 1, true, -1);
   if (m_grid) m_grid->SetItemCount(m_grid->GetItemCount() - static_cast<int>(given.size()));
   UpdateContentSize(false);

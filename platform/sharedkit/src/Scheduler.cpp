@@ -58,6 +58,9 @@ class Scheduler {
     auto [it, inserted] = m_timers.try_emplace(key);
     if (!inserted) replaced = std::move(it->second.target);
     it->second = TimerEntry{std::move(target), due, period, m_nextSeq++};
+    // A new timer due no sooner than the armed wake leaves the wake as it
+    // is: no walk of every timer for each of a thousand started at once.
+    if (inserted && m_armedDue && due >= *m_armedDue) return true;
     ArmWake();
     return true;  // the replaced target is released here, with the state consistent
   }

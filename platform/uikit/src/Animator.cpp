@@ -28,10 +28,11 @@ HRESULT Animator::Start(ElementCore* core, Channel channel, Params params) {
   if (core == nullptr) return E_INVALIDARG;
   if (core->IsDestroyed()) return E_FAIL;
   if (channel == Channel::Effect) {
-    for (auto it = m_running.begin(); it != m_running.end(); ++it) {
-      if (it->second.core == core && it->second.channel == Channel::Effect &&
+    for (UINT id : IdsOf(core)) {
+      const auto it = m_running.find(id);
+      if (it != m_running.end() && it->second.channel == Channel::Effect &&
           it->second.params.effect == params.effect) {
-        Erase(it->first);
+        Erase(id);
         break;
       }
     }
@@ -46,10 +47,15 @@ HRESULT Animator::Start(ElementCore* core, Channel channel, Params params) {
   if (id == 0) id = m_nextId++;
   Running running{core, ComPtr<ILXElement>(core->PublicFace()), channel, params, 0, params.delay,
                   params.repeat};
+  Index(id, running);
   m_running.emplace(id, std::move(running));
   if (!ZRTimer::SetInterval(kLXAnimationStepMs, this, id)) {
     UIKIT_LOG(1, u"the timer of an animation was refused");
-    m_running.erase(id);
+    const auto it = m_running.find(id);
+    if (it != m_running.end()) {
+      Unindex(id, it->second);
+      m_running.erase(it);
+    }
     return E_FAIL;
   }
   if (params.applyStart) Apply(core, params, 0.0);
@@ -62,32 +68,58 @@ void Animator::Erase(UINT id) {
   if (it == m_running.end()) return;
   // The element reference goes after the entry: letting it go may destroy
   // the element, whose destructor asks the animator again.
+  Unindex(id, it->second);
   Running gone = std::move(it->second);
   m_running.erase(it);
 }
 
+std::vector<UINT> Animator::IdsOf(ElementCore* core) const {
+  std::vector<UINT> ids;
+  const auto range = m_byCore.equal_range(core);
+  for (auto it = range.first; it != range.second; ++it) ids.push_back(it->second);
+  // In the order they were started, as the walk of every animation had them.
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+void Animator::Index(UINT id, const Running& running) {
+  m_byCore.emplace(running.core, id);
+  if (running.channel == Channel::Effect) m_byEffect.emplace(running.params.effect, id);
+}
+
+void Animator::Unindex(UINT id, const Running& running) {
+  auto drop = [id](auto& index, const auto* key) {
+    const auto range = index.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (it->second == id) {
+        index.erase(it);
+        return;
+      }
+    }
+  };
+  drop(m_byCore, running.core);
+  if (running.channel == Channel::Effect) drop(m_byEffect, running.params.effect);
+}
+
 bool Animator::Stop(ElementCore* core, Channel channel) {
   std::vector<UINT> ids;
-  for (const auto& [id, running] : m_running) {
-    if (running.core == core && running.channel == channel) ids.push_back(id);
+  for (UINT id : IdsOf(core)) {
+    const auto it = m_running.find(id);
+    if (it != m_running.end() && it->second.channel == channel) ids.push_back(id);
   }
   for (UINT id : ids) Erase(id);
   return !ids.empty();
 }
 
 void Animator::StopAllOf(ElementCore* core) {
-  std::vector<UINT> ids;
-  for (const auto& [id, running] : m_running) {
-    if (running.core == core) ids.push_back(id);
-  }
-  for (UINT id : ids) Erase(id);
+  for (UINT id : IdsOf(core)) Erase(id);
 }
 
 void Animator::StopEffect(const void* effect) {
   std::vector<UINT> ids;
-  for (const auto& [id, running] : m_running) {
-    if (running.channel == Channel::Effect && running.params.effect == effect) ids.push_back(id);
-  }
+  const auto range = m_byEffect.equal_range(effect);
+  for (auto it = range.first; it != range.second; ++it) ids.push_back(it->second);
+  std::sort(ids.begin(), ids.end());
   for (UINT id : ids) Erase(id);
 }
 
@@ -98,6 +130,8 @@ void Animator::Reset() {
   for (const auto& [id, running] : m_running) ids.push_back(id);
   for (UINT id : ids) Erase(id);
   m_running.clear();
+  m_byCore.clear();
+  m_byEffect.clear();
 }
 
 void Animator::Apply(ElementCore* core, const Params& params, double t) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "ComUtil.h"
 #include "ElementCore.h"
@@ -66,7 +68,15 @@ class Animator final : public IZRTimerCallback {
   void Erase(UINT id);
   static void Apply(ElementCore* core, const Params& params, double t);
 
+  // The ids of each element's animations and of each effect's plays, so
+  // that starting or stopping one never walks every running animation.
+  std::vector<UINT> IdsOf(ElementCore* core) const;
+  void Index(UINT id, const Running& running);
+  void Unindex(UINT id, const Running& running);
+
   std::map<UINT, Running> m_running;
+  std::unordered_multimap<const ElementCore*, UINT> m_byCore;
+  std::unordered_multimap<const void*, UINT> m_byEffect;
   UINT m_nextId = 1;
 };
 

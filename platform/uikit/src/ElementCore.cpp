@@ -374,6 +374,8 @@ void ElementCore::SetZOrder(LONG z) {
   if (m_parent == nullptr) return;
   const LONG count = static_cast<LONG>(m_parent->m_children.size());
   const LONG target = (z < 0 || z >= count) ? count - 1 : z;
+  // Already in front: no search through a long list of siblings.
+  if (count > 0 && target == count - 1 && m_parent->m_children.back().core == this) return;
   const LONG index = m_parent->IndexOf(this);
   if (index == target) return;
   Child entry = std::move(m_parent->m_children[index]);

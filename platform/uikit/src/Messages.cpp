@@ -17,11 +17,15 @@ struct Step {
   ComPtr<ILXElement> keep;
 };
 
+// The bubbling chain (as BubbleChain has it) in one allocation: a relayout
+// raises a message for each of thousands of cells.
 std::vector<Step> HeldChain(ElementCore* start) {
-  const std::vector<ElementCore*> path = start->BubbleChain();
   std::vector<Step> chain;
-  chain.reserve(path.size());
-  for (ElementCore* e : path) chain.push_back(Step{e, ComPtr<ILXElement>(e->PublicFace())});
+  chain.reserve(8);
+  for (ElementCore* e = start; e != nullptr; e = e->Parent()) {
+    chain.push_back(Step{e, ComPtr<ILXElement>(e->PublicFace())});
+    if (e->IsWindowKind()) break;
+  }
   return chain;
 }
 

@@ -395,11 +395,17 @@ void PaintLayer(ElementCore* core, HCANVAS canvas, const RECT& rect, bool isRoot
     // Handlers may change the tree: walk a held copy of the child list. A
     // child outside the clip is left out (a long list has most of its cells
     // out of view).
-    std::vector<ComPtr<ILXElement>> children;
+    // The cores are taken from the list as they are: finding each one from
+    // its face again costs a cast per cell of a long list.
+    struct Held {
+      ComPtr<ILXElement> face;
+      ElementCore* core;
+    };
+    std::vector<Held> children;
     children.reserve(core->ChildCount());
-    for (size_t i = 0; i < core->ChildCount(); ++i) children.emplace_back(core->ChildFaceAt(i));
-    for (const auto& face : children) {
-      ElementCore* child = ElementCore::FromElement(face);
+    for (size_t i = 0; i < core->ChildCount(); ++i) children.push_back(Held{core->ChildFaceAt(i), core->ChildAt(i)});
+    for (const Held& held : children) {
+      ElementCore* child = held.core;
       if (child == nullptr || child->Parent() != core || child->IsDestroyed()) continue;
       if (!child->IsFrameLevel() || HasOwnTopLevelWindow(child)) continue;
       RECT r = child->Rect();
