@@ -1,8 +1,8 @@
 // A drop of 1,000 mirror items from the big grid into a fence, and back,
 // while the two lists hold 5,000 items: the mirror list's own drop with the
-// model's drag record (removal from every list, insertion, both relayouts,
-// the report and the saved layout). The goal is a frame's 16 ms; the save
-// alone is measured beside it.
+// model's drag record (removal from every list, insertion, both relayouts
+// and the report). The goal is a frame's 16 ms. The drop queues the saved
+// layout for the next turn; that save alone is measured beside it.
 //
 //   bench/MirrorDragDrop_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>

@@ -55,6 +55,7 @@ FencesData* FencesData::GetInstance() {
 }
 
 FencesData::FencesData(FencesDataFactory factory) : m_factory(std::move(factory)), m_nNextItemId(kMirrorItemIdFirst) {
+  m_saveSoon.SetMethod(&FencesData::OnSaveSoon);
   const FencesDataFactory defaults = FencesDataFactory::Default(this);
   if (!m_factory.makeLogic) m_factory.makeLogic = defaults.makeLogic;
   if (!m_factory.makeItemMgr) m_factory.makeItemMgr = defaults.makeItemMgr;
@@ -67,6 +68,7 @@ FencesData::FencesData(FencesDataFactory factory) : m_factory(std::move(factory)
 }
 
 FencesData::~FencesData() {
+  if (m_bSavePending) Save();
   // The logics hold cells of the manager: they go first.
   for (auto& [id, fence] : m_fences) fence.frame.Release();
   m_pDesktopLogic.reset();

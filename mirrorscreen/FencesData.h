@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "atl/atlbase.h"
+#include "core/LXPlatformCallbacks.h"
 #include "itemgrid/IItemListCtrl.h"
 #include "itemgrid/IItemListCtrlLogic.h"
 #include "mirrorscreen/DesktopChangeInfo.h"
@@ -136,7 +137,13 @@ class FencesData {
   void LogInfo();
 
   // --- the cache files
+  // Writes MR.cache now; a save that SaveSoon queued is then not needed.
   void Save();
+  // Saves on the UI thread's next turn, so a drop or a burst of changes
+  // within one frame writes the layout once, after the frame. A queued save
+  // is written at once by Save, by ResetViewState and when the model goes.
+  void SaveSoon();
+  bool IsSavePending() const { return m_bSavePending; }
   bool Load();
   std::u16string CachePath() const;
 
@@ -251,4 +258,8 @@ class FencesData {
   // The cache file on disk is a layout this model loaded or wrote: a save
   // keeps it as the backup.
   bool m_bCacheFileGood = false;
+  HRESULT OnSaveSoon(UINT callId);
+  static constexpr UINT kSaveSoonCall = 1;
+  CZRAsyncCallbackPtr<FencesData> m_saveSoon{this};
+  bool m_bSavePending = false;
 };

@@ -262,6 +262,8 @@ bool FencesData::UpdateRecycleIcon() {
 
 void FencesData::ResetViewState() {
   std::lock_guard<std::recursive_mutex> hold(m_lock);
+  // The layout a change queued is written while its lists still stand.
+  if (m_bSavePending) Save();
   for (auto& [id, fence] : m_fences) {
     if (fence.frame) (void)fence.frame->Destroy();
     fence.frame.Release();

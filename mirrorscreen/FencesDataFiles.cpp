@@ -57,7 +57,22 @@ bool FencesData::CollectLayout(MRCacheLayout* layout, size_t* written) {
   return true;
 }
 
+void FencesData::SaveSoon() {
+  if (m_bSavePending) return;
+  m_bSavePending = m_saveSoon.Post(kSaveSoonCall) != FALSE;
+  if (!m_bSavePending) Save();
+}
+
+HRESULT FencesData::OnSaveSoon(UINT) {
+  if (m_bSavePending) Save();
+  return S_OK;
+}
+
 void FencesData::Save() {
+  if (m_bSavePending) {
+    m_bSavePending = false;
+    m_saveSoon.Cancel(kSaveSoonCall);
+  }
   (void)MRIni::SetInt(MRIni::kIsHideTitle, m_bHideTitle ? 1 : 0);
   MirrorLog(u"FencesData::Save() -- Start");
   std::unique_lock<std::recursive_mutex> hold(m_lock);

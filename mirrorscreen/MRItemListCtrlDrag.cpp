@@ -282,7 +282,8 @@ void MRItemListCtrl::RearrangeDropped(const MirrorDragSelection& record, const s
     report = "0x8001e66";
   }
   (void)ReportClick(report);
-  model->Save();
+  // The layout is written after the frame that shows the drop.
+  model->SaveSoon();
 }
 
 HRESULT MRItemListCtrl::PrepareDragData(LXMessage* message) {

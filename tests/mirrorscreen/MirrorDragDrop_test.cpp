@@ -436,6 +436,20 @@ TEST_F(MirrorDragTest, InternalDropsMoveRecycleOrRearrange) {
   }
 }
 
+// The names of a fence's items as a fresh model reads them from MR.cache.
+std::vector<std::u16string> FenceNamesInCache(INT32 fenceId) {
+  FencesData again{FencesDataFactory{}};
+  again.Init();
+  FenceInfo fence;
+  if (!again.GetFenceInfo(fenceId, &fence)) return {};
+  std::vector<std::u16string> names;
+  for (UINT32 id : fence.itemIds) {
+    DesktopItemInfo info;
+    names.push_back(again.GetItemInfo(id, &info) ? info.name : u"?");
+  }
+  return names;
+}
+
 TEST_F(MirrorDragTest, ADropIntoAnotherFenceIsSavedInTheNewOrder) {
   const UINT32 a = Add(Big(), u"a.txt"), b = Add(Big(), u"b.txt");
   const UINT32 p = Add(Fence(1), u"p.txt"), q = Add(Fence(1), u"q.txt");
@@ -444,17 +458,26 @@ TEST_F(MirrorDragTest, ADropIntoAnotherFenceIsSavedInTheNewOrder) {
   EXPECT_EQ((std::vector<std::u16string>{u"p.txt", u"b.txt", u"a.txt", u"q.txt"}), Names(Ids(Fence(1))));
   EXPECT_EQ(std::vector<std::string>{"0x8001e67"}, Reports());
   (void)p;
-  // A fresh model reads the order back from MR.cache.
-  FencesData again{FencesDataFactory{}};
-  again.Init();
-  FenceInfo fence;
-  ASSERT_TRUE(again.GetFenceInfo(1, &fence));
-  std::vector<std::u16string> names;
-  for (UINT32 id : fence.itemIds) {
-    DesktopItemInfo info;
-    names.push_back(again.GetItemInfo(id, &info) ? info.name : u"?");
-  }
-  EXPECT_EQ((std::vector<std::u16string>{u"p.txt", u"b.txt", u"a.txt", u"q.txt"}), names);
+  // The layout is written on the next turn, once for the drops of a turn.
+  EXPECT_TRUE(model->IsSavePending());
+  BeginDrag(Fence(1), {a});
+  DropAt(GapBefore(Fence(1), q));
+  EXPECT_TRUE(model->IsSavePending());
+  AdvanceAndRun(0);
+  EXPECT_FALSE(model->IsSavePending());
+  EXPECT_EQ((std::vector<std::u16string>{u"p.txt", u"b.txt", u"a.txt", u"q.txt"}), FenceNamesInCache(1));
+}
+
+// A save still queued when the screen's lists go is written while they stand.
+TEST_F(MirrorDragTest, AQueuedSaveIsWrittenBeforeTheListsGo) {
+  const UINT32 a = Add(Big(), u"a.txt");
+  const UINT32 q = Add(Fence(1), u"q.txt");
+  BeginDrag(Big(), {a});
+  DropAt(GapBefore(Fence(1), q));
+  ASSERT_TRUE(model->IsSavePending());
+  model->ResetViewState();
+  EXPECT_FALSE(model->IsSavePending());
+  EXPECT_EQ((std::vector<std::u16string>{u"a.txt", u"q.txt"}), FenceNamesInCache(1));
 }
 
 // A drop decides by the model's own record: an icon grid list refuses the
