@@ -51,15 +51,9 @@ CAppAddin::~CAppAddin() {
 }
 
 bool CAppAddin::Create() {
-  ScreenInfo info;
-  info.normalImage = AddinImage(u"AppScreen\\app-normal+.png");
-  info.hoverImage = AddinImage(u"AppScreen\\app-hover+.png");
-  info.downImage = AddinImage(u"AppScreen\\app-down+.png");
-  info.normalImage2 = info.normalImage;
-  info.hoverImage2 = info.hoverImage;
-  info.downImage2 = info.downImage;
-  info.title = u"我的应用";
-  info.buttonName = u"AppScreenSwtich";
+  const ScreenInfo info = SameButtonInBothSets(AddinImage(u"AppScreen\\app-normal+.png"),
+                                                 AddinImage(u"AppScreen\\app-hover+.png"),
+                                                 AddinImage(u"AppScreen\\app-down+.png"), u"我的应用", u"AppScreenSwtich");
   m_screenKey = Desk_AddScreen(&info, kScreenId, kGroup, kOrder);
   m_frameWantedHandler = AddEventHandler(EventId::kScreenFrameWanted, this, &CAppAddin::OnEnterScreen);
   m_switchEndHandler = AddEventHandler(EventId::kScreenSwitchEnd, this, &CAppAddin::OnSwitchEnd);

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/SingletonRegistry.h"
 #include "imgmill/ximage.h"
 #include "testbed/PlatformRoot.h"
+#include "testbed/ResidentMemory.h"
 #include "winapi/desktop_sim.h"
 
 namespace bench {
@@ -64,6 +66,14 @@ class BenchRoot {
  private:
   std::unique_ptr<sim::PlatformRoot> m_root;
 };
+
+// The process's peak resident memory as the benchmark's counter and a line
+// naming what was measured.
+inline void ReportPeakResident(benchmark::State& state, const char* what) {
+  const double peakMb = static_cast<double>(sim::ReadResidentMemory().peakKb) / 1024.0;
+  state.counters["peak_rss_MB"] = peakMb;
+  std::printf("%s: peak resident %.1f MB\n", what, peakMb);
+}
 
 // The one fixture of a benchmark program: made at its first use, taken down
 // by RunWithFixture before the system's singletons go.

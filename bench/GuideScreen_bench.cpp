@@ -112,9 +112,7 @@ void BM_FirstSwitchToGuideScreen(benchmark::State& state) {
     sim::winapi::RunUntilIdle();
     state.ResumeTiming();
   }
-  const sim::ResidentMemory memory = sim::ReadResidentMemory();
-  state.counters["peak_rss_MB"] = static_cast<double>(memory.peakKb) / 1024.0;
-  std::printf("guide screen: peak resident %.1f MB\n", static_cast<double>(memory.peakKb) / 1024.0);
+  bench::ReportPeakResident(state, "guide screen");
 }
 BENCHMARK(BM_FirstSwitchToGuideScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

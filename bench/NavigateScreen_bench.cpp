@@ -81,9 +81,7 @@ void BM_FirstSwitchToNavigateScreen(benchmark::State& state) {
     sim::winapi::RunUntilIdle();
     state.ResumeTiming();
   }
-  const sim::ResidentMemory memory = sim::ReadResidentMemory();
-  state.counters["peak_rss_MB"] = static_cast<double>(memory.peakKb) / 1024.0;
-  std::printf("navigation screen: peak resident %.1f MB\n", static_cast<double>(memory.peakKb) / 1024.0);
+  bench::ReportPeakResident(state, "navigation screen");
 }
 BENCHMARK(BM_FirstSwitchToNavigateScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

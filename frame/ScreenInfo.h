@@ -17,3 +17,18 @@ struct ScreenInfo {
   CZRBSTR title;
   CZRBSTR buttonName;
 };
+
+// A screen whose navigation button looks the same in both image sets.
+inline ScreenInfo SameButtonInBothSets(const CZRBSTR& normal, const CZRBSTR& hover, const CZRBSTR& down,
+                                       const CZRBSTR& title, const CZRBSTR& buttonName) {
+  ScreenInfo info;
+  info.normalImage = normal;
+  info.hoverImage = hover;
+  info.downImage = down;
+  info.normalImage2 = normal;
+  info.hoverImage2 = hover;
+  info.downImage2 = down;
+  info.title = title;
+  info.buttonName = buttonName;
+  return info;
+}

@@ -22,15 +22,8 @@ const AddinFactoryRegistration s_register(AddinSlot::Windows, []() -> IOrvixAddi
 }  // namespace
 
 bool CWindowsAddin::Create() {
-  ScreenInfo info;
-  info.normalImage = AddinImage(u"win-normal.png");
-  info.hoverImage = AddinImage(u"win-hover.png");
-  info.downImage = AddinImage(u"win-down.png");
-  info.normalImage2 = info.normalImage;
-  info.hoverImage2 = info.hoverImage;
-  info.downImage2 = info.downImage;
-  info.title = u"电脑桌面";
-  info.buttonName = u"WindowsScreenSwtich";
+  const ScreenInfo info = SameButtonInBothSets(AddinImage(u"win-normal.png"), AddinImage(u"win-hover.png"),
+                                                 AddinImage(u"win-down.png"), u"电脑桌面", u"WindowsScreenSwtich");
   m_key = Desk_AddScreen(&info, 0, 0, 0);
   return true;
 }

@@ -23,15 +23,9 @@ CGuideScreenAddin::~CGuideScreenAddin() {
 
 bool CGuideScreenAddin::Create() {
   const CZRStringW base = Util::GetResPrefix() + u"NewDesktopFrame\\Addins\\";
-  ScreenInfo info;
-  info.normalImage = base + u"GuideScreen\\Orvix-normal+.png";
-  info.hoverImage = base + u"GuideScreen\\Orvix-hover+.png";
-  info.downImage = base + u"GuideScreen\\Orvix-down+.png";
-  info.normalImage2 = info.normalImage;
-  info.hoverImage2 = info.hoverImage;
-  info.downImage2 = info.downImage;
-  info.title = u"精品推荐";
-  info.buttonName = u"GuideScreenSwtich";
+  const ScreenInfo info = SameButtonInBothSets(base + u"GuideScreen\\Orvix-normal+.png",
+                                                 base + u"GuideScreen\\Orvix-hover+.png",
+                                                 base + u"GuideScreen\\Orvix-down+.png", u"精品推荐", u"GuideScreenSwtich");
   m_key = Desk_AddScreen(&info, kScreenId, 1, 3);
   m_handler = AddEventHandler(EventId::kScreenFrameWanted, this, &CGuideScreenAddin::OnCreateScreenElement);
   return true;

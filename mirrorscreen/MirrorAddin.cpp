@@ -33,15 +33,8 @@ int& CMirrorAddin::SwitchCount() {
 CMirrorAddin::~CMirrorAddin() { m_screen.Release(); }
 
 bool CMirrorAddin::Create() {
-  ScreenInfo info;
-  info.normalImage = Image(u"win+-normal+.png");
-  info.hoverImage = Image(u"win+-hover+.png");
-  info.downImage = Image(u"win+-down+.png");
-  info.normalImage2 = Image(u"win+-normal+.png");
-  info.hoverImage2 = Image(u"win+-hover+.png");
-  info.downImage2 = Image(u"win+-down+.png");
-  info.title = CZRBSTR(u"我的桌面");
-  info.buttonName = CZRBSTR(u"MirrorScreenSwtich");
+  const ScreenInfo info = SameButtonInBothSets(Image(u"win+-normal+.png"), Image(u"win+-hover+.png"),
+                                                 Image(u"win+-down+.png"), u"我的桌面", u"MirrorScreenSwtich");
   m_screenKey = Desk_AddScreen(&info, 1, 1, 1);
   m_frameWanted = AddEventHandler(EventId::kScreenFrameWanted, this, &CMirrorAddin::OnScreenFrameWanted);
   m_switchEnd = AddEventHandler(EventId::kScreenSwitchEnd, this, &CMirrorAddin::OnScreenSwitchEnd);

@@ -21,15 +21,9 @@ CNavigateAddin::~CNavigateAddin() {
 
 bool CNavigateAddin::Create() {
   const CZRStringW base = Util::GetResPrefix() + u"NewDesktopFrame\\Addins\\";
-  ScreenInfo info;
-  info.normalImage = base + u"NavigateScreen\\E-normal+.png";
-  info.hoverImage = base + u"NavigateScreen\\E-hover+.png";
-  info.downImage = base + u"NavigateScreen\\E-down+.png";
-  info.normalImage2 = info.normalImage;
-  info.hoverImage2 = info.hoverImage;
-  info.downImage2 = info.downImage;
-  info.title = u"网址导航";
-  info.buttonName = u"NavigateScreenSwtich";
+  const ScreenInfo info = SameButtonInBothSets(base + u"NavigateScreen\\E-normal+.png",
+                                                 base + u"NavigateScreen\\E-hover+.png",
+                                                 base + u"NavigateScreen\\E-down+.png", u"网址导航", u"NavigateScreenSwtich");
   m_key = Desk_AddScreen(&info, kScreenId, 1, 4);
   m_enterHandler = AddEventHandler(EventId::kScreenFrameWanted, this, &CNavigateAddin::OnEnterScreen);
   return true;
