@@ -23,6 +23,7 @@ class DesktopLibrary {
   using ShowConfigCenterFn = void (*)(const char16_t*);
   using CallNavigateApiFn = void (*)(DWORD, DWORD, const char16_t*, const char*);
   using OnBrowserEventFn = void (*)(DWORD, const char*);
+  using RegisterServerFn = HRESULT (*)();
 
   DesktopLibrary() = default;
   ~DesktopLibrary();

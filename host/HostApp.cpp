@@ -54,6 +54,14 @@ bool HostApp::Start() {
     std::fprintf(stderr, "pandrel-host: %s exports no ODStartupService\n", library.c_str());
     return false;
   }
+  // The library's classes in the registry, as its installer leaves them:
+  // the platform core makes the icon cells and the other objects by class id.
+  auto registerServer = m_library.FindAs<DesktopLibrary::RegisterServerFn>("DllRegisterServer");
+  const HRESULT registered = registerServer ? registerServer() : E_NOTIMPL;
+  if (FAILED(registered)) {
+    std::fprintf(stderr, "pandrel-host: the library's classes are not registered (0x%08lx)\n",
+                 static_cast<unsigned long>(registered));
+  }
   // The browser server reaches the library only through these two.
   m_browser->SetLibraryEntries(m_library.FindAs<DesktopLibrary::CallNavigateApiFn>("ODCallNavigateAPI"),
                                m_library.FindAs<DesktopLibrary::OnBrowserEventFn>("ODOnBrowserEvent"));
