@@ -13,6 +13,7 @@
 #include "mirrorscreen/Clipboard.h"
 #include "mirrorscreen/FencesData.h"
 #include "mirrorscreen/FileName.h"
+#include "mirrorscreen/FriendsData.h"
 #include "mirrorscreen/MRItemListCtrl.h"
 #include "mirrorscreen/MRItemListCtrlLogic.h"
 #include "sharedkit/ZRData.h"
@@ -96,47 +97,50 @@ FencesData& FencesFrame::Model() const { return m_model != nullptr ? *m_model : 
 
 IItemListCtrlLogic* FencesFrame::GetItemListLogic() { return m_logic; }
 
-STDMETHODIMP FencesFrame::Create(ILXElement* parent, DWORD flags) {
+HRESULT FencesFrame::CreateFromLayout(ILXElement* parent, DWORD flags, LPCWSTR layout) {
   HRESULT hr = Base::Create(parent, flags);
-  if (SUCCEEDED(hr)) hr = InitLXElementByXtml(Util::GetXtmlPrefix() + kLayout, ThisElement(), parent, nullptr, 0);
+  if (SUCCEEDED(hr)) hr = InitLXElementByXtml(Util::GetXtmlPrefix() + layout, ThisElement(), parent, nullptr, 0);
   if (FAILED(hr)) {
-    LogWrite(u"file", __LINE__, u"func", 3, u"MirrorScreen", u"FencesFrame::OnCreate -- the layout does not load");
+    LogWrite(u"file", __LINE__, u"func", 3, u"MirrorScreen", u"FencesFrame::OnCreate -- the layout %s does not load",
+             layout);
     return E_FAIL;
   }
   (void)GetChildScrollView(ThisElement(), u"ScrollView", &m_scrollView);
-  (void)GetChildElementAs<ILXControl>(ThisElement(), u"Tool", &m_tool);
-  (void)GetChildElementAs<ILXEdit>(ThisElement(), u"RenameEdit", &m_titleEdit);
   (void)Util::GetChildFrame(ThisElement(), u"TtileCtrl", &m_titleCtrl);
-  (void)Util::GetChildFrame(ThisElement(), u"FencePanel", &m_fencePanel);
   m_created = true;
-
-  FencesData& model = Model();
   (void)SetOption(LXOPTION_SIZING, 1);
-  if (model.IsLockRegion()) {
+  if (Model().IsLockRegion()) {
     (void)SetOption(LXOPTION_SIZING, 0);
     SetMovable(FALSE);
   } else {
     SetMovable(TRUE);
   }
+  return S_OK;
+}
 
-  MRItemListCtrl* list = nullptr;
-  m_list = CreateMRItemListCtrl(m_model, &list);
+void FencesFrame::AttachList(ATL::CComPtr<IItemListCtrl> list, CMRItemListCtrlLogic* logic, bool joinSelection) {
+  delete m_logic;
+  m_logic = logic;
+  m_list = std::move(list);
   if (m_list && m_scrollView && FAILED(m_list->Create(m_scrollView, 0))) m_list.Release();
-  if (m_list) {
-    (void)m_list->SetAnchor(u"TOPLEFT,RIGHT");
-    m_logic = new CMRItemListCtrlLogic(m_model);
+  if (!m_list) return;
+  (void)m_list->SetAnchor(u"TOPLEFT,RIGHT");
+  if (m_logic != nullptr) {
     m_logic->SetItemList(m_list);
     m_list->SetLogic(m_logic);
-    m_list->SetScrollContainer(m_scrollView);
-    if (model.m_pJointSelector != nullptr) model.m_pJointSelector->AddItemList(m_list, -1);
-    RECT margins{10, 10, 10, 10};
-    m_list->SetMargins(&margins);
-    SIZE spacing{10, 20};
-    m_list->SetSpacing(&spacing);
-    m_list->SetItemFrameMode(2);
-    m_list->SetStyle(7);
   }
-  SetTitleIndent(kTitleIndent);
+  m_list->SetScrollContainer(m_scrollView);
+  FencesData& model = Model();
+  if (joinSelection && model.m_pJointSelector != nullptr) model.m_pJointSelector->AddItemList(m_list, -1);
+  RECT margins{10, 10, 10, 10};
+  m_list->SetMargins(&margins);
+  SIZE spacing{10, 20};
+  m_list->SetSpacing(&spacing);
+  m_list->SetItemFrameMode(2);
+  m_list->SetStyle(7);
+}
+
+void FencesFrame::AttachTitlePainter() {
   if (IsSimSunUiFont()) {
     m_titlePainter.SetFontSize(23);
     m_titlePainter.SetFontName(CZRStringW(u"Microsoft YaHei"));
@@ -144,6 +148,18 @@ STDMETHODIMP FencesFrame::Create(ILXElement* parent, DWORD flags) {
     m_titlePainter.SetFontSize(19);
     m_titlePainter.SetFontName(CZRStringW(u"Song Types"));
   }
+  if (m_titleCtrl && SUCCEEDED(m_titleMessages.Attach(m_titleCtrl))) {
+    (void)m_titleMessages.AddMessageListener(m_titleCtrl, LXM_PAINT, &FencesFrame::OnTitlePaint);
+  }
+}
+
+STDMETHODIMP FencesFrame::Create(ILXElement* parent, DWORD flags) {
+  if (FAILED(CreateFromLayout(parent, flags, kLayout))) return E_FAIL;
+  (void)GetChildElementAs<ILXControl>(ThisElement(), u"Tool", &m_tool);
+  (void)GetChildElementAs<ILXEdit>(ThisElement(), u"RenameEdit", &m_titleEdit);
+  (void)Util::GetChildFrame(ThisElement(), u"FencePanel", &m_fencePanel);
+  AttachList(CreateMRItemListCtrl(m_model), new CMRItemListCtrlLogic(m_model), true);
+  SetTitleIndent(kTitleIndent);
 
   if (m_tool) (void)m_events.AddEventListener(m_tool, LXE_CLICK, &FencesFrame::OnToolClick);
   if (m_titleEdit) {
@@ -156,9 +172,7 @@ STDMETHODIMP FencesFrame::Create(ILXElement* parent, DWORD flags) {
       (void)m_editMessages.AddMessageListener(m_titleEdit, LXM_KEYDOWN, &FencesFrame::OnTitleEditMessage);
     }
   }
-  if (m_titleCtrl && SUCCEEDED(m_titleMessages.Attach(m_titleCtrl))) {
-    (void)m_titleMessages.AddMessageListener(m_titleCtrl, LXM_PAINT, &FencesFrame::OnTitlePaint);
-  }
+  AttachTitlePainter();
   SetHoverSkin(false);
   return S_OK;
 }
@@ -248,6 +262,14 @@ bool FencesFrame::StoredRect(RECT* rect) {
   *rect = RECT{info.left, info.top, info.right, info.bottom};
   return true;
 }
+
+void FencesFrame::StoreRect(const RECT& rect) {
+  Model().SetFenceRect(m_fenceId, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void FencesFrame::StoreFold(bool folded) { Model().SetFenceFoldFlag(m_fenceId, folded); }
+
+void FencesFrame::SaveStore() { Model().Save(); }
 
 void FencesFrame::SuspendJointSelection(bool suspend) {
   if (JointSelector* selector = Model().m_pJointSelector) selector->SetEnabled(!suspend);
@@ -383,6 +405,12 @@ void FencesFrame::BuildSnapTargets() {
     if (id == m_fenceId) continue;
     neighbours.push_back({RECT{fence.left, fence.top, fence.right, fence.bottom}, fence.foldFlag});
   }
+  // The contacts fence is a neighbour like the others, from its own store.
+  if (m_fenceId != FriendsData::kFenceId && IsPELOInstalled()) {
+    if (const FriendsData* contacts = FriendsData::InstanceIfCreated(); contacts != nullptr && contacts->Frame()) {
+      neighbours.push_back({contacts->Rect(), contacts->Folded() != 0});
+    }
+  }
   m_snapTargets = FenceGeometry::BuildSnapTargets(grab, size, neighbours);
 }
 
@@ -408,7 +436,7 @@ HRESULT FencesFrame::OnLButtonUp() {
   m_moving = false;
   OnMove();
   SuspendJointSelection(false);
-  Model().Save();
+  SaveStore();
   return S_OK;
 }
 
@@ -417,8 +445,7 @@ void FencesFrame::OnMove() {
   if (!StoredRect(&stored)) return;
   RECT rect{};
   (void)GetRect(&rect);
-  Model().SetFenceRect(m_fenceId, rect.left, rect.top, rect.left + (stored.right - stored.left),
-                       rect.top + (stored.bottom - stored.top));
+  StoreRect(RECT{rect.left, rect.top, rect.left + (stored.right - stored.left), rect.top + (stored.bottom - stored.top)});
 }
 
 void FencesFrame::ClampToScreen() {
@@ -455,7 +482,7 @@ HRESULT FencesFrame::OnResizeEnd(LXMessage* message) {
   message->words[LXSIZING_WORD_MINHEIGHT] = FenceGeometry::kMinHeight;
   message->words[LXSIZING_WORD_ANSWERED] = 1;
   SuspendJointSelection(false);
-  Model().Save();
+  SaveStore();
   return S_OK;
 }
 
@@ -465,7 +492,7 @@ HRESULT FencesFrame::OnSize() {
   RECT stored{};
   if (StoredRect(&stored)) {
     const LONG bottom = m_folded ? rect.top + (stored.bottom - stored.top) : rect.bottom;
-    Model().SetFenceRect(m_fenceId, rect.left, rect.top, rect.right, bottom);
+    StoreRect(RECT{rect.left, rect.top, rect.right, bottom});
   }
   if (m_list) m_list->SetMinHeight(std::max<LONG>(0, rect.bottom - rect.top - kListChrome));
   return S_OK;
@@ -478,7 +505,7 @@ HRESULT FencesFrame::OnTitleToggle(ILXElement* sender) {
   SIZE size{};
   (void)GetSize(&size);
   SetFolded(size.cy > FenceGeometry::kFoldedHeight ? TRUE : FALSE);
-  Model().SetFenceFoldFlag(m_fenceId, m_folded);
+  StoreFold(m_folded);
   return 0;
 }
 

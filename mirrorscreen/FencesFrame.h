@@ -111,18 +111,37 @@ class ATL_NO_VTABLE FencesFrame : public ATL::CComObjectRootEx<ATL::CComSingleTh
   void SetHoverSkin(bool hover);
   void ShowSettingsMenu();
 
- private:
+  // The steps of Create that the contacts fence shares: the element from
+  // its layout with the scroll view and the title bar found and the lock
+  // applied; the list under the scroll view with its logic (owned) and the
+  // fence's list settings; the title's painter.
+  HRESULT CreateFromLayout(ILXElement* parent, DWORD flags, LPCWSTR layout);
+  void AttachList(ATL::CComPtr<IItemListCtrl> list, CMRItemListCtrlLogic* logic, bool joinSelection);
+  void AttachTitlePainter();
+
+  // Where the frame's rectangle and fold flag are kept: the fence's record
+  // in the model, or the contacts data for the contacts fence.
+  virtual bool StoredRect(RECT* rect);
+  virtual void StoreRect(const RECT& rect);
+  virtual void StoreFold(bool folded);
+  virtual void SaveStore();
+
+  virtual HRESULT OnMouseLeave();
+  virtual HRESULT OnSize();
   HRESULT OnMouseEnter();
-  HRESULT OnMouseLeave();
   HRESULT OnMouseMove();
   HRESULT OnLButtonDown(ILXElement* sender, LXMessage* message);
   HRESULT OnLButtonUp();
   HRESULT OnTitleToggle(ILXElement* sender);
+  void SuspendJointSelection(bool suspend);
+  bool IsTitleShown();
+  bool IsEditShown();
+
+ private:
   HRESULT OnKeyDown(ILXElement* sender, LXMessage* message, BOOL* handled);
   HRESULT OnResizeStart();
   HRESULT OnResizeTrack(LXMessage* message);
   HRESULT OnResizeEnd(LXMessage* message);
-  HRESULT OnSize();
   HRESULT OnTitlePaint(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD reserved);
   HRESULT OnTitleEditMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD reserved);
   HRESULT OnTitleEditNotify(DWORD eventId, ILXElement* sender, IUnknown* argument);
@@ -135,11 +154,8 @@ class ATL_NO_VTABLE FencesFrame : public ATL::CComObjectRootEx<ATL::CComSingleTh
   void OnMenuNew();
   void ShowIllegalCharTip();
   void CloseIllegalCharTip();
-  void SuspendJointSelection(bool suspend);
-  bool StoredRect(RECT* rect);
-  bool IsTitleShown();
-  bool IsEditShown();
 
+ protected:
   FencesData* m_model = nullptr;
   ATL::CComPtr<IItemListCtrl> m_list;
   CMRItemListCtrlLogic* m_logic = nullptr;

@@ -9,6 +9,7 @@
 #include "core/OrvixEngineWrapper.h"
 #include "core/PathUtil.h"
 #include "core/ReplaceFile.h"
+#include "core/SingletonRegistry.h"
 #include "core/TeaCipher.h"
 #include "core/TextConv.h"
 #include "frame/HeadImage.h"
@@ -17,6 +18,7 @@
 #include "mirrorscreen/ContactIcon.h"
 #include "mirrorscreen/ContactNames.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/FriendsFrame.h"
 #include "mirrorscreen/FriendsItemMgr.h"
 #include "mirrorscreen/MRIni.h"
 #include "mirrorscreen/OrvixStatusWrapper.h"
@@ -81,6 +83,11 @@ bool IsAbsoluteFolder(const std::u16string& folder) {
 }
 
 FriendsData* g_instance = nullptr;
+
+void DestroyProcessContacts() {
+  // The destructor clears the pointer.
+  delete g_instance;
+}
 
 }  // namespace
 
@@ -173,9 +180,14 @@ std::array<uint8_t, 16> ComputerIdentifier() {
 // ---- the object
 
 FriendsData* FriendsData::GetInstance() {
-  if (g_instance == nullptr) g_instance = new FriendsData();
+  if (g_instance == nullptr) {
+    g_instance = new FriendsData();
+    SingletonRegistry::Instance()->Add({0, nullptr, &DestroyProcessContacts});
+  }
   return g_instance;
 }
+
+FriendsData* FriendsData::InstanceIfCreated() { return g_instance; }
 
 FriendsData::FriendsData(std::function<UINT32()> nextId)
     : m_nextId(std::move(nextId)), m_pItemMgr(std::make_unique<CFriendsItemMgr>(this)) {
@@ -217,7 +229,7 @@ FriendsData::~FriendsData() {
   m_ids.clear();
   m_items.clear();
   m_pending.clear();
-  m_pFrame.Release();
+  ReleaseFrame();
   m_pItemMgr.reset();
   if (g_instance == this) g_instance = nullptr;
 }
@@ -272,14 +284,16 @@ std::u16string FriendsData::EncodeQuickLaunchKey(uint32_t contact) {
   return Hex(out, length);
 }
 
-int FriendsData::Init(ILXElement* parent) {
+int FriendsData::Init(ILXElement* parent, FencesData* model) {
   FriendsLog(u"Init Start");
-  m_pParent = parent;
+  m_pModel = model;
   m_bCanShortcutSession = IsPELOInstalled();
   FriendsLog(u"m_bCanShortcutSession=%d", m_bCanShortcutSession);
   SetDefaultRect();
   m_strTitle = kTitle;
   m_nFenceId = kFenceId;
+  if (parent != nullptr) CreateFrame(parent);
+  m_pParent = parent;
   if (!m_bCanShortcutSession) {
     m_bLoaded = 0;
     return 1;
@@ -307,6 +321,10 @@ void FriendsData::LoginStatusChanged(DWORD, DWORD status, DWORD) {
   FriendsLog(u"LoginStatusChanged. newStatus=%d", static_cast<int>(status));
   m_bCanShortcutSession = IsPELOInstalled();
   if (!m_bCanShortcutSession) return;
+  if (m_pContactsFrame != nullptr) {
+    m_pContactsFrame->HideStateButtons();
+    m_pContactsFrame->ShowSignedIn();
+  }
   m_bLoaded = 1;
   if (ContactFolderExists()) {
     LoadFenceState();
@@ -326,7 +344,52 @@ void FriendsData::LoadFenceState() {
 
 void FriendsData::ApplyStateToFrame() {
   if (!m_pFrame) return;
-  m_pFrame->Fold(m_bFold);
+  (void)m_pFrame->SetRect(m_rcWindow);
+  if (m_bFold) m_pFrame->Fold(TRUE);
+  if (!m_bShowWindow) (void)m_pFrame->SetHidden(TRUE);
+}
+
+void FriendsData::CreateFrame(ILXElement* parent) {
+  if (parent == nullptr) return;
+  ReleaseFrame();
+  // The new element reports its layout's size, which the frame would store.
+  const RECT place = m_rcWindow;
+  FriendsFrame* made = nullptr;
+  ATL::CComPtr<IFencesFrame> frame = CreateFriendsFrame(parent, this, m_pModel, &made);
+  if (!frame) {
+    FriendsLog(u"CreateFrame failed");
+    return;
+  }
+  (void)frame->SetRect(place);
+  SetFrame(frame);
+  m_pContactsFrame = made;
+}
+
+void FriendsData::ReleaseFrame() {
+  if (!m_pFrame) return;
+  ATL::CComPtr<IFencesFrame> frame;
+  frame.Attach(m_pFrame.Detach());
+  m_pContactsFrame = nullptr;
+  m_pParent = nullptr;
+  (void)frame->Destroy();
+}
+
+bool FriendsData::TakesDroppedFiles() const {
+  return m_bLoaded != 0 && orvix_status_wrapper::Instance()->QueryStatusB() == orvix_status_wrapper::kLoggedIn;
+}
+
+bool FriendsData::GetShownRect(RECT* out) {
+  if (!m_pFrame || !m_bShowWindow || out == nullptr) return false;
+  BOOL hidden = FALSE;
+  if (FAILED(m_pFrame->GetHidden(&hidden)) || hidden) return false;
+  return SUCCEEDED(m_pFrame->GetScreenRect(out));
+}
+
+void FriendsData::RestoreDefault() {
+  SetDefaultRect();
+  if (!m_pFrame) return;
+  (void)m_pFrame->SetRect(m_rcWindow);
+  (void)m_pFrame->SetTitleHidden(FALSE);
 }
 
 bool FriendsData::FillPending() {
@@ -424,6 +487,7 @@ int FriendsData::GenerateShortcut(uint32_t contact) {
   const UINT32 id = AddRecord(name, path, kDesktopItemKnown);
   if (m_pFrame && m_pParent != nullptr) {
     if (IItemListCtrlLogic* logic = m_pFrame->GetItemListLogic()) logic->InsertItemIds({id}, static_cast<UINT32>(-1), false);
+    if (m_pContactsFrame != nullptr) m_pContactsFrame->UpdateDragTip();
     if (m_ids.size() > kMaxPending) HideDragTip();
   }
   return 1;
@@ -536,6 +600,7 @@ int FriendsData::RemoveContact(UINT32 id) {
 }
 
 void FriendsData::SetFrame(IFencesFrame* frame) {
+  m_pContactsFrame = nullptr;
   m_pFrame = frame;
   if (!m_pFrame) return;
   if (IItemListCtrlLogic* logic = m_pFrame->GetItemListLogic()) logic->SetItemMgr(m_pItemMgr.get());
@@ -610,14 +675,17 @@ void FriendsData::SetDefaultRect() {
   m_bShowTips = 1;
 }
 
-void FriendsData::SetShowWindow(BOOL show) {
-  if (m_pFrame) m_bShowWindow = show ? 1 : 0;
+void FriendsData::SetShowWindow(bool show) {
+  if (m_pFrame) {
+    (void)m_pFrame->SetHidden(show ? FALSE : TRUE);
+    m_bShowWindow = show ? 1 : 0;
+  }
   SaveState();
 }
 
-void FriendsData::SetHideTitle(BOOL hide) {
-  m_bHideTitle = hide;
-  if (m_pFrame) (void)m_pFrame->SetTitleHidden(hide);
+void FriendsData::SetHideTitle(bool hide) {
+  m_bHideTitle = hide ? 1 : 0;
+  if (m_pFrame) (void)m_pFrame->SetTitleHidden(m_bHideTitle);
 }
 
 void FriendsData::SetFoldFlag(BOOL fold) {
@@ -626,7 +694,9 @@ void FriendsData::SetFoldFlag(BOOL fold) {
 }
 
 void FriendsData::HideDragTip() {
-  if (!m_bShowTips) return;
-  m_bShowTips = 0;
-  SaveState();
+  if (m_bShowTips) {
+    m_bShowTips = 0;
+    SaveState();
+  }
+  if (m_pContactsFrame != nullptr) m_pContactsFrame->UpdateDragTip();
 }

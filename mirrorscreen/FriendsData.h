@@ -21,6 +21,7 @@
 #include "atl/atlbase.h"
 #include "mirrorscreen/DesktopItemInfo.h"
 #include "mirrorscreen/IFencesFrame.h"
+#include "mirrorscreen/MirrorContacts.h"
 #include "winapi/types.h"
 
 // The messenger's install folder from the registry value ("install" or
@@ -43,25 +44,35 @@ std::optional<std::array<uint8_t, 16>> QuickLaunchCipherKey();
 std::array<uint8_t, 16> ComputerIdentifier();
 
 class CFriendsItemMgr;
+class FriendsFrame;
 
-class FriendsData {
+class FriendsData : public MirrorContacts {
  public:
   static constexpr INT32 kFenceId = 200;
   static constexpr size_t kMaxPending = 8;
   static constexpr UINT kRecentContactsTimer = 1;
   static constexpr UINT kRecentContactsDelayMs = 5000;
 
-  // The process's one object, never deleted while the library runs.
+  // The process's one object; it goes with the library's managers.
   static FriendsData* GetInstance();
+  // The process's object when it has been made, else null.
+  static FriendsData* InstanceIfCreated();
 
   // nextId: where contact ids come from (the mirror model's counter by
   // default).
   explicit FriendsData(std::function<UINT32()> nextId = nullptr);
-  ~FriendsData();
+  ~FriendsData() override;
   FriendsData(const FriendsData&) = delete;
   FriendsData& operator=(const FriendsData&) = delete;
 
-  int Init(ILXElement* parent);
+  // Run once by the mirror screen: the frame under parent, then the
+  // contacts by the messenger's state.
+  int Init(ILXElement* parent, FencesData* model = nullptr) override;
+  // The frame under parent with the fence's rectangle, fold, title and id;
+  // nothing for a null parent.
+  void CreateFrame(ILXElement* parent);
+  // The screen goes: the frame is destroyed (its state saved) and let go.
+  void ReleaseFrame() override;
   void LoginStatusChanged(DWORD first, DWORD status, DWORD third);
   int LoadRecentContacts();
   // 1 when the contact's shortcut exists afterwards (made now or kept).
@@ -73,6 +84,8 @@ class FriendsData {
   // the contacts folder under its own name, while the contacts are loaded
   // and the messenger is signed in. 1 when it was taken.
   int TakeDroppedFile(const std::u16string& source);
+  // Dropped files go to the contacts: loaded and signed in.
+  bool TakesDroppedFiles() const;
   void OnBasicInfoChanged();
   void OnContactDataChanged(uint32_t contact);
 
@@ -87,9 +100,12 @@ class FriendsData {
   int LoadState();
   void SaveState();
   void SetDefaultRect();
-  BOOL IsShowWindow() const { return m_bShowWindow; }
-  void SetShowWindow(BOOL show);
-  void SetHideTitle(BOOL hide);
+  // --- what the screen's menu asks of the contacts fence
+  bool IsShowWindow() override { return m_bShowWindow != 0; }
+  void SetShowWindow(bool show) override;
+  void SetHideTitle(bool hide) override;
+  bool GetShownRect(RECT* out) override;
+  void RestoreDefault() override;
   void SetFoldFlag(BOOL fold);
   // Switches the drag tip off for good.
   void HideDragTip();
@@ -106,6 +122,7 @@ class FriendsData {
   // logic gets the contacts item manager.
   void SetFrame(IFencesFrame* frame);
   IFencesFrame* Frame() const { return m_pFrame; }
+  FriendsFrame* ContactsFrame() const { return m_pContactsFrame; }
 
   // The contacts folder (ends in "\"), and "info.ini" in it; empty without
   // an account folder.
@@ -135,7 +152,11 @@ class FriendsData {
   std::function<UINT32()> m_nextId;
   std::unique_ptr<CFriendsItemMgr> m_pItemMgr;
   ILXElement* m_pParent = nullptr;
+  // The mirror model the frame works with (null: the process's).
+  FencesData* m_pModel = nullptr;
   ATL::CComPtr<IFencesFrame> m_pFrame;
+  // The same frame when it is the contacts frame (its tips and buttons).
+  FriendsFrame* m_pContactsFrame = nullptr;
   RECT m_rcWindow{};
   BOOL m_bShowTips = 1;
   BOOL m_bShowWindow = 1;

@@ -39,30 +39,80 @@ HRESULT FriendsItemListCtrl::OnKeyDown(ILXElement*, LXMessage* message, LXWORD, 
   return S_OK;
 }
 
+HRESULT FriendsItemListCtrl::OnBeginDrag(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) {
+  if (FencesData* model = Model()) model->m_bContactsDrag = true;
+  return S_OK;
+}
+
+HRESULT FriendsItemListCtrl::OnEndDrag(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) {
+  if (FencesData* model = Model()) model->m_bContactsDrag = false;
+  return S_OK;
+}
+
+HRESULT FriendsItemListCtrl::OnDragEnter(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_OK; }
+
+HRESULT FriendsItemListCtrl::OnDragLeave(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) { return S_OK; }
+
+HRESULT FriendsItemListCtrl::OnDragOver(ILXElement*, LXMessage* message, LXWORD, LXWORD, BOOL*) {
+  if (message == nullptr) return S_OK;
+  if (auto* out = reinterpret_cast<DWORD*>(message->words[LXDRAG_WORD_RESULT])) *out = DROPEFFECT_MOVE;
+  POINT point = DropPoint(message);
+  AutoScrollAt(&point);
+  return S_OK;
+}
+
+HRESULT FriendsItemListCtrl::PrepareDragData(LXMessage*) { return S_OK; }
+
 HRESULT FriendsItemListCtrl::OnDrop(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) {
   if (message == nullptr) return S_OK;
-  if (message->words[LXDRAG_WORD_ORIGIN] != LXDRAG_ORIGIN_OUTSIDE) {
-    return MRItemListCtrl::OnDrop(sender, message, w1, w2, handled);
-  }
   ATL::CComPtr<IItemListCtrl> keep(this);
+  const LXWORD origin = message->words[LXDRAG_WORD_ORIGIN];
   const LXWORD kind = message->words[LXDRAG_WORD_SIZE];
   const LXWORD data = message->words[LXDRAG_WORD_DATA];
-  // The mirror list tidies the drag's marks; a block of no kind it takes
-  // leaves the desktop folder alone.
+  // The mirror list tidies the drag's marks; an outside block of no kind
+  // it takes leaves the desktop folder alone.
   LXMessage tidy = *message;
+  tidy.words[LXDRAG_WORD_ORIGIN] = LXDRAG_ORIGIN_OUTSIDE;
   tidy.words[LXDRAG_WORD_SIZE] = 0;
   (void)MRItemListCtrl::OnDrop(sender, &tidy, w1, w2, handled);
-  if (kind != LXDRAG_KIND_OUTSIDE || data == 0) return S_OK;
+  if (FencesData* model = Model(); model != nullptr && model->m_bContactsDrag) return ReorderSelection(message);
+  // Mirror items dropped here stay where they were.
+  if (origin != LXDRAG_ORIGIN_OUTSIDE || kind != LXDRAG_KIND_OUTSIDE || data == 0) return S_OK;
   const auto* block = reinterpret_cast<const LXOutsideDropData*>(data);
   if (block->kind != LXDROP_DATAOBJECT) return S_OK;
   auto* object = reinterpret_cast<IDataObject*>(block->dataObjectOrCount);
   if (object == nullptr) return E_FAIL;
   FriendsData* friends = Friends();
-  if (!friends->GetIntField()) return S_OK;
+  if (!friends->TakesDroppedFiles()) return S_OK;
   // The medium is released inside, whatever it held.
   const std::u16string name = MirrorFileDrop::LastDroppedName(object);
   if (!name.empty()) (void)friends->TakeDroppedFile(name);
   return S_OK;
+}
+
+HRESULT FriendsItemListCtrl::ReorderSelection(const LXMessage* message) {
+  if (!m_selectSet) return S_OK;
+  OrvixItemVector cells;
+  m_selectSet->GetItems(&cells, false, false);
+  if (cells.empty()) return E_FAIL;
+  ItemIdVector ids;
+  for (IOrvixItem* cell : cells) {
+    UINT32 id = 0;
+    if (cell != nullptr && SUCCEEDED(cell->get_Id(&id))) ids.push_back(id);
+  }
+  UINT32 hit = static_cast<UINT32>(-1);
+  ATL::CComPtr<IOrvixItem> target;
+  (void)HitTest(DropPoint(message), &hit, &target);
+  // The order lives in the list only; the next load is the folder's.
+  if (m_logic != nullptr) {
+    (void)m_logic->MoveItemIds(ids, hit);
+    ArrangeItems(-1, -1, false, -1);
+  }
+  return S_OK;
+}
+
+POINT FriendsItemListCtrl::DropPoint(const LXMessage* message) {
+  return POINT{static_cast<LONG>(message->words[6]), static_cast<LONG>(message->words[7])};
 }
 
 STDMETHODIMP FriendsItemListCtrl::OnDestroy() {

@@ -12,6 +12,7 @@
 #include "mirrorscreen/Clipboard.h"
 #include "mirrorscreen/FencesData.h"
 #include "mirrorscreen/FileOp.h"
+#include "mirrorscreen/FriendsData.h"
 #include "mirrorscreen/MRItemListCtrlLogic.h"
 #include "mirrorscreen/MirrorLog.h"
 #include "mirrorscreen/MirrorUtil.h"
@@ -108,6 +109,19 @@ bool MRItemListCtrl::HitTest(POINT screen, UINT32* id, IOrvixItem** cell) {
 }
 
 // ---- clicks
+
+HRESULT MRItemListCtrl::OnLButtonDown(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) {
+  const HRESULT hr = ItemListCtrl::OnLButtonDown(sender, message, w1, w2, handled);
+  if (CellOf(sender) != nullptr) return hr;
+  // One selection at a time on the screen, the contacts' included.
+  if (FriendsData* contacts = FriendsData::InstanceIfCreated(); contacts != nullptr && contacts->Frame()) {
+    IItemListCtrl* list = contacts->Frame()->GetItemList();
+    if (list != nullptr && list != static_cast<IItemListCtrl*>(this)) {
+      if (SelectSet* selection = list->GetSelectSet()) selection->Clear();
+    }
+  }
+  return hr;
+}
 
 HRESULT MRItemListCtrl::OnItemClick(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) {
   FencesData* model = Model();

@@ -46,6 +46,8 @@ class ATL_NO_VTABLE MRItemListCtrl : public ItemListCtrl {
 
   HRESULT OnKeyDown(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnItemClick(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+  // A press on the background also ends the contacts fence's selection.
+  HRESULT OnLButtonDown(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnRenameKey(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnRenameDone(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
 
@@ -64,7 +66,7 @@ class ATL_NO_VTABLE MRItemListCtrl : public ItemListCtrl {
   HRESULT OnDrop(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   // The drag leaves the screen (framework message 604): word 4 out the data
   // object of the dragged files, word 5 out the drop source.
-  HRESULT PrepareDragData(LXMessage* message);
+  virtual HRESULT PrepareDragData(LXMessage* message);
   // The cell highlighted as the drop target, null when none.
   IOrvixItem* GetDropTarget() const { return m_dropTarget; }
 

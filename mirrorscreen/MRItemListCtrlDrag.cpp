@@ -10,6 +10,7 @@
 #include "itemgrid/SelectSet.h"
 #include "mirrorscreen/FencesData.h"
 #include "mirrorscreen/FileDropList.h"
+#include "mirrorscreen/FriendsData.h"
 #include "mirrorscreen/MRDataObject.h"
 #include "mirrorscreen/MRDropSource.h"
 #include "mirrorscreen/MRItemListCtrl.h"
@@ -211,6 +212,11 @@ HRESULT MRItemListCtrl::OnDrop(ILXElement*, LXMessage* message, LXWORD, LXWORD, 
     // The framework keeps its reference to the data object.
     const std::u16string name =
         MirrorFileDrop::LastDroppedName(reinterpret_cast<IDataObject*>(block->dataObjectOrCount));
+    // Signed in with the contacts shown, a dropped file becomes a contact.
+    if (FriendsData* contacts = FriendsData::InstanceIfCreated(); contacts != nullptr && contacts->TakesDroppedFiles()) {
+      if (!name.empty()) (void)contacts->TakeDroppedFile(name);
+      return S_OK;
+    }
     MirrorFileDrop::TakeFile(name, desktop, false);
     return S_OK;
   }

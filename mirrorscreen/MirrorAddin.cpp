@@ -6,6 +6,7 @@
 #include "frame/AddinSlots.h"
 #include "frame/DesktopFacade.h"
 #include "frame/ScreenInfo.h"
+#include "mirrorscreen/FriendsData.h"
 #include "mirrorscreen/MirrorScreen.h"
 
 static const AddinFactoryRegistration s_register(AddinSlot::Mirror, []() -> IOrvixAddin* { return new CMirrorAddin(); });
@@ -39,6 +40,8 @@ bool CMirrorAddin::Create() {
   m_frameWanted = AddEventHandler(EventId::kScreenFrameWanted, this, &CMirrorAddin::OnScreenFrameWanted);
   m_switchEnd = AddEventHandler(EventId::kScreenSwitchEnd, this, &CMirrorAddin::OnScreenSwitchEnd);
   m_switchBegin = AddEventHandler(EventId::kScreenSwitchBegin, this, &CMirrorAddin::OnScreenSwitchBegin);
+  // The contacts' service callbacks are there before the screen first shows.
+  (void)FriendsData::GetInstance();
   return true;
 }
 

@@ -1,12 +1,19 @@
-// MirrorContacts: what the screen menu asks of the contacts fence (its
-// shown state, its title, its first place and its frame's rectangle).
+// MirrorContacts: what the mirror screen asks of the contacts fence (its
+// frame under the screen's desktop frame, its shown state, its title, its
+// first place and its frame's rectangle).
 #pragma once
 
+#include "uikit/LXElement.h"
 #include "winapi/types.h"
+
+class FencesData;
 
 class MirrorContacts {
  public:
   virtual ~MirrorContacts() = default;
+  // The frame under parent over the screen's mirror model.
+  virtual int Init(ILXElement* parent, FencesData* model) = 0;
+  virtual void ReleaseFrame() = 0;
   virtual bool IsShowWindow() = 0;
   virtual void SetShowWindow(bool show) = 0;
   virtual void SetHideTitle(bool hide) = 0;

@@ -12,6 +12,7 @@
 #include "mirrorscreen/MRItemListCtrl.h"
 #include "mirrorscreen/MRChangeWatcher.h"
 #include "mirrorscreen/MRIni.h"
+#include "mirrorscreen/MirrorContacts.h"
 #include "mirrorscreen/MirrorLog.h"
 #include "mirrorscreen/MirrorMessages.h"
 #include "mirrorscreen/MirrorMsgWindow.h"
@@ -85,6 +86,10 @@ HRESULT CMirrorScreen::Initialize(ILXElement* parent, DWORD reserved) {
   m_workArea = AddEventHandler(EventId::kWorkAreaChanged, this, &CMirrorScreen::OnWorkAreaChanged);
 
   m_logic = std::make_unique<CMirrorScreenLogic>(&model);
+  if (m_desktopFrame) {
+    m_contacts = Contacts();
+    (void)m_contacts->Init(m_desktopFrame, &model);
+  }
   model.m_pChangeWorker = m_logic.get();
   model.Init();
   if (model.m_pJointSelector == nullptr) {
@@ -235,6 +240,8 @@ void CMirrorScreen::UnInitial() {
     *id = EventBus::kNoHandler;
   }
   model.ResetViewState();
+  if (m_contacts != nullptr) m_contacts->ReleaseFrame();
+  m_contacts = nullptr;
   if (m_desktopList) (void)m_desktopList->Destroy();
   m_desktopList.Release();
   m_desktopFrame.Release();

@@ -65,8 +65,10 @@ class ATL_NO_VTABLE CMirrorScreen : public ATL::CComObjectRootEx<ATL::CComSingle
   ILXFrame* GetDesktopFrame() const { return m_desktopFrame; }
 
   // --- the screen menu and its commands
-  // The contacts fence of the screen; none unless a contacts fence is set.
+  // The contacts fence the next screen uses instead of the process's.
   static MirrorContacts*& ContactsOverride();
+  // The contacts fence of this screen (the process's unless overridden).
+  MirrorContacts* Contacts();
   // A right click on the background, the big grid or a fence: the Explorer
   // menu of the selection under the point, else the screen menu. E_FAIL
   // for a fence without a frame.
@@ -135,6 +137,8 @@ class ATL_NO_VTABLE CMirrorScreen : public ATL::CComObjectRootEx<ATL::CComSingle
   static void OnChangeBackgroundAllowed(void* context);
 
   FencesData* m_model = nullptr;
+  // The contacts fence whose frame this screen made.
+  MirrorContacts* m_contacts = nullptr;
   bool m_showDesk = true;
   EventBus::HandlerId m_switchEnd = EventBus::kNoHandler;
   EventBus::HandlerId m_switchBegin = EventBus::kNoHandler;

@@ -74,12 +74,12 @@ void CMirrorScreen::OnMenuHideTitle(UINT32) {
   const bool hide = !m_model->IsHideTitle();
   (void)ReportClick(hide ? "0x8001e5d" : "0x8001e5e");
   m_model->SetHideTitle(hide);
-  if (MirrorContacts* contacts = ContactsOverride()) contacts->SetHideTitle(hide);
+  if (MirrorContacts* contacts = Contacts()) contacts->SetHideTitle(hide);
 }
 
 void CMirrorScreen::OnMenuHideContacts(UINT32) {
   if (ShowTipIfPending()) return;
-  if (MirrorContacts* contacts = ContactsOverride()) contacts->SetShowWindow(!contacts->IsShowWindow());
+  if (MirrorContacts* contacts = Contacts()) contacts->SetShowWindow(!contacts->IsShowWindow());
 }
 
 void CMirrorScreen::OnMenuShowDesk(UINT32) {
@@ -98,7 +98,7 @@ void CMirrorScreen::OnMenuRestoreDesktop(UINT32) {
   if (answer != 1) return;  // OK
   RestoreDesktop();
   m_model->SetHideTitle(false);
-  if (MirrorContacts* contacts = ContactsOverride()) contacts->SetHideTitle(false);
+  if (MirrorContacts* contacts = Contacts()) contacts->SetHideTitle(false);
   (void)ReportClick("0x8001e60");
 }
 
@@ -366,5 +366,5 @@ void CMirrorScreen::RestoreDesktop() {
   (void)CreateFences();
   model.DistributeItemsByKind();
   model.Save();
-  if (MirrorContacts* contacts = ContactsOverride()) contacts->RestoreDefault();
+  if (MirrorContacts* contacts = Contacts()) contacts->RestoreDefault();
 }

@@ -10,6 +10,7 @@
 #include "itemgrid/IItemListCtrlLogic.h"
 #include "itemgrid/SelectSet.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/FriendsData.h"
 #include "mirrorscreen/MirrorContacts.h"
 #include "mirrorscreen/MirrorScreen.h"
 #include "mirrorscreen/MirrorScreenLogic.h"
@@ -75,6 +76,10 @@ MirrorContacts*& CMirrorScreen::ContactsOverride() {
   return contacts;
 }
 
+MirrorContacts* CMirrorScreen::Contacts() {
+  return ContactsOverride() != nullptr ? ContactsOverride() : FriendsData::GetInstance();
+}
+
 HWND CMirrorScreen::OwnerWindow() {
   HWND hwnd = nullptr;
   (void)GetWindowHandle(&hwnd);
@@ -119,7 +124,7 @@ INT32 CMirrorScreen::GetFenceIdAt(int x, int y) {
     }
   }
   RECT contacts{};
-  if (MirrorContacts* seam = ContactsOverride(); seam != nullptr && seam->GetShownRect(&contacts) &&
+  if (MirrorContacts* seam = Contacts(); seam != nullptr && seam->GetShownRect(&contacts) &&
                                                    PtInRect(&contacts, point)) {
     return FencesData::kContactsFenceId;
   }
@@ -210,7 +215,7 @@ void CMirrorScreen::BuildMenu() {
     return;
   }
   const bool shown = m_showDesk;
-  MirrorContacts* contacts = ContactsOverride();
+  MirrorContacts* contacts = Contacts();
   const bool contactsShown = contacts != nullptr && contacts->IsShowWindow();
   const bool files = IsClipboardFormatAvailable(CF_HDROP) != FALSE;
 

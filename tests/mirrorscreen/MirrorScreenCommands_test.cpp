@@ -64,6 +64,8 @@ Row Separator() { return Row{u"", true, false, true}; }
 // The contacts fence as the screen menu sees it.
 class FakeContacts : public MirrorContacts {
  public:
+  int Init(ILXElement*, FencesData*) override { return 1; }
+  void ReleaseFrame() override {}
   bool IsShowWindow() override { return shown; }
   void SetShowWindow(bool show) override { shown = show; }
   void SetHideTitle(bool hide) override { titleHidden = hide; }
@@ -184,7 +186,8 @@ TEST_F(CommandsTest, TheFirstRightClickShowsTheTipAndTheSecondTheMenu) {
 }
 
 // The fences submenu follows the switches; with the icons hidden only the
-// switch that brings them back stays usable.
+// switch that brings them back stays usable. The process's contacts fence is
+// shown, so its row is not checked.
 TEST_F(CommandsTest, TheFencesRowsFollowTheSwitches) {
   struct Case {
     const char* label;
@@ -195,15 +198,15 @@ TEST_F(CommandsTest, TheFencesRowsFollowTheSwitches) {
   };
   const std::vector<Case> cases = {
       {"as installed", false, false, false,
-       {Entry(u"new_fences"), Separator(), Entry(u"autohide_title"), Entry(u"hide_pelopanel", true, true),
+       {Entry(u"new_fences"), Separator(), Entry(u"autohide_title"), Entry(u"hide_pelopanel"),
         Entry(u"hide_icon"), Separator(), Entry(u"fences_lock"), Separator(), Entry(u"restore_fences")}},
       {"locked, titles hidden", false, true, true,
-       {Entry(u"new_fences"), Separator(), Entry(u"autohide_title", true, true), Entry(u"hide_pelopanel", true, true),
+       {Entry(u"new_fences"), Separator(), Entry(u"autohide_title", true, true), Entry(u"hide_pelopanel"),
         Entry(u"hide_icon"), Separator(), Entry(u"fences_lock", true, true), Separator(),
         Entry(u"restore_fences")}},
       {"icons hidden", true, false, false,
        {Entry(u"new_fences", false), Separator(), Entry(u"autohide_title", false),
-        Entry(u"hide_pelopanel", false, true), Entry(u"hide_icon", true, true), Separator(),
+        Entry(u"hide_pelopanel", false), Entry(u"hide_icon", true, true), Separator(),
         Entry(u"fences_lock", false), Separator(), Entry(u"restore_fences", false)}},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,9 @@
 # Writes the fence frame's skins under <res/skin folder>/pandrel/mirrorscreen:
 # the box's background and its 32-pixel title bar, each in the normal and the
 # hover state (a smoky plate that lets the wallpaper through, brighter under
-# the pointer), and the title bar's settings button, 20 x 20, normal and hover.
+# the pointer), and the title bar's settings button, 20 x 20, normal and hover;
+# for the contacts fence its messenger button (a speech bubble, 24 x 24) and
+# the drag tip (a dashed cell with a plus, 66 x 71).
 # python3 make_fence_skins.py <res/skin folder>.
 import os, struct, sys, zlib
 
@@ -47,3 +49,32 @@ png(os.path.join(out, 'title_normal.png.lxt'), W, TITLE, title(90, 60, (255, 255
 png(os.path.join(out, 'title_mouseover.png.lxt'), W, TITLE, title(150, 110, (255, 255, 255, 120)))
 png(os.path.join(out, 'tool_normal.png'), 20, 20, tool((235, 240, 245, 220)))
 png(os.path.join(out, 'tool_hover.png'), 20, 20, tool((255, 255, 255, 255)))
+
+def bubble(fill):
+    # A round speech bubble with a small tail at its lower left.
+    def px(x, y):
+        cx, cy = x - 12, y - 10.5
+        inside = (cx * cx) / 110.0 + (cy * cy) / 72.0 <= 1.0
+        tail = 4 <= x <= 9 and 16 <= y <= 22 and (x - 4) >= (y - 16) * 0.8
+        if inside or tail:
+            edge = (cx * cx) / 110.0 + (cy * cy) / 72.0 > 0.78 and not tail
+            return (255, 255, 255, 255) if edge else fill
+        return (0, 0, 0, 0)
+    return px
+
+def drag_tip(x, y):
+    # A dashed rounded cell, as big as an icon's, with a plus in its middle.
+    w, h = 66, 71
+    on_edge = (x in (1, 2) or x in (w - 3, w - 2)) and 4 <= y <= h - 5 or \
+              (y in (1, 2) or y in (h - 3, h - 2)) and 4 <= x <= w - 5
+    if on_edge and ((x + y) // 5) % 2 == 0:
+        return (255, 255, 255, 200)
+    if (31 <= x <= 34 and 16 <= y <= 46) or (18 <= x <= 47 and 30 <= y <= 33):
+        return (255, 255, 255, 220)
+    if 3 <= x <= w - 4 and 3 <= y <= h - 4:
+        return (255, 255, 255, 28)
+    return (0, 0, 0, 0)
+
+png(os.path.join(out, 'pelo_normal.png'), 24, 24, bubble((42, 140, 255, 230)))
+png(os.path.join(out, 'pelo_hover.png'), 24, 24, bubble((90, 170, 255, 255)))
+png(os.path.join(out, 'contacts_drag_tip.png'), 66, 71, drag_tip)
