@@ -362,33 +362,16 @@ TEST_F(FriendsFrameTest, AFileDroppedOnTheBigGridBecomesAContactWhenSignedIn) {
   ASSERT_EQ(nullptr, previous) << "the test's data is not the process's";
   fs::create_directories(HostPath(u"D:\\in"));
   std::ofstream(HostPath(u"D:\\in\\pal.lnk")) << "[Shortcut]\n";
-  auto drop = [&](FriendsData* contacts) {
-    ATL::CComPtr<IDataObject> object = CMRDataObject::ForFileDrop(sim::winapi::MakeFileList({u"D:\\in\\pal.lnk"}));
-    std::u16string chars = u"D:\\in\\pal.lnk";
-    chars += u'\0';
-    LXOutsideDropData block{LXDROP_DATAOBJECT, reinterpret_cast<LXWORD>(object.p), chars.data(),
-                            static_cast<LXWORD>(chars.size())};
-    DWORD effect = 0;
-    LXMessage m{};
-    m.words[0] = LXM_DROP;
-    m.words[LXDRAG_WORD_RESULT] = reinterpret_cast<LXWORD>(&effect);
-    m.words[LXDRAG_WORD_SIZE] = LXDRAG_KIND_OUTSIDE;
-    m.words[LXDRAG_WORD_DATA] = reinterpret_cast<LXWORD>(&block);
-    m.words[LXDRAG_WORD_ORIGIN] = LXDRAG_ORIGIN_OUTSIDE;
-    BOOL handled = FALSE;
-    MRItemListCtrl* grid = Grid();
-    (void)contacts;
-    return grid->OnDrop(grid->ThisElement(), &m, 0, 0, &handled);
-  };
+  auto drop = [&] { return DropFromOutside(Grid(), {u"D:\\in\\pal.lnk"}, LXDROP_DATAOBJECT); };
   // The grid asks the process's contacts; they are loaded and signed in.
   FriendsData* process = FriendsData::GetInstance();
   (void)process->Init(nullptr, model.get());
-  EXPECT_EQ(S_OK, drop(process));
+  EXPECT_EQ(S_OK, drop());
   EXPECT_TRUE(fs::exists(HostPath(Folder() + u"pal.lnk")));
   EXPECT_FALSE(fs::exists(HostPath(std::u16string(kUserDesktop) + u"\\pal.lnk")));
   fs::remove(HostPath(Folder() + u"pal.lnk"));
   sim::presence::SetLoginStatus(1);
-  EXPECT_EQ(S_OK, drop(process));
+  EXPECT_EQ(S_OK, drop());
   EXPECT_FALSE(fs::exists(HostPath(Folder() + u"pal.lnk")));
   EXPECT_TRUE(fs::exists(HostPath(std::u16string(kUserDesktop) + u"\\pal.lnk"))) << "signed out: the desktop";
 }

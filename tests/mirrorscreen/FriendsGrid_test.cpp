@@ -243,24 +243,8 @@ TEST_F(FriendsGridTest, FilesDroppedFromAnotherProgram) {
   list->SetStyle(7);
   fs::create_directories(HostPath(u"D:\\in"));
   for (const char* name : {"one.lnk", "two.lnk", "three.lnk"}) std::ofstream(HostPath(u"D:\\in\\" + Utf8ToWide(name))) << name;
-  // A drop from another program as the framework hands it over.
   auto drop = [&](const std::vector<std::u16string>& paths, LXWORD kind) {
-    ATL::CComPtr<IDataObject> object = CMRDataObject::ForFileDrop(sim::winapi::MakeFileList(paths));
-    EXPECT_TRUE(object);
-    std::u16string chars;
-    for (const auto& path : paths) chars += path + u'\0';
-    LXOutsideDropData block{kind, kind == LXDROP_DATAOBJECT ? reinterpret_cast<LXWORD>(object.p)
-                                                              : static_cast<LXWORD>(paths.size()),
-                            chars.data(), static_cast<LXWORD>(chars.size())};
-    DWORD effect = 0;
-    LXMessage m{};
-    m.words[0] = LXM_DROP;
-    m.words[LXDRAG_WORD_RESULT] = reinterpret_cast<LXWORD>(&effect);
-    m.words[LXDRAG_WORD_SIZE] = LXDRAG_KIND_OUTSIDE;
-    m.words[LXDRAG_WORD_DATA] = reinterpret_cast<LXWORD>(&block);
-    m.words[LXDRAG_WORD_ORIGIN] = LXDRAG_ORIGIN_OUTSIDE;
-    BOOL handled = FALSE;
-    return ctrl->OnDrop(ctrl->ThisElement(), &m, 0, 0, &handled);
+    return DropFromOutside(ctrl, paths, kind);
   };
   const std::vector<std::u16string> three = {u"D:\\in\\one.lnk", u"D:\\in\\two.lnk", u"D:\\in\\three.lnk"};
   // Not loaded yet: nothing.

@@ -21,11 +21,13 @@
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/MRDataObject.h"
 #include "mirrorscreen/MRIni.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/PlatformFixture.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/file.h"
+#include "winapi/ole_sim.h"
 #include "winapi/shell.h"
 
 namespace pandrel::test {
@@ -243,5 +245,28 @@ class MirrorFixture : public PlatformFixture {
 
 inline constexpr char16_t kUserDesktop[] = u"C:\\Users\\user\\Desktop";
 inline constexpr char16_t kCommonDesktop[] = u"C:\\Users\\Public\\Desktop";
+
+// A drop from another program on a list, as the framework hands it over:
+// an OLE data object of the paths (kind LXDROP_DATAOBJECT) or the
+// framework's own file list (LXDROP_FILELIST).
+inline HRESULT DropFromOutside(ItemListCtrl* list, const std::vector<std::u16string>& paths, LXWORD kind) {
+  ATL::CComPtr<IDataObject> object = CMRDataObject::ForFileDrop(sim::winapi::MakeFileList(paths));
+  EXPECT_TRUE(object);
+  std::u16string chars;
+  for (const auto& path : paths) chars += path + u'\0';
+  LXOutsideDropData block{kind,
+                          kind == LXDROP_DATAOBJECT ? reinterpret_cast<LXWORD>(object.p)
+                                                    : static_cast<LXWORD>(paths.size()),
+                          chars.data(), static_cast<LXWORD>(chars.size())};
+  DWORD effect = 0;
+  LXMessage m{};
+  m.words[0] = LXM_DROP;
+  m.words[LXDRAG_WORD_RESULT] = reinterpret_cast<LXWORD>(&effect);
+  m.words[LXDRAG_WORD_SIZE] = LXDRAG_KIND_OUTSIDE;
+  m.words[LXDRAG_WORD_DATA] = reinterpret_cast<LXWORD>(&block);
+  m.words[LXDRAG_WORD_ORIGIN] = LXDRAG_ORIGIN_OUTSIDE;
+  BOOL handled = FALSE;
+  return list->OnDrop(list->ThisElement(), &m, 0, 0, &handled);
+}
 
 }  // namespace pandrel::test
