@@ -25,7 +25,7 @@ class orvix_datacenter_wrapper : public Singlton<orvix_datacenter_wrapper> {
   static constexpr int kAddUserInfoCallback = 3;      // void (UserInfoCallback, void* user)
   static constexpr int kRemoveUserInfoCallback = 4;   // void (UserInfoCallback)
   static constexpr int kQueryUserInfo = 13;           // BOOL (DWORD account, UserInfoRecord*)
-  static constexpr int kContacts = 14;                // BOOL (void* list: u32 count, u32 accounts; 8 KB)
+  static constexpr int kContacts = 14;                // BOOL (void* list: u32 count, u32 accounts; 8208 bytes)
   static constexpr int kHasData = 17;                 // BOOL (DWORD account, DWORD kind)
   static constexpr int kAddContactsCallback = 24;     // void (ContactsCallback, void* user)
   static constexpr int kRemoveContactsCallback = 25;  // void (ContactsCallback, void* user)

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
+#include "winapi/registry.h"
 #include "winapi/shell.h"
 #include "winapi/shell_sim.h"
 
@@ -134,6 +137,63 @@ void InstallBuiltInData(const sim::PlatformRoot& platform, const fs::path& resDi
   fs::create_directories(target, ec);
   fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   if (ec) std::fprintf(stderr, "pandrel: the built-in data were not installed: %s\n", ec.message().c_str());
+}
+
+bool InstallDemoMessenger(const sim::PlatformRoot& platform, const fs::path& fixtures) {
+  bool ok = true;
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Karvest\\PELO2009", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const std::u16string folder = kDemoMessengerFolder;
+  const DWORD bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(char16_t));
+  for (LPCWSTR name : {u"install", u"Install"}) {
+    ok = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), bytes) ==
+             ERROR_SUCCESS &&
+         ok;
+  }
+  RegCloseKey(key);
+
+  std::error_code ec;
+  const fs::path bin = platform.HostPath(folder + u"\\Bin");
+  fs::create_directories(bin, ec);
+  for (const char* program : {"PELOScLauncher.exe", "PELO.exe"}) {
+    std::ofstream out(bin / program, std::ios::binary | std::ios::trunc);
+    out << "demo " << program << "\n";
+    ok = ok && static_cast<bool>(out);
+  }
+
+  struct Contact {
+    const char* nickname;
+    fs::path head;
+  };
+  const Contact contacts[] = {
+      {"李雷", fixtures / "heads" / "1.png"},     {"韩梅梅", fixtures / "heads" / "2.png"},
+      {"王小红", fixtures / "heads" / "3.png"},   {"张伟", fixtures / "heads" / "4.png"},
+      {"陈静", fixtures / "contacts" / "5.png"},
+  };
+  static_assert(std::size(contacts) == std::size(kDemoContacts));
+  std::vector<DWORD> accounts;
+  for (size_t i = 0; i < std::size(contacts); ++i) {
+    const DWORD account = kDemoContacts[i];
+    sim::infohub::UserInfo info;
+    info.account = account;
+    info.nickname = contacts[i].nickname;
+    info.faceNumber = static_cast<uint16_t>(i % 4 + 1);
+    sim::infohub::SetUserInfo(info);
+    std::ifstream in(contacts[i].head, std::ios::binary);
+    std::vector<uint8_t> picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (picture.empty()) {
+      std::fprintf(stderr, "pandrel: no head picture %s\n", contacts[i].head.string().c_str());
+      ok = false;
+    } else {
+      sim::infohub::SetAccountData(account, DATACENTER_KIND_CUSTOM_HEAD, std::move(picture));
+    }
+    accounts.push_back(account);
+  }
+  sim::infohub::SetContacts(std::move(accounts));
+  return ok;
 }
 
 void LogInDemoAccount() {

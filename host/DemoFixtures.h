@@ -41,6 +41,17 @@ bool InstallDemoDesktop(const sim::PlatformRoot& platform, const std::filesystem
 // the host does so on every start. A line on stderr when the copy fails.
 void InstallBuiltInData(const sim::PlatformRoot& platform, const std::filesystem::path& resDir);
 
+// The messenger is installed: its registry values (HKLM
+// "SOFTWARE\Karvest\PELO2009", "install" and "Install") name
+// kDemoMessengerFolder, which gets "Bin\PELOScLauncher.exe" and
+// "Bin\PELO.exe"; and the demo account's five recent contacts are in the
+// data centre, with their records (Chinese nicknames) and custom heads (the
+// pictures of fixtures/heads/ 1 to 4 and fixtures/contacts/5.png). False when
+// a part could not be written.
+inline constexpr char16_t kDemoMessengerFolder[] = u"C:\\Program Files\\Karvest\\PELO";
+inline constexpr DWORD kDemoContacts[] = {20260101, 20260102, 20260103, 20260104, 20260105};
+bool InstallDemoMessenger(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
+
 // The demo account logs in: its record (nickname, face number), its web
 // ticket, then the login status (the desktop hears of it through its
 // message loop).

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/PathUtil.h"
+#include "sharedkit/ZRData.h"
 #include "winapi/com.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
@@ -58,22 +59,18 @@ CxZRFile::~CxZRFile() { Close(); }
 bool CxZRFile::Open(LPCWSTR path, DWORD mode) {
   if (m_file != nullptr || path == nullptr || path[0] == 0) return false;
   m_path = path;
-  const bool write = (mode & 0x1) != 0;
-  HANDLE file = write ? CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
-                      : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+  // A path the platform does not take as it stands goes by the root name.
+  const std::u16string name = FS::IsFileSystemFile(path) ? m_path : FS::kOSRootPrefix + m_path;
+  if (!FS::CreateFileW(name.c_str(), mode, &m_file)) {
     LogWrite(u"file", __LINE__, u"func", 2, u"Assert", u"里个文件打不开： %s flag=%08X", path, mode);
     m_path.clear();
     return false;
   }
-  m_file = file;
   return true;
 }
 
 bool CxZRFile::Close() {
-  if (m_file != nullptr) CloseHandle(m_file);
-  m_file = nullptr;
+  m_file.Release();
   m_path.clear();
   return true;
 }
@@ -81,10 +78,13 @@ bool CxZRFile::Close() {
 size_t CxZRFile::Read(void* buffer, size_t size, size_t count) {
   if (m_file == nullptr || buffer == nullptr || size == 0 || count == 0) return 0;
   if (count > static_cast<size_t>(0x7FFFFFFF) / size) return 0;
-  const DWORD want = static_cast<DWORD>(size * count);
-  DWORD got = 0;
-  if (!ReadFile(m_file, buffer, want, &got, nullptr)) return 0;
+  const ULONG want = static_cast<ULONG>(size * count);
+  ATL::CComPtr<IZRBuffer> bytes;
+  if (!Util::Data::CreateZRBuffer(&bytes)) return 0;
+  ULONG got = 0;
+  if (FAILED(m_file->Read(bytes, want, &got))) return 0;
   if (got > want) got = want;
+  if (got > 0) std::memcpy(buffer, bytes->GetData(), got);
   // Whole elements: a short last one is left uncounted.
   return got / size;
 }
@@ -92,30 +92,26 @@ size_t CxZRFile::Read(void* buffer, size_t size, size_t count) {
 size_t CxZRFile::Write(const void* buffer, size_t size, size_t count) {
   if (m_file == nullptr || buffer == nullptr) return 0;
   if (size == 0 || count == 0) return 0;
-  if (count > static_cast<size_t>(-1) / size) return 0;
-  return WriteAll(m_file, buffer, size * count) ? count : 0;
+  if (count > static_cast<size_t>(0x7FFFFFFF) / size) return 0;
+  ULONG written = 0;
+  return SUCCEEDED(m_file->Write(buffer, static_cast<ULONG>(size * count), &written)) ? count : 0;
 }
 
 bool CxZRFile::Seek(long offset, int origin) {
   if (m_file == nullptr) return false;
-  LARGE_INTEGER distance{};
-  distance.QuadPart = offset;
-  return SetFilePointerEx(m_file, distance, nullptr, static_cast<DWORD>(origin)) != FALSE;
+  DWORD error = ERROR_INVALID_FUNCTION;
+  (void)m_file->Seek(offset, origin, &error);
+  return error == 0;
 }
 
 long CxZRFile::Tell() {
   if (m_file == nullptr) return 0;
-  LARGE_INTEGER zero{};
-  LARGE_INTEGER position{};
-  if (!SetFilePointerEx(m_file, zero, &position, FILE_CURRENT)) return 0;
-  return static_cast<long>(position.QuadPart);
+  return static_cast<long>(m_file->Tell());
 }
 
 long CxZRFile::Size() {
   if (m_file == nullptr) return -1;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(m_file, &size)) return -1;
-  return static_cast<long>(size.QuadPart);
+  return static_cast<long>(m_file->Size());
 }
 
 long CxZRFile::GetC() {
@@ -156,7 +152,7 @@ bool SaveTextureAsBmp(HTEXTURE texture, LPCWSTR path) {
     } else {
       ok = WriteAll(file, out.data(), out.size());
       CloseHandle(file);
-      if (!ok) (void)DeleteFileW(path);
+      if (!ok) (void)FS::DeleteFileW(path);
     }
   }
   UnlockTextureBits(texture);
@@ -280,8 +276,8 @@ HRESULT ConvertPic2Ico(LPCWSTR source, std::u16string* iconPath) {
   if (!out.Open(temporary.c_str(), kZRFileCreateWrite)) return E_FAIL;
   const bool written = WriteIconFile(&image, &out);
   out.Close();
-  if (!written || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    (void)DeleteFileW(temporary.c_str());
+  if (!written || !FS::RenameFile(temporary.c_str(), target.c_str())) {
+    (void)FS::DeleteFileW(temporary.c_str());
     return E_FAIL;
   }
   *iconPath = target;

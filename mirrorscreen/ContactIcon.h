@@ -1,21 +1,23 @@
 // Contact icon files: the head picture's texture written as a plain BMP, any
 // picture file turned into a one-image 32-bit icon with a white frame, the
 // icon folder, and CxZRFile, the image library's file interface over the
-// platform's file handles.
+// platform's file objects.
 //
 // UI thread only; every file is opened and closed within one call.
 #pragma once
 
 #include <string>
 
+#include "atl/atlbase.h"
 #include "imgmill/xfile.h"
 #include "imgmill/ximage.h"
 #include "pixmill/pixmill.h"
+#include "sharedkit/FS.h"
 #include "winapi/types.h"
 
 // Mode flags of CxZRFile::Open.
-inline constexpr DWORD kZRFileRead = 0;          // an existing file, reading
-inline constexpr DWORD kZRFileCreateWrite = 0x9001;  // created anew, writing
+inline constexpr DWORD kZRFileRead = FS::kFileModeRead;                // an existing file, reading
+inline constexpr DWORD kZRFileCreateWrite = FS::kFileModeCreateWrite;  // created anew, writing
 
 class CxZRFile : public CxFile {
  public:
@@ -42,7 +44,7 @@ class CxZRFile : public CxFile {
   long GetC() override;
 
  private:
-  HANDLE m_file = nullptr;
+  ATL::CComPtr<IZRFile> m_file;
   std::u16string m_path;
 };
 

@@ -23,6 +23,8 @@
 #include "mirrorscreen/MRIni.h"
 #include "mirrorscreen/OrvixStatusWrapper.h"
 #include "rootlib/RootLib.h"
+#include "sharedkit/ComputerID.h"
+#include "sharedkit/FS.h"
 #include "sharedkit/ZRStringBundle.h"
 #include "uikit/LXObjects.h"
 #include "winapi/com.h"
@@ -162,18 +164,8 @@ std::optional<std::array<uint8_t, 16>> QuickLaunchCipherKey() {
 }
 
 std::array<uint8_t, 16> ComputerIdentifier() {
-  // Two FNV-1a passes over the platform root's user folder: stable for one
-  // installation, different between two.
-  const std::string seed = WideToUtf8(PathUtil::GetUserDataDir()) + "|pandrel-computer";
   std::array<uint8_t, 16> out{};
-  for (int half = 0; half < 2; ++half) {
-    uint64_t hash = 1469598103934665603ULL ^ static_cast<uint64_t>(half);
-    for (char c : seed) {
-      hash ^= static_cast<uint8_t>(c);
-      hash *= 1099511628211ULL;
-    }
-    for (int i = 0; i < 8; ++i) out[half * 8 + i] = static_cast<uint8_t>(hash >> (8 * i));
-  }
+  (void)CComputerIDGenerator::GenerateEx(out.data());
   return out;
 }
 
@@ -435,7 +427,7 @@ std::u16string FriendsData::MakeIcon(uint32_t contact) {
   if (!SaveTextureAsBmp(texture->Texture(), temporary.c_str())) return u"";
   std::u16string icon;
   if (FAILED(ConvertPic2Ico(temporary.c_str(), &icon))) icon.clear();
-  (void)DeleteFileW(temporary.c_str());
+  (void)FS::DeleteFileW(temporary.c_str());
   return icon;
 }
 
@@ -481,7 +473,7 @@ int FriendsData::GenerateShortcut(uint32_t contact) {
       FAILED(file->Save(path.c_str(), TRUE))) {
     FriendsLog(u"GenerateShortcut,pPersitFile Save failed");
     // No shortcut names the icon, and the next try makes its own.
-    if (!icon.empty()) (void)DeleteFileW(icon.c_str());
+    if (!icon.empty()) (void)FS::DeleteFileW(icon.c_str());
     return 0;
   }
   const UINT32 id = AddRecord(name, path, kDesktopItemKnown);
@@ -590,7 +582,7 @@ int FriendsData::TakeDroppedFile(const std::u16string& source) {
 int FriendsData::RemoveContact(UINT32 id) {
   auto it = m_items.find(id);
   if (it != m_items.end()) {
-    (void)DeleteFileW(it->second.wsFullPath.c_str());
+    (void)FS::DeleteFileW(it->second.wsFullPath.c_str());
     if (m_pFrame) {
       if (IItemListCtrlLogic* logic = m_pFrame->GetItemListLogic()) logic->RemoveItemIds({id}, true);
     }

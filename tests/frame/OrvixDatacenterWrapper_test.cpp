@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -103,6 +105,35 @@ TEST_F(DatacenterWrapperTest, ContactsPrivacyAndChangeNotices) {
   ASSERT_TRUE(sim::datahub::NotifyContactsChanged(8));
   RunUntilIdle();
   EXPECT_EQ(g_notices, (std::vector<DWORD>{7}));
+}
+
+TEST_F(DatacenterWrapperTest, TheContactListFillsItsBufferAndNoMore) {
+  auto contacts = Wrapper()->Entry<BOOL (*)(void*)>(orvix_datacenter_wrapper::kContacts);
+  ASSERT_NE(contacts, nullptr);
+  std::vector<DWORD> many;
+  for (DWORD i = 1; i <= 3000; ++i) many.push_back(100000 + i);
+  sim::infohub::SetContacts(many);
+  // 8208 bytes: the count and 2051 numbers; the word after stays as it was.
+  ASSERT_EQ(8208u, DATAHUB_CONTACTS_BUFFER_BYTES);
+  std::vector<DWORD> list(2052 + 1, 0xEEEEEEEE);
+  ASSERT_TRUE(contacts(list.data()));
+  EXPECT_EQ(list[0], 2051u);
+  EXPECT_EQ(list[1], 100001u);
+  EXPECT_EQ(list[2051], 102051u);
+  EXPECT_EQ(list[2052], 0xEEEEEEEEu);
+
+  // A count word beyond what the list holds, as a test may ask of the sim.
+  sim::infohub::SetContacts({10002, 10003});
+  sim::infohub::SetContactsCountWord(0xFFFFFFF0u);
+  std::fill(list.begin(), list.end(), 0u);
+  ASSERT_TRUE(contacts(list.data()));
+  EXPECT_EQ(list[0], 0xFFFFFFF0u);
+  EXPECT_EQ(list[1], 10002u);
+  EXPECT_EQ(list[2], 10003u);
+  EXPECT_EQ(list[3], 0u);
+  sim::infohub::SetContactsCountWord(std::nullopt);
+  ASSERT_TRUE(contacts(list.data()));
+  EXPECT_EQ(list[0], 2u);
 }
 
 TEST_F(DatacenterWrapperTest, AnEntrySwitchedOffMakesItsWrapperAnswerFalse) {

@@ -167,6 +167,45 @@ TEST_F(FriendsDataTest, SignedInWithoutAFolderMakesAtMostEightLastToFirstAtOnce)
             Names());
 }
 
+TEST_F(FriendsDataTest, NameFieldsWithoutTerminatorAreReadWithinTheirBytes) {
+  Install();
+  sim::infohub::UserInfo first;
+  first.account = 201;
+  // The nickname's 100 bytes all taken; the face number after it reads "AA".
+  first.rawNickname = std::vector<uint8_t>(100, 'N');
+  first.faceNumber = 0x4141;
+  sim::infohub::UserInfo second;
+  second.account = 202;
+  second.nickname = "unused";
+  second.rawSecondName = std::vector<uint8_t>(64, 'S');
+  sim::infohub::SetUserInfo(first);
+  sim::infohub::SetUserInfo(second);
+  sim::infohub::SetContacts({201, 202});
+  Data().Init(nullptr);
+  EXPECT_EQ((std::vector<std::u16string>{std::u16string(64, u'S'), std::u16string(100, u'N')}), Names());
+  EXPECT_TRUE(fs::exists(HostPath(Folder() + std::u16string(100, u'N') + u".lnk")));
+}
+
+TEST_F(FriendsDataTest, ACountBeyondTheListReadsOnlyTheContactsTheBufferHolds) {
+  Install();
+  for (DWORD account : {301u, 302u, 303u}) Contact(account, "c" + std::to_string(account));
+  sim::infohub::SetContacts({301, 302, 303});
+  sim::infohub::SetContactsCountWord(0xFFFFFFFFu);
+  Data().Init(nullptr);
+  EXPECT_EQ((std::vector<std::u16string>{u"c303", u"c302", u"c301"}), Names());
+  EXPECT_TRUE(Data().Pending().empty());
+  // A full buffer with a count beyond it: still at most eight.
+  m_data.reset();
+  fs::remove_all(HostPath(Folder()));
+  std::vector<DWORD> many;
+  for (DWORD i = 0; i < 2051; ++i) many.push_back(400000 + i);
+  for (DWORD i = 0; i < 8; ++i) Contact(400000 + i, "m" + std::to_string(i));
+  sim::infohub::SetContacts(many);
+  Data().Init(nullptr);
+  EXPECT_EQ(8u, Names().size());
+  sim::infohub::SetContactsCountWord(std::nullopt);
+}
+
 TEST_F(FriendsDataTest, ASignInFetchesTheContactsFiveSecondsLater) {
   Install();
   sim::presence::SetLoginStatus(0);

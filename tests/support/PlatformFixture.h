@@ -26,6 +26,7 @@ class PlatformFixture : public ::testing::Test {
   void TearDown() override;
 
   const std::filesystem::path& Root() const { return m_platform->Root(); }
+  const sim::PlatformRoot& Platform() const { return *m_platform; }
   std::filesystem::path HostPath(std::u16string_view windowsPath) const {
     return m_platform->HostPath(windowsPath);
   }

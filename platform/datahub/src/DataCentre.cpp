@@ -99,7 +99,9 @@ BOOL Contacts(void* list) {
   constexpr size_t kCapacity = (DATAHUB_CONTACTS_BUFFER_BYTES - sizeof(DWORD)) / sizeof(DWORD);
   const DWORD count = static_cast<DWORD>(std::min(accounts.size(), kCapacity));
   auto* words = static_cast<BYTE*>(list);
-  std::memcpy(words, &count, sizeof(count));
+  // A count word that says more than the buffer holds, when a test asks.
+  const DWORD countWord = infohub::internal::ContactsCountWord().value_or(count);
+  std::memcpy(words, &countWord, sizeof(countWord));
   if (count > 0) std::memcpy(words + sizeof(DWORD), accounts.data(), count * sizeof(DWORD));
   return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "Modules.h"
@@ -26,6 +27,7 @@ struct DataCenterState {
   std::map<DWORD, sim::infohub::UserInfo> users;
   std::map<std::pair<DWORD, DWORD>, std::vector<BYTE>> data;
   std::vector<DWORD> contacts;
+  std::optional<DWORD> contactsCount;
   bool privacy = false;
   std::vector<BYTE> ticket;
 };
@@ -46,6 +48,14 @@ void PutText(BYTE* field, size_t size, const std::string& text) {
   field[length] = 0;
 }
 
+void PutField(BYTE* field, size_t size, const std::string& text, const std::optional<std::vector<uint8_t>>& raw) {
+  if (!raw) {
+    PutText(field, size, text);
+    return;
+  }
+  std::memcpy(field, raw->data(), std::min(raw->size(), size));
+}
+
 }  // namespace
 
 void ResetDataCenter() {
@@ -54,6 +64,7 @@ void ResetDataCenter() {
   state.users.clear();
   state.data.clear();
   state.contacts.clear();
+  state.contactsCount.reset();
   state.privacy = false;
   state.ticket.clear();
 }
@@ -69,9 +80,9 @@ bool QueryUserInfo(DWORD account, void* record) {
   auto* bytes = static_cast<BYTE*>(record);
   std::memset(bytes, 0, DATACENTER_USERINFO_SIZE);
   std::memcpy(bytes, &it->second.account, sizeof(DWORD));
-  PutText(bytes + kNicknameOffset, kNicknameBytes, it->second.nickname);
+  PutField(bytes + kNicknameOffset, kNicknameBytes, it->second.nickname, it->second.rawNickname);
   std::memcpy(bytes + kFaceOffset, &it->second.faceNumber, sizeof(uint16_t));
-  PutText(bytes + kSecondNameOffset, kSecondNameBytes, it->second.secondName);
+  PutField(bytes + kSecondNameOffset, kSecondNameBytes, it->second.secondName, it->second.rawSecondName);
   return true;
 }
 
@@ -91,6 +102,11 @@ bool AccountData(DWORD account, DWORD kind, std::vector<BYTE>& bytes) {
 std::vector<DWORD> Contacts() {
   std::lock_guard guard(State().mutex);
   return State().contacts;
+}
+
+std::optional<DWORD> ContactsCountWord() {
+  std::lock_guard guard(State().mutex);
+  return State().contactsCount;
 }
 
 bool PrivacyFlag() {
@@ -163,6 +179,11 @@ void RemoveAccountData(DWORD account, DWORD kind) {
 void SetContacts(std::vector<DWORD> accounts) {
   std::lock_guard guard(State().mutex);
   State().contacts = std::move(accounts);
+}
+
+void SetContactsCountWord(std::optional<DWORD> count) {
+  std::lock_guard guard(State().mutex);
+  State().contactsCount = count;
 }
 
 void SetPrivacyFlag(bool flag) { ::infohub::internal::SetPrivacyFlag(flag); }

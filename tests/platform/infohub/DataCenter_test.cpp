@@ -2,6 +2,7 @@
 // ticket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +43,38 @@ TEST_F(DataCenterTest, TheRecordLayout) {
   EXPECT_FALSE(DataCenterQueryUserInfo(10002, untouched.data()));
   EXPECT_EQ(untouched[0], 0xEE);
   EXPECT_FALSE(DataCenterQueryUserInfo(10001, nullptr));
+}
+
+TEST_F(DataCenterTest, TheRecordByteForByteWithFieldsWithoutTerminator) {
+  sim::infohub::UserInfo info;
+  info.account = 0x01020304;
+  info.faceNumber = 7;
+  info.rawNickname = std::vector<uint8_t>(120, 'N');  // cut to its 100 bytes
+  info.rawSecondName = std::vector<uint8_t>(64, 'S');
+  sim::infohub::SetUserInfo(info);
+  std::vector<BYTE> expected(DATACENTER_USERINFO_SIZE, 0);
+  expected[0] = 0x04;
+  expected[1] = 0x03;
+  expected[2] = 0x02;
+  expected[3] = 0x01;
+  std::fill(expected.begin() + 6, expected.begin() + 106, 'N');
+  expected[106] = 7;
+  std::fill(expected.begin() + 132, expected.begin() + 196, 'S');
+  std::vector<BYTE> record(DATACENTER_USERINFO_SIZE + 4, 0xEE);
+  ASSERT_TRUE(DataCenterQueryUserInfo(info.account, record.data()));
+  EXPECT_EQ(expected, std::vector<BYTE>(record.begin(), record.begin() + DATACENTER_USERINFO_SIZE));
+  EXPECT_EQ(std::vector<BYTE>(4, 0xEE), std::vector<BYTE>(record.end() - 4, record.end())) << "nothing past the record";
+  // A short raw field keeps the zeros after it.
+  info.rawNickname = std::vector<uint8_t>{'a', 0, 'b'};
+  info.rawSecondName.reset();
+  info.secondName = "x";
+  sim::infohub::SetUserInfo(info);
+  ASSERT_TRUE(DataCenterQueryUserInfo(info.account, record.data()));
+  EXPECT_EQ('a', record[6]);
+  EXPECT_EQ(0, record[7]);
+  EXPECT_EQ('b', record[8]);
+  EXPECT_EQ(0, record[9]);
+  EXPECT_STREQ("x", reinterpret_cast<const char*>(record.data() + 132));
 }
 
 TEST_F(DataCenterTest, CustomHeadsAndAccountData) {

@@ -28,10 +28,10 @@ inline constexpr int DATAHUB_SLOT_GET_DATA = 26;
 inline constexpr int DATAHUB_SLOT_GET_PRIVACY = 29;
 inline constexpr int DATAHUB_SLOT_SET_PRIVACY = 30;
 
-// The contact list of slot 14: a u32 count followed by the account numbers,
-// in a buffer of this many bytes that the caller reserves; the count never
-// exceeds what fits.
-inline constexpr DWORD DATAHUB_CONTACTS_BUFFER_BYTES = 8192;
+// The contact list of slot 14: a u32 count followed by up to 2051 account
+// numbers, in a buffer of this many bytes that the caller reserves. The list
+// never writes past it; its count word is not to be trusted beyond it.
+inline constexpr DWORD DATAHUB_CONTACTS_BUFFER_BYTES = 8208;
 
 // Change callbacks, called on the UI thread.
 typedef void (*DataHubUserInfoCallback)(DWORD first, DWORD second, void* user);

@@ -3,6 +3,7 @@
 // any thread.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "infohub/infohub.h"
@@ -15,6 +16,8 @@ bool HasAccountData(DWORD account, DWORD kind);
 // False when the account has no data of that kind.
 bool AccountData(DWORD account, DWORD kind, std::vector<BYTE>& bytes);
 std::vector<DWORD> Contacts();
+// The count word the list buffer is to carry in place of the real count.
+std::optional<DWORD> ContactsCountWord();
 bool PrivacyFlag();
 void SetPrivacyFlag(bool flag);
 

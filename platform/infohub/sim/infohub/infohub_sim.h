@@ -127,11 +127,19 @@ size_t AppEventCallbackCount(AppEvent event);
 
 // --- Data centre
 
+// The record is laid out as the data centre lays it out: the account at byte
+// 0, the nickname's 100 bytes at 6, the face number at 106, the second name's
+// 64 bytes at 132, zeros elsewhere, 2028 bytes in all.
 struct UserInfo {
   DWORD account = 0;
   std::string nickname;  // UTF-8, cut to 99 bytes
   uint16_t faceNumber = 0;
   std::string secondName;  // UTF-8, cut to 63 bytes
+  // When set, the field's bytes as they stand in place of the text: cut to
+  // the field, not terminated, so that a field of 100 (or 64) bytes has no
+  // zero in it, as the data centre may leave it.
+  std::optional<std::vector<uint8_t>> rawNickname;
+  std::optional<std::vector<uint8_t>> rawSecondName;
 };
 void SetUserInfo(const UserInfo& info);
 void RemoveUserInfo(DWORD account);
@@ -141,8 +149,13 @@ void RemoveUserInfo(DWORD account);
 void SetAccountData(DWORD account, DWORD kind, std::vector<uint8_t> bytes);
 void RemoveAccountData(DWORD account, DWORD kind);
 
-// The recent contacts, account numbers in order.
+// The recent contacts, account numbers in order. The list buffer (8208
+// bytes: a count, then up to 2051 numbers) takes the first 2051.
 void SetContacts(std::vector<DWORD> accounts);
+// When set, the count word of the list buffer says this whatever the list
+// holds (a count beyond its numbers, or beyond the buffer); nullopt: the
+// real count (the default, and after Reset).
+void SetContactsCountWord(std::optional<DWORD> count);
 // The account's privacy flag (false unless set).
 void SetPrivacyFlag(bool flag);
 bool PrivacyFlag();
