@@ -10,6 +10,7 @@
 
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
+#include "presence/presence_sim.h"
 #include "winapi/registry.h"
 #include "winapi/shell.h"
 #include "winapi/shell_sim.h"
@@ -200,6 +201,9 @@ void LogInDemoAccount() {
   sim::infohub::SetUserInfo({kDemoAccount, "小明", kDemoFace, ""});
   sim::infohub::SetWebTicket({0x5e, 0x11, 0x0d, 0x2a, 0x77, 0x31, 0x08, 0xc4});
   sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kDemoAccount, 3);
+  // The messenger signs in with the same account.
+  sim::presence::SetAccount(kDemoAccount);
+  sim::presence::ChangeStatus(0, 2, 0);
 }
 
 }  // namespace host

@@ -12,10 +12,10 @@
 #include "mirrorscreen/FriendsItemListCtrl.h"
 #include "mirrorscreen/FriendsItemListCtrlLogic.h"
 #include "mirrorscreen/OrvixStatusWrapper.h"
+#include "sharedkit/UrlBase.h"
 #include "sharedkit/ZRStringBundle.h"
 #include "winapi/input.h"
 #include "winapi/rect.h"
-#include "winapi/shellexec.h"
 
 namespace {
 
@@ -258,10 +258,11 @@ HRESULT FriendsFrame::OnHiddenClick(ILXElement*) {
 HRESULT FriendsFrame::OpenProductPage(ILXElement*) {
   std::u16string site = ZRStringBundle_LoadStringW(kSiteSetting);
   while (!site.empty() && site.back() == u'/') site.pop_back();
-  if (site.rfind(u"https://", 0) != 0 && site.rfind(u"http://", 0) != 0) {
+  // Only a web address goes to the browser; the shell would run anything.
+  if (!Util::UrlBase::IsBrowserUrl(site.c_str())) {
     LogWrite(u"file", __LINE__, u"func", 3, u"FriendsData", u"the product site setting is missing or not a web address");
     return S_OK;
   }
-  (void)ShellExecuteW(nullptr, u"open", (site + kProductPage).c_str(), nullptr, nullptr, 1);
+  (void)Util::UrlBase::OpenUrlWithDefBrowser((site + kProductPage).c_str());
   return S_OK;
 }

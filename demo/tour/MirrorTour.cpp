@@ -7,6 +7,7 @@
 #include "itemgrid/IItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/FriendsData.h"
 #include "mirrorscreen/MirrorScreen.h"
 #include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
@@ -26,6 +27,8 @@ constexpr uint32_t kRealWaitMs = 5000;
 constexpr char16_t kNewFileName[] = u"新建文本文档.txt";
 // A place of the screen's background that no cell and no fence covers.
 constexpr POINT kBackground{1000, 560};
+// The recent contacts of the demo account.
+constexpr size_t kDemoContacts = 5;
 
 bool TakeScreen(const fs::path& out, const char* file) {
   if (sim::uikit::WriteScreenPng(out / file)) {
@@ -153,6 +156,30 @@ bool PictureScreenMenu(const fs::path& out) {
 }
 
 }  // namespace
+
+int TourContactsFence(const fs::path& out) {
+  FriendsData* contacts = FriendsData::InstanceIfCreated();
+  if (contacts == nullptr || contacts->ContactsFrame() == nullptr) {
+    std::fprintf(stderr, "pandrel-tour: the mirror screen has no contacts fence\n");
+    return 1;
+  }
+  // The recent contacts are fetched five seconds after the sign-in.
+  sim::winapi::AdvanceAndRun(FriendsData::kRecentContactsDelayMs + 100);
+  sim::winapi::RunUntilIdle();
+  const bool shown = sim::winapi::RunUntil(
+      [&] {
+        sim::winapi::AdvanceAndRun(10);
+        return contacts->Ids().size() >= kDemoContacts && contacts->Pending().empty();
+      },
+      kRealWaitMs);
+  std::printf("pandrel-tour: the contacts fence shows %zu contacts\n", contacts->Ids().size());
+  if (!shown) {
+    std::fprintf(stderr, "pandrel-tour: the contacts fence did not show the demo's %zu contacts\n", kDemoContacts);
+    return 1;
+  }
+  Settle();
+  return TakeScreen(out, "tour-mirror-contacts.png") ? 0 : 1;
+}
 
 int TourMirrorScreen(const sim::PlatformRoot& platform, const fs::path& out) {
   int failures = PictureNewFile(platform, out) ? 0 : 1;

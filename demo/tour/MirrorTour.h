@@ -14,4 +14,10 @@ namespace tour {
 // The number of steps that failed.
 int TourMirrorScreen(const sim::PlatformRoot& platform, const std::filesystem::path& out);
 
+// Back on the mirror screen once the messenger has signed in: the contacts
+// fence fetches the recent contacts, makes their shortcuts with the head
+// pictures as icons and shows them. Writes tour-mirror-contacts.png; the
+// number of steps that failed.
+int TourContactsFence(const std::filesystem::path& out);
+
 }  // namespace tour

@@ -1,7 +1,6 @@
 // pandrel-tour: the desktop brought up through the exported API on a fresh
-// platform root and the virtual clock, with stand-ins for the addins whose
-// subsystems have not landed (DemoAddins.h); every state the desktop shows
-// is written as a PNG of the screen.
+// platform root and the virtual clock, with every addin of the desktop;
+// every state the desktop shows is written as a PNG of the screen.
 //
 //   pandrel-tour --res <res folder> --fixtures <demo folder> --out <folder>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include "AppInfoService.h"
 #include "AppScreenTour.h"
 #include "CellRow.h"
-#include "DemoAddins.h"
 #include "DemoFixtures.h"
 #include "DemoMessages.h"
 #include "DemoWebServer.h"
@@ -170,46 +168,6 @@ class Pictures {
   bool m_midwayTaken = true;
 };
 
-// The stand-in screens' navigation buttons: the screen's name on a plate
-// that brightens for hover and down (DemoAddins.cpp names the files).
-void MakeNavigationButtons(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  struct State {
-    const char* name;
-    DWORD plate;
-    COLORREF text;
-  };
-  const State states[] = {{"normal", 0x00000000, RGB(235, 235, 235)},
-                          {"hover", 0x40FFFFFF, RGB(255, 255, 255)},
-                          {"down", 0xD0FFFFFF, RGB(30, 40, 60)}};
-  for (const DemoButton& button : kDemoButtons) {
-    for (const State& state : states) {
-      HCANVAS canvas = CreateCanvas(kNavButtonWidth, kNavButtonHeight, nullptr);
-      if (canvas == nullptr) continue;
-      (void)SetCanvasFilter(canvas, PMF_ALPHA);
-      RECT plate{2, 3, kNavButtonWidth - 2, kNavButtonHeight - 3};
-      if (state.plate != 0) (void)FillSolidRect(canvas, &plate, state.plate);
-      HDC dc = GetCanvasHandle(canvas);
-      HFONT font = CreateFontW(-14, 0, 0, 0, 700, FALSE, FALSE, FALSE, 1, 0, 0, 0, 0, u"Microsoft YaHei");
-      HGDIOBJ old = SelectObject(dc, font);
-      (void)SetBkMode(dc, TRANSPARENT);
-      (void)SetTextColor(dc, state.text);
-      RECT all{0, 0, kNavButtonWidth, kNavButtonHeight};
-      (void)DrawTextW(dc, button.title, -1, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-      SelectObject(dc, old);
-      DeleteObject(font);
-      for (const char* set : {"", "2"}) {
-        const std::string file = std::string(button.image) + "_" + state.name + set + ".png";
-        if (!sim::pixmill::WriteCanvasPng(canvas, folder / file)) {
-          std::fprintf(stderr, "pandrel-tour: cannot write %s\n", file.c_str());
-        }
-      }
-      (void)DeleteCanvas(canvas);
-    }
-  }
-}
-
 // The tour's own layout and pictures beside the shipped resources, in the
 // platform root's copy of them.
 void AddTourResources(const sim::PlatformRoot& platform, const fs::path& fixtures) {
@@ -219,7 +177,6 @@ void AddTourResources(const sim::PlatformRoot& platform, const fs::path& fixture
   fs::copy_file(fixtures / "tour" / "xtml" / "demotour.xml", res / "xtml" / "demotour.xml",
                 fs::copy_options::overwrite_existing, ec);
   if (ec) std::fprintf(stderr, "pandrel-tour: no tour layout: %s\n", ec.message().c_str());
-  MakeNavigationButtons(res / "skin" / "NewDesktopFrame" / "Addins" / "DemoScreens");
 }
 
 // The demo account's wallpaper history holds one entry, the lake, which its
@@ -489,12 +446,16 @@ int Run(const Options& options) {
       std::fprintf(stderr, "pandrel-tour: the demo desktop was not installed\n");
       ++failures;
     }
+    // The messenger and the account's recent contacts for the contacts fence.
+    if (!host::InstallDemoMessenger(platform, options.fixtures)) {
+      std::fprintf(stderr, "pandrel-tour: the demo messenger was not installed\n");
+      ++failures;
+    }
     if (!sim::iconplace::InstallFixture(options.fixtures / "apps" / "positions.json", host::kDemoAccount)) {
       std::fprintf(stderr, "pandrel-tour: the demo applications were not installed\n");
       ++failures;
     }
     {
-      DemoAddinScope addins;
       if (!ODInitDesktopMgr()) {
         std::fprintf(stderr, "pandrel-tour: ODInitDesktopMgr failed\n");
         ++failures;
@@ -539,6 +500,12 @@ int Run(const Options& options) {
       }
       NextInput();
       pictures.Take("logged-in");
+      // The messenger signed in with the account: its contacts on screen 1.
+      std::printf("pandrel-tour: ODSetDesktopPage(1) returned %d\n", ODSetDesktopPage(1));
+      NextInput();
+      failures += TourContactsFence(options.out);
+      std::printf("pandrel-tour: ODSetDesktopPage(2) returned %d\n", ODSetDesktopPage(2));
+      NextInput();
       failures += TourAppScreen([&](const char* name) { pictures.Take(name); },
                                 [&](const char* file) { TakeNamed(options.out, file); });
 

@@ -49,7 +49,7 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_EQ(sim::pixmill::TexturePixel(desktop, 1900, 600), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 5, 1075), plain);
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
-  // The cached layout's three fences stand on it at its right edge: each
+  // The cached layout's three fences stand on it left of the contacts fence: each
   // title bar darkens the wallpaper well below its colour just above the
   // fence (the sum of the channels: the third lies on the dark hills).
   const auto light = [](HTEXTURE picture, int x, int y) {
@@ -58,27 +58,31 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   };
   for (const int top : {110, 460, 800}) {
     SCOPED_TRACE(top);
-    EXPECT_LT(light(mirror, 1500, top + 12) + 60, light(mirror, 1500, top - 10));
+    EXPECT_LT(light(mirror, 1160, top + 12) + 60, light(mirror, 1160, top - 10));
   }
   // The cached items fill them: grey document cells over the warm wallpaper
   // in the first and the second fence.
   const auto blue = [](HTEXTURE picture, int x, int y) { return sim::pixmill::TexturePixel(picture, x, y) & 0xFF; };
   const auto red = [](HTEXTURE picture, int x, int y) { return (sim::pixmill::TexturePixel(picture, x, y) >> 16) & 0xFF; };
-  EXPECT_GT(blue(mirror, 1431, 185), red(mirror, 1431, 185));
-  EXPECT_GT(blue(mirror, 1517, 534), red(mirror, 1517, 534));
+  EXPECT_GT(blue(mirror, 1091, 185), red(mirror, 1091, 185));
+  EXPECT_GT(blue(mirror, 1177, 534), red(mirror, 1177, 534));
   // The fences' looks: the first folded leaves the wallpaper under its
   // title bar, the second's hidden title bar leaves it above its box, the
   // third's title bar stays.
   HTEXTURE looks = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-fences.png");
   ASSERT_NE(looks, nullptr) << output;
   const auto green = [](HTEXTURE picture, int x, int y) { return (sim::pixmill::TexturePixel(picture, x, y) >> 8) & 0xFF; };
-  EXPECT_GT(green(looks, 1500, 300), green(mirror, 1500, 300) + 30);
-  EXPECT_GT(green(looks, 1500, 472), green(mirror, 1500, 472) + 30);
-  EXPECT_LT(light(looks, 1500, 812) + 60, light(looks, 1500, 790));
-  // The third fence's settings menu is open below its settings button, moved
-  // onto the screen at its right edge: its white panel.
-  EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(looks, 1910, 840));
-  EXPECT_NE(0xFFFFFFFFu, sim::pixmill::TexturePixel(mirror, 1910, 840));
+  EXPECT_GT(green(looks, 1160, 300), green(mirror, 1160, 300) + 30);
+  EXPECT_GT(green(looks, 1160, 472), green(mirror, 1160, 472) + 30);
+  EXPECT_LT(light(looks, 1160, 812) + 60, light(looks, 1160, 790));
+  // The third fence's settings menu is open below its settings button: its
+  // white panel.
+  EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(looks, 1640, 850));
+  EXPECT_NE(0xFFFFFFFFu, sim::pixmill::TexturePixel(mirror, 1640, 850));
+  // Signed out, the contacts fence beside them shows its blue login button;
+  // once the messenger signs in it shows the demo's five contacts instead.
+  EXPECT_GT(blue(mirror, 1720, 377), red(mirror, 1720, 377) + 40);
+  EXPECT_NE(output.find("the contacts fence shows 5 contacts"), std::string::npos) << output;
   // The file created during the run: a blue text document's cell after the
   // big grid's last one, where the wallpaper was, and its new mark glowing
   // at its left, where the cell before it has none.
@@ -119,7 +123,7 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
                            "tour-guide-overlay-exit-page.png", "tour-mirror-new-file.png",
-                           "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png"}) {
+                           "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // Screen 2's background menu open at the pointer (960, 600): its white
