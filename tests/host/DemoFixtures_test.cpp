@@ -10,9 +10,13 @@
 #include <iterator>
 
 #include "core/SingletonRegistry.h"
+#include "atl/atlbase.h"
+#include "core/PathUtil.h"
 #include "core/TextConv.h"
 #include "frame/OrvixDatacenterWrapper.h"
 #include "mirrorscreen/FriendsData.h"
+#include "presence/presence_sim.h"
+#include "winapi/shelllink.h"
 #include "support/PlatformFixture.h"
 
 namespace {
@@ -70,6 +74,33 @@ TEST_F(DemoFixturesTest, TheMessengerIsInstalledWithFiveRecentContacts) {
     EXPECT_EQ(Bytes(heads[i]), std::vector<uint8_t>(data, data + length));
     std::free(data);
   }
+}
+
+TEST_F(DemoFixturesTest, TheDemoContactsBecomeShortcutsWithTheirHeads) {
+  ASSERT_TRUE(host::InstallDemoMessenger(Platform(), Fixtures()));
+  sim::presence::SetAccount(host::kDemoAccount);
+  sim::presence::SetLoginStatus(2);
+  UINT32 nextId = 200001600;
+  FriendsData data([&nextId] { return ++nextId; });
+  data.Init(nullptr);
+  std::vector<std::u16string> names;
+  for (UINT32 id : data.Ids()) {
+    const DesktopItemInfo* item = data.GetItem(id);
+    ASSERT_NE(nullptr, item);
+    names.push_back(item->name);
+    ATL::CComPtr<IShellLinkW> link;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                     reinterpret_cast<void**>(&link)));
+    ATL::CComQIPtr<IPersistFile> file(link);
+    ASSERT_EQ(S_OK, file->Load(item->wsFullPath.c_str(), STGM_READ));
+    WCHAR icon[MAX_PATH] = {};
+    int index = -1;
+    ASSERT_EQ(S_OK, link->GetIconLocation(icon, MAX_PATH, &index));
+    EXPECT_TRUE(fs::is_regular_file(HostPath(icon))) << WideToUtf8(icon);
+  }
+  // Made from the last of the list to the first.
+  EXPECT_EQ((std::vector<std::u16string>{u"陈静", u"张伟", u"王小红", u"韩梅梅", u"李雷"}), names);
+  EXPECT_TRUE(data.Pending().empty());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/PathUtil.h"
+#include "core/TextConv.h"
+#include "sharedkit/sharedkit_sim.h"
 #include "support/PlatformFixture.h"
 #include "winapi/file.h"
 
@@ -242,6 +244,36 @@ TEST_F(ContactIconTest, TheAdapterReadsAsTheLibrarysFile) {
   EXPECT_TRUE(writer.PutC('!'));
   writer.Close();
   EXPECT_EQ((Bytes{'x', 'y', 'z', '!'}), Read(u"C:\\tmp\\out.bin"));
+  // Seeking before the start fails and the position stays.
+  CxZRFile again(u"C:\\tmp\\out.bin", kZRFileRead);
+  ASSERT_TRUE(again.Seek(2, FILE_BEGIN));
+  EXPECT_FALSE(again.Seek(-5, FILE_CURRENT));
+  EXPECT_EQ(2, again.Tell());
+  EXPECT_TRUE(again.Seek(-1, FILE_END));
+  EXPECT_EQ('!', again.GetC());
+}
+
+TEST_F(ContactIconTest, TheAdapterGoesByTheRootNameAndRefusesRelativePaths) {
+  fs::create_directories(HostPath(u"C:\\tmp"));
+  std::ofstream(HostPath(u"C:\\tmp\\a.bin"), std::ios::binary) << "A";
+  sim::sharedkit::ClearLog();
+  sim::sharedkit::SetLogLevel(9);
+  // A path the platform does not take as it stands is not resolved against
+  // wherever the process stands.
+  for (const char16_t* path : {u"a.bin", u"tmp\\a.bin", u"\\tmp\\a.bin"}) {
+    CxZRFile file;
+    EXPECT_FALSE(file.Open(path, kZRFileRead)) << WideToUtf8(path);
+    EXPECT_FALSE(file.IsOpen());
+  }
+  size_t refusals = 0;
+  for (const auto& record : sim::sharedkit::LoggedRecords()) {
+    if (record.tag == u"Assert" && record.formatted.find("flag=00000000") != std::string::npos) ++refusals;
+  }
+  EXPECT_EQ(3u, refusals);
+  CxZRFile share;
+  EXPECT_FALSE(share.Open(u"\\\\server\\share\\a.bin", kZRFileRead)) << "no network here";
+  CxZRFile plain;
+  EXPECT_TRUE(plain.Open(u"C:\\tmp\\a.bin", kZRFileRead));
 }
 
 }  // namespace

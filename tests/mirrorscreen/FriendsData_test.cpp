@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "atl/atlbase.h"
 #include "core/PathUtil.h"
@@ -21,7 +22,12 @@
 #include "support/PlatformFixture.h"
 #include "winapi/com.h"
 #include "winapi/registry.h"
+#include "winapi/imagelist.h"
+#include "winapi/shell_image_list.h"
 #include "winapi/shellexec_sim.h"
+#include "winapi/shellicon_sim.h"
+#include "winapi/shellinfo.h"
+#include "winapi/shellnotify.h"
 #include "winapi/shelllink.h"
 #include "winapi/sysmetrics.h"
 
@@ -293,6 +299,41 @@ TEST_F(FriendsDataTest, AShortcutReadBack) {
   const std::u16string temp = Utf8ToWide(GetProductTempDir());
   ASSERT_FALSE(temp.empty());
   EXPECT_FALSE(fs::exists(HostPath(temp + u"\\TempHead.png"))) << "the temporary picture is gone";
+}
+
+TEST_F(FriendsDataTest, AContactShortcutShowsItsHeadPictureAsItsShellIcon) {
+  Install();
+  // A custom head of one colour; the icon keeps it inside its white frame.
+  CxImage head;
+  ASSERT_TRUE(head.Create(100, 100, 24));
+  const RGBQUAD colour{0x30, 0x60, 0x90, 0};
+  for (long y = 0; y < 100; ++y) {
+    for (long x = 0; x < 100; ++x) ASSERT_TRUE(head.SetPixelColor(x, y, colour));
+  }
+  ASSERT_TRUE(head.Save(u"C:\\head.png", CXIMAGE_FORMAT_PNG));
+  std::ifstream in(HostPath(u"C:\\head.png"), std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  sim::infohub::SetAccountData(555, 12, bytes);
+  sim::infohub::SetContacts({555});
+  Contact(555, "Head");
+  Data().Init(nullptr);
+  ASSERT_EQ(1u, Data().Ids().size());
+  const std::u16string path = Folder() + u"Head.lnk";
+  // As the grids ask for it: by name and attributes, then the 48-pixel list.
+  SHFILEINFOW info{};
+  ASSERT_NE(0u, SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                               SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES));
+  IImageList* list = nullptr;
+  ASSERT_EQ(S_OK, winapi::internal::GetShellImageList(SHIL_EXTRALARGE, IID_IImageList, reinterpret_cast<void**>(&list)));
+  HICON icon = nullptr;
+  ASSERT_EQ(S_OK, list->GetIcon(info.iIcon, ILD_TRANSPARENT, &icon));
+  list->Release();
+  const auto pixels = sim::shellicons::ReadIcon(icon);
+  DestroyIcon(icon);
+  ASSERT_TRUE(pixels.has_value());
+  ASSERT_EQ(48, pixels->width);
+  EXPECT_EQ(0xFFFFFFFFu, pixels->argb[0]) << "the white frame";
+  EXPECT_EQ(0xFF906030u, pixels->argb[24 * 48 + 24]) << "the head picture";
 }
 
 TEST_F(FriendsDataTest, AnExistingShortcutIsKeptWithoutARecordOrIcon) {

@@ -1,15 +1,22 @@
 // SHGetFileInfoW: the icons and system icon indexes of paths, file types and
 // special folders.
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 
 #include "error_log.h"
+#include "fs_common.h"
+#include "path_map.h"
+#include "shell_link.h"
 #include "shell_icon_catalog.h"
 #include "shell_image_list.h"
 #include "shell_items.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
+#include "winapi/icon_file.h"
 #include "winapi/icons.h"
+#include "winapi/shelllink.h"
 #include "winapi/shellinfo.h"
 
 namespace {
@@ -46,6 +53,54 @@ std::optional<int> IndexOfItemList(LPCITEMIDLIST list) {
   return index;
 }
 
+constexpr std::uintmax_t kMaxIconFileBytes = 8u << 20;
+
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char16_t c = text[text.size() - tail.size() + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+// The entry of the icon file a shortcut on disk names (an .ico or .bmp that
+// can be read); nothing for anything else. The error code is kept as it was.
+std::optional<int> ShortcutIconIndex(LPCWSTR path) {
+  if (!EndsWithNoCase(path, u".lnk")) return std::nullopt;
+  const DWORD saved = GetLastError();
+  std::optional<int> index;
+  const DWORD attributes = GetFileAttributesW(path);
+  IShellLinkW* link = nullptr;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      SUCCEEDED(winapi::detail::ShellLinkFactory()->CreateInstance(nullptr, IID_IShellLinkW,
+                                                                    reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    WCHAR icon[MAX_PATH] = {};
+    int iconIndex = 0;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      if (SUCCEEDED(file->Load(path, STGM_READ)) && link->GetIconLocation(icon, MAX_PATH, &iconIndex) == S_OK &&
+          (EndsWithNoCase(icon, u".ico") || EndsWithNoCase(icon, u".bmp"))) {
+        const winapi::detail::MappedPath mapped = winapi::detail::MapPath(icon);
+        std::string bytes;
+        std::error_code ec;
+        // No icon file is this large: do not read one that is.
+        const bool small = mapped.ok() && std::filesystem::file_size(mapped.host, ec) <= kMaxIconFileBytes && !ec;
+        if (small && winapi::detail::ReadWholeFile(mapped.host, &bytes)) {
+          if (std::optional<winapi::internal::IconPixels> picture = winapi::internal::DecodeIconFile(bytes)) {
+            index = ShellIconCatalog::Instance().PictureIndex(icon, std::move(*picture));
+          }
+        }
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  SetLastError(saved);
+  return index;
+}
+
 }  // namespace
 
 DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo,
@@ -72,13 +127,16 @@ DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEI
     index = IndexOnDisk(pszPath);
   }
   if (!index) return 0;
+  // A shortcut shows the picture its icon location names, however it is asked
+  // for: the name alone would give every shortcut the same icon.
+  if ((uFlags & SHGFI_PIDL) == 0 && (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    if (const std::optional<int> own = ShortcutIconIndex(pszPath)) index = own;
+  }
 
   const bool small = (uFlags & SHGFI_SMALLICON) != 0;
   if (wantsIcon) {
-    const std::optional<uint32_t> color = catalog.ColorAt(*index);
-    psfi->hIcon = color
-                      ? winapi::internal::CreatePixelIcon(winapi::detail::DrawShellIconPicture(*color, small ? 16 : 32))
-                      : nullptr;
+    std::optional<winapi::internal::IconPixels> picture = catalog.PictureAt(*index, small ? 16 : 32);
+    psfi->hIcon = picture ? winapi::internal::CreatePixelIcon(std::move(*picture)) : nullptr;
     if (psfi->hIcon == nullptr) return 0;
   }
   if (wantsIcon || wantsIndex) psfi->iIcon = *index;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell_folders.h"
+#include "winapi/icon_file.h"
 #include "winapi/dispatch.h"
 #include "winapi/shell.h"
 #include "winapi/wcrt.h"
@@ -67,7 +68,7 @@ int ShellIconCatalog::FindLocked(Kind kind, std::u16string_view extension, int c
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const Entry& entry = m_entries[i];
     if (entry.kind != kind) continue;
-    if (kind == Kind::File && entry.extension != extension) continue;
+    if ((kind == Kind::File || kind == Kind::Picture) && entry.extension != extension) continue;
     if (kind == Kind::SpecialFolder && entry.csidl != csidl) continue;
     return static_cast<int>(i);
   }
@@ -128,7 +129,36 @@ int ShellIconCatalog::Count() {
 std::optional<uint32_t> ShellIconCatalog::ColorAt(int index) {
   std::lock_guard lock(m_mutex);
   if (index < 0 || static_cast<size_t>(index) >= m_entries.size()) return std::nullopt;
-  return m_entries[static_cast<size_t>(index)].argb;
+  const Entry& entry = m_entries[static_cast<size_t>(index)];
+  if (entry.kind == Kind::Picture) return std::nullopt;
+  return entry.argb;
+}
+
+int ShellIconCatalog::PictureIndex(std::u16string_view key, winapi::internal::IconPixels picture) {
+  const std::u16string lower = Lower(key);
+  auto shared = std::make_shared<const winapi::internal::IconPixels>(std::move(picture));
+  std::lock_guard lock(m_mutex);
+  const int found = FindLocked(Kind::Picture, lower, -1);
+  if (found >= 0) {
+    m_entries[static_cast<size_t>(found)].picture = std::move(shared);
+    return found;
+  }
+  m_entries.push_back(Entry{Kind::Picture, lower, -1, 0, std::move(shared)});
+  return static_cast<int>(m_entries.size() - 1);
+}
+
+std::optional<winapi::internal::IconPixels> ShellIconCatalog::PictureAt(int index, int size) {
+  std::shared_ptr<const winapi::internal::IconPixels> picture;
+  uint32_t argb = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || static_cast<size_t>(index) >= m_entries.size()) return std::nullopt;
+    picture = m_entries[static_cast<size_t>(index)].picture;
+    argb = m_entries[static_cast<size_t>(index)].argb;
+  }
+  // Drawn without the lock: the shared picture stays while it is read.
+  if (picture) return winapi::internal::ScaleIconPixels(*picture, size);
+  return DrawShellIconPicture(argb, size);
 }
 
 void ShellIconCatalog::SetFileType(std::u16string_view extension, uint32_t argb) {

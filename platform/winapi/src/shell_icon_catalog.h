@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,9 +31,15 @@ class ShellIconCatalog {
   // is, without regard to case or a trailing backslash.
   std::optional<int> SpecialFolderOfPath(std::u16string_view folderPath);
 
+  // The entry of a picture of its own (a shortcut's icon file), keyed by its
+  // file's path without regard to case; the key's entry takes the new picture.
+  int PictureIndex(std::u16string_view key, winapi::internal::IconPixels picture);
+
   int Count();
-  // ARGB, straight alpha; nothing outside the catalogue.
+  // ARGB, straight alpha; nothing outside the catalogue or for a picture entry.
   std::optional<uint32_t> ColorAt(int index);
+  // The entry's picture at size x size pixels; nothing outside the catalogue.
+  std::optional<winapi::internal::IconPixels> PictureAt(int index, int size);
 
   // Adds the entry or gives it the new colour (its index stays).
   void SetFileType(std::u16string_view extension, uint32_t argb);
@@ -42,12 +49,13 @@ class ShellIconCatalog {
   void Reset();
 
  private:
-  enum class Kind { File, Folder, SpecialFolder };
+  enum class Kind { File, Folder, SpecialFolder, Picture };
   struct Entry {
     Kind kind;
-    std::u16string extension;  // File: ".txt" in lower case, "" for the plain file
+    std::u16string extension;  // File: ".txt" in lower case, "" for the plain file; Picture: its key
     int csidl = -1;            // SpecialFolder
     uint32_t argb = 0;
+    std::shared_ptr<const winapi::internal::IconPixels> picture;  // Picture
   };
 
   ShellIconCatalog();

@@ -46,9 +46,9 @@ class SystemList final : public IImageList {
   STDMETHODIMP GetIcon(int i, UINT, HICON* picon) override {
     if (picon == nullptr) return E_POINTER;
     *picon = nullptr;
-    const std::optional<uint32_t> color = ShellIconCatalog::Instance().ColorAt(i);
-    if (!color) return E_INVALIDARG;
-    *picon = winapi::internal::CreatePixelIcon(DrawShellIconPicture(*color, m_size));
+    std::optional<winapi::internal::IconPixels> picture = ShellIconCatalog::Instance().PictureAt(i, m_size);
+    if (!picture) return E_INVALIDARG;
+    *picon = winapi::internal::CreatePixelIcon(std::move(*picture));
     return *picon != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   STDMETHODIMP GetIconSize(int* cx, int* cy) override {

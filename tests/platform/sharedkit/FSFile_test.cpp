@@ -133,6 +133,32 @@ TEST_F(FSFileTest, CreateWriteEmptiesAnExistingFile) {
   EXPECT_EQ("new", Get(u"C:\\Data\\old.bin"));
 }
 
+TEST_F(FSFileTest, TheModeBitsOneByOne) {
+  Put(u"C:\\Data\\kept.bin", "kept");
+  ATL::CComPtr<IZRFile> file;
+  // Create without truncate: an existing file keeps its bytes; a missing one is made.
+  ASSERT_TRUE(FS::CreateFileW(u"C:\\Data\\kept.bin", FS::kFileModeCreate | FS::kFileModeWrite, &file));
+  EXPECT_EQ(4, file->Size());
+  file.Release();
+  ASSERT_TRUE(FS::CreateFileW(u"C:\\Data\\made.bin", FS::kFileModeCreate | FS::kFileModeWrite, &file));
+  EXPECT_EQ(0, file->Size());
+  file.Release();
+  EXPECT_TRUE(Exists(u"C:\\Data\\made.bin"));
+  // Truncate without create: only a file that is there.
+  ASSERT_TRUE(FS::CreateFileW(u"C:\\Data\\kept.bin", FS::kFileModeTruncate | FS::kFileModeWrite, &file));
+  EXPECT_EQ(0, file->Size());
+  file.Release();
+  SetLastError(0);
+  EXPECT_FALSE(FS::CreateFileW(u"C:\\Data\\none.bin", FS::kFileModeTruncate | FS::kFileModeWrite, &file));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+  // Write alone opens what is there.
+  Put(u"C:\\Data\\kept.bin", "abc");
+  ASSERT_TRUE(FS::CreateFileW(u"C:\\Data\\kept.bin", FS::kFileModeWrite, &file));
+  ASSERT_EQ(S_OK, file->Write("X", 1, nullptr));
+  file.Release();
+  EXPECT_EQ("Xbc", Get(u"C:\\Data\\kept.bin"));
+}
+
 TEST_F(FSFileTest, OpensThatFail) {
   struct Case {
     const char16_t* path;

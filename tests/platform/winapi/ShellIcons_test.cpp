@@ -8,6 +8,8 @@
 #include <string>
 
 #include "FsTestRoot.h"
+#include "IconFilePictures.h"
+#include "atl/atlbase.h"
 #include "winapi/dispatch_sim.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
@@ -15,9 +17,11 @@
 #include "winapi/module.h"
 #include "winapi/module_sim.h"
 #include "winapi/shell.h"
+#include "winapi/shell_image_list.h"
 #include "winapi/shell_sim.h"
 #include "winapi/shellicon_sim.h"
 #include "winapi/shellinfo.h"
+#include "winapi/shelllink.h"
 #include "winapi/shellnotify.h"
 #include "winapi/tray_sim.h"
 
@@ -151,6 +155,81 @@ TEST_F(ShellIconsTest, IconsAreNewHandlesWithSoftEdges) {
   EXPECT_EQ(cx, 16);
   EXPECT_EQ(cy, 16);
   EXPECT_TRUE(DestroyIcon(both.hIcon));
+}
+
+// A shortcut file pointing at a program, with the icon location given.
+void SaveShortcut(const char16_t* path, const char16_t* iconLocation) {
+  ATL::CComPtr<IShellLinkW> link;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)));
+  ASSERT_EQ(S_OK, link->SetPath(u"C:\\Apps\\chat.exe"));
+  if (iconLocation != nullptr) ASSERT_EQ(S_OK, link->SetIconLocation(iconLocation, 0));
+  ATL::CComQIPtr<IPersistFile> file(link);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(S_OK, file->Save(path, TRUE));
+}
+
+TEST_F(ShellIconsTest, AShortcutShowsThePictureItsIconLocationNames) {
+  constexpr uint32_t kHead = 0xFF3366CCu;
+  WriteHost(Host(u"C:\\Icons\\head.ico"), iconfiles::Ico(40, 40, 32, [](int, int) { return kHead; }));
+  WriteHost(Host(u"C:\\Icons\\head.bmp"), iconfiles::Bmp(10, 10, 32, true, [](int, int) { return kHead; }));
+  WriteHost(Host(u"C:\\Icons\\broken.ico"), "not an icon");
+  WriteHost(Host(u"C:\\Icons\\head.png"), "\x89PNG\r\n\x1a\n");
+  WriteHost(Host(u"C:\\Links\\text.lnk"), "not a shortcut");
+  SaveShortcut(u"C:\\Links\\ico.lnk", u"C:\\Icons\\head.ico");
+  SaveShortcut(u"C:\\Links\\bmp.LNK", u"C:\\Icons\\head.bmp");
+  SaveShortcut(u"C:\\Links\\plain.lnk", nullptr);
+  SaveShortcut(u"C:\\Links\\missing.lnk", u"C:\\Icons\\gone.ico");
+  SaveShortcut(u"C:\\Links\\broken.lnk", u"C:\\Icons\\broken.ico");
+  SaveShortcut(u"C:\\Links\\png.lnk", u"C:\\Icons\\head.png");
+  SaveShortcut(u"C:\\Links\\exe.lnk", u"C:\\Apps\\chat.exe");
+
+  struct Row {
+    const char16_t* path;
+    bool ownPicture;
+  } rows[] = {
+      {u"C:\\Links\\ico.lnk", true},      {u"C:\\Links\\bmp.LNK", true},
+      {u"C:\\Links\\plain.lnk", false},   {u"C:\\Links\\missing.lnk", false},
+      {u"C:\\Links\\broken.lnk", false},  {u"C:\\Links\\png.lnk", false},
+      {u"C:\\Links\\exe.lnk", false},     {u"C:\\Links\\text.lnk", false},
+      {u"C:\\Links\\nowhere.lnk", false},
+  };
+  IImageList* list = nullptr;
+  ASSERT_EQ(S_OK, winapi::internal::GetShellImageList(SHIL_EXTRALARGE, IID_IImageList, reinterpret_cast<void**>(&list)));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.path));
+    // However it is asked for: by name and attributes (the grids' 48 pixels)
+    // and from the disk (SHGFI_ICON, 32 pixels).
+    SHFILEINFOW info{};
+    ASSERT_NE(0u, SHGetFileInfoW(row.path, FILE_ATTRIBUTE_NORMAL, &info, sizeof info, kIndexByAttributes));
+    if (!row.ownPicture) {
+      EXPECT_EQ(sim::shellicons::FileTypeIconColor(u".lnk"), sim::shellicons::ColorOfIndex(info.iIcon).value_or(0));
+      continue;
+    }
+    EXPECT_FALSE(sim::shellicons::ColorOfIndex(info.iIcon).has_value());
+    HICON icon = nullptr;
+    ASSERT_EQ(S_OK, list->GetIcon(info.iIcon, ILD_TRANSPARENT, &icon));
+    const auto big = sim::shellicons::ReadIcon(icon);
+    ASSERT_TRUE(big.has_value());
+    EXPECT_EQ(48, big->width);
+    EXPECT_EQ(kHead, big->argb[0]);
+    EXPECT_EQ(kHead, big->argb[48 * 48 - 1]);
+    EXPECT_TRUE(DestroyIcon(icon));
+    SHFILEINFOW again{};
+    ASSERT_NE(0u, SHGetFileInfoW(row.path, 0, &again, sizeof again, SHGFI_ICON | SHGFI_SYSICONINDEX));
+    EXPECT_EQ(info.iIcon, again.iIcon) << "one entry per icon file";
+    const auto small = sim::shellicons::ReadIcon(again.hIcon);
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(32, small->width);
+    EXPECT_EQ(kHead, small->argb[16 * 32 + 16]);
+    EXPECT_TRUE(DestroyIcon(again.hIcon));
+  }
+  list->Release();
+  // A missing shortcut read from the disk is no file, as before.
+  SHFILEINFOW info{};
+  SetLastError(0);
+  EXPECT_EQ(0u, SHGetFileInfoW(u"C:\\Links\\nowhere.lnk", 0, &info, sizeof info, SHGFI_SYSICONINDEX));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
 TEST_F(ShellIconsTest, RequestsOutsideTheSupportedOnesFail) {

@@ -6,7 +6,10 @@
 // Every icon is drawn from one colour (ARGB, straight alpha) as a square
 // whose outermost ring of pixels is transparent and whose next ring has half
 // the colour's alpha (128 for an opaque colour): soft edges that show whether
-// a drawing kept the alpha. The defaults differ from each other.
+// a drawing kept the alpha. The defaults differ from each other. A shortcut
+// whose icon location names an .ico or .bmp file is the exception: its entry
+// holds that file's picture, scaled to the size asked for (ColorOfIndex
+// gives nothing for it).
 #pragma once
 
 #include <cstdint>
