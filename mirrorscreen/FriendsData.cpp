@@ -25,6 +25,7 @@
 #include "rootlib/RootLib.h"
 #include "sharedkit/ComputerID.h"
 #include "sharedkit/FS.h"
+#include "sharedkit/ZREncode.h"
 #include "sharedkit/ZRStringBundle.h"
 #include "uikit/LXObjects.h"
 #include "winapi/com.h"
@@ -66,16 +67,6 @@ int HexDigit(char16_t c) {
   return -1;
 }
 
-std::u16string Hex(const uint8_t* bytes, size_t count) {
-  static const char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string out;
-  out.reserve(count * 2);
-  for (size_t i = 0; i < count; ++i) {
-    out.push_back(kDigits[bytes[i] >> 4]);
-    out.push_back(kDigits[bytes[i] & 15]);
-  }
-  return out;
-}
 
 // A folder of the registry that the launcher path can be built on: a drive
 // root or a network share, not one relative to wherever the process stands.
@@ -273,7 +264,7 @@ std::u16string FriendsData::EncodeQuickLaunchKey(uint32_t contact) {
   uint8_t out[46] = {};
   size_t length = 0;
   TeaPacketEncryptEx(record, sizeof(record), key->data(), out, &length);
-  return Hex(out, length);
+  return std::u16string(Util::Encode::Encode16(out, length).GetString());
 }
 
 int FriendsData::Init(ILXElement* parent, FencesData* model) {

@@ -4,6 +4,8 @@
 // entered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,6 +85,21 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   // once the messenger signs in it shows the demo's five contacts instead.
   EXPECT_GT(blue(mirror, 1720, 377), red(mirror, 1720, 377) + 40);
   EXPECT_NE(output.find("the contacts fence shows 5 contacts"), std::string::npos) << output;
+  // The first contact's cell shows its head picture: strong colour where the
+  // fence's plate is grey.
+  HTEXTURE contacts = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-contacts.png");
+  ASSERT_NE(contacts, nullptr) << output;
+  const auto saturation = [](HTEXTURE picture, int x, int y) {
+    const uint32_t pixel = sim::pixmill::TexturePixel(picture, x, y);
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b});
+  };
+  int coloured = 0;
+  for (int y = 235; y < 280; y += 3) {
+    for (int x = 1600; x < 1645; x += 3) coloured += saturation(contacts, x, y) > 80 ? 1 : 0;
+  }
+  EXPECT_GT(coloured, 10);
+  (void)DeleteTexture(contacts);
   // The file created during the run: a blue text document's cell after the
   // big grid's last one, where the wallpaper was, and its new mark glowing
   // at its left, where the cell before it has none.
