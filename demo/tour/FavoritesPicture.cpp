@@ -78,30 +78,14 @@ bool WriteDemoFavorites(const sim::PlatformRoot& platform, const host::DemoWebSe
   return ok;
 }
 
-bool ShowFavoritesPanel(const std::function<void()>& take) {
-  // The search bar of the navigation screen has not landed: a window where
-  // it will stand holds the button.
-  CComPtr<ILXFloatingWnd> bar;
-  if (FAILED(Util::LX::CreateObject(uikit::clsid::FloatingWnd, __uuidof(ILXFloatingWnd),
-                                    reinterpret_cast<void**>(&bar)))) {
-    return false;
-  }
-  (void)bar->Create(nullptr, 0);
-  (void)bar->SetRect(RECT{1180, 140, 1300, 184});
-  CComPtr<ILXColorFill> plate;
-  if (SUCCEEDED(Util::LX::CreateObject(uikit::clsid::ColorFill, __uuidof(ILXColorFill),
-                                       reinterpret_cast<void**>(&plate)))) {
-    (void)plate->SetColor(0x60203040);
-    (void)bar->SetBackground(plate);
-  }
-  (void)bar->ShowFloating(TRUE, TRUE);
-  CComPtr<IFavoritesCtrl> button;
-  bool ok = CreateFavoritesCtrlObject(&button) && SUCCEEDED(button->Create(bar, 0));
-  if (ok) (void)button->SetRectValues(12, 6, 108, 38);
+bool ShowFavoritesPanel(ILXElement* tool, const std::function<void()>& take) {
+  // The navigation screen's own favorites button; the press is raised on its
+  // pressable part, which pointer input does not reach under the simulated
+  // Windows desktop's icon list.
+  CComQIPtr<IFavoritesCtrl> button(tool);
   auto* ctrl = static_cast<CFavoritesCtrl*>(button.p);
-  RECT at{};
-  if (ok) (void)button->GetScreenRect(&at);
-  if (ok) ok = sim::uikit::Click(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+  CComPtr<ILXElement> pop = tool != nullptr ? sim::uikit::FindElement(tool, u"PopFavorites") : nullptr;
+  bool ok = ctrl != nullptr && pop && sim::uikit::RaiseMessage(pop, LXM_LBUTTONDOWN);
   NGFavoritesFrame* panel = ok ? ctrl->Panel() : nullptr;
   ok = panel != nullptr && sim::winapi::RunUntil([&] { return panel->RebuildCount() >= 1; }, kWaitMs);
   if (!ok) std::fprintf(stderr, "pandrel-tour: the favorites panel did not load\n");
@@ -146,8 +130,6 @@ bool ShowFavoritesPanel(const std::function<void()>& take) {
     take();
   }
   if (button) (void)button->ClosePanel();
-  if (button) (void)button->Destroy();
-  (void)bar->Destroy();
   sim::winapi::RunUntilIdle();
   return ok;
 }

@@ -228,14 +228,12 @@ bool ShowNavigationScreen(const fs::path& out, const host::BrowserServer& browse
     (void)page->DetachWindow();
     (void)page->Destroy();
   }
-  if (!sim::uikit::FindElement(root, u"favoritestool")) {
+  CComPtr<ILXElement> favorites = sim::uikit::FindElement(root, u"favoritestool");
+  if (!favorites) {
     std::fprintf(stderr, "pandrel-tour: the search bar has no favorites button\n");
-    ok = false;
+    return false;
   }
-  // Pointer input does not reach the screens' host window under the
-  // simulated Windows desktop's list view, so the panel opens from a button
-  // of its own window.
-  return ShowFavoritesPanel(takeFavorites) && ok;
+  return ShowFavoritesPanel(favorites, takeFavorites) && ok;
 }
 
 }  // namespace tour

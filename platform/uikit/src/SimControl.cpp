@@ -189,6 +189,13 @@ std::string DumpWindow(HWND hwnd) {
   return root ? DumpTree(root) : std::string();
 }
 
+bool RaiseMessage(ILXElement* element, UINT id, LXWORD word4, LXWORD word5) {
+  ElementCore* e = ElementCore::FromElement(element);
+  if (e == nullptr) return false;
+  (void)e->RaiseMessage(id, word4, word5);
+  return true;
+}
+
 bool IsDirty(ILXElement* element) {
   ElementCore* e = ElementCore::FromElement(element);
   return e != nullptr && e->AnyDirty();

@@ -85,6 +85,11 @@ void DismissMenus();
 ATL::CComPtr<ILXElement> FindElement(ILXElement* root, std::u16string_view path);
 // The framework window element of a window handle (or of its host).
 ATL::CComPtr<ILXElement> WindowElement(HWND hwnd);
+// The message raised on the element as the framework raises the messages of
+// its input: the element's hooks and handler, then up its ancestors. For
+// elements that input cannot reach (a window under another). False for a
+// null or foreign element.
+bool RaiseMessage(ILXElement* element, UINT id, LXWORD word4 = 0, LXWORD word5 = 0);
 // The element tree as indented lines: class, name, rectangle, flags.
 std::string DumpTree(ILXElement* root);
 std::string DumpWindow(HWND hwnd);
