@@ -15,7 +15,6 @@
 # 0 when every figure was measured, met or missed, and 1 when a program failed
 # or a figure is missing.
 set -euo pipefail
-export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${PANDREL_BENCH_BUILD:-$here/build/bench}
 runs=$build/bench-runs
@@ -83,6 +82,10 @@ else
 fi
 
 # --- Reading the figures -----------------------------------------------------
+
+# Characters, not bytes, for the widths of the table's cells (the programs
+# above ran in the caller's locale).
+LC_ALL=C.UTF-8
 
 # fig <program> <run name> [counter]: the median (or the single run) of a
 # benchmark, its wall time in ms or the counter's value; nothing when absent.
