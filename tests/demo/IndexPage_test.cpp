@@ -189,6 +189,23 @@ TEST_F(IndexPageTest, TheProgramWritesThePageAndRefusesWrongArguments) {
   EXPECT_EQ(ImageSources(Page()), std::vector<std::string>{"01-first.png"});
 }
 
+// Every picture the tour writes has its caption in the shipped table, so the
+// demo's index page never fails on one (the host's pictures, not written
+// here, are only warned of).
+TEST_F(IndexPageTest, EveryPictureOfTheTourHasACaption) {
+  const fs::path tour = pandrel::test::BuildBinDir() / "pandrel-tour";
+  ASSERT_TRUE(fs::exists(tour)) << tour;
+  const fs::path source = pandrel::test::SourceDir();
+  const pandrel::test::ProgramRun walk =
+      pandrel::test::RunProgram(tour.string() + " --res " + (source / "res").string() + " --fixtures " +
+                                (source / "demo").string() + " --out " + m_folder.string());
+  ASSERT_EQ(walk.exitCode, 0) << walk.output;
+  ASSERT_FALSE(pandrel::test::PngNamesIn(m_folder).empty());
+  std::ostringstream log;
+  EXPECT_EQ(demo_index::WriteIndexPage(source / "demo" / "captions.tsv", m_folder, log), 0) << log.str();
+  EXPECT_EQ(log.str().find("error"), std::string::npos) << log.str();
+}
+
 // The shipped table itself: every row reads, names a picture, and the
 // contacts picture follows the screen menu's.
 TEST(DemoCaptionsTest, TheShippedTableReadsAndKeepsTheDemosOrder) {
