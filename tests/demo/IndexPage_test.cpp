@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaptionTable.h"
@@ -189,10 +190,11 @@ TEST_F(IndexPageTest, TheProgramWritesThePageAndRefusesWrongArguments) {
   EXPECT_EQ(ImageSources(Page()), std::vector<std::string>{"01-first.png"});
 }
 
-// Every picture the tour writes has its caption in the shipped table, so the
-// demo's index page never fails on one (the host's pictures, not written
-// here, are only warned of).
-TEST_F(IndexPageTest, EveryPictureOfTheTourHasACaption) {
+// Every picture the tour writes has its caption in the shipped table, and
+// the table lists them in the order the tour writes them, so that the page
+// shows the walk as it went (the host's pictures, not written here, are only
+// warned of).
+TEST_F(IndexPageTest, EveryPictureOfTheTourHasACaptionInTheOrderWritten) {
   const fs::path tour = pandrel::test::BuildBinDir() / "pandrel-tour";
   ASSERT_TRUE(fs::exists(tour)) << tour;
   const fs::path source = pandrel::test::SourceDir();
@@ -204,10 +206,20 @@ TEST_F(IndexPageTest, EveryPictureOfTheTourHasACaption) {
   std::ostringstream log;
   EXPECT_EQ(demo_index::WriteIndexPage(source / "demo" / "captions.tsv", m_folder, log), 0) << log.str();
   EXPECT_EQ(log.str().find("error"), std::string::npos) << log.str();
+
+  // The tour's pictures by the time they were written (each is written once).
+  std::vector<std::pair<fs::file_time_type, std::string>> written;
+  for (const std::string& name : pandrel::test::PngNamesIn(m_folder)) {
+    written.emplace_back(fs::last_write_time(m_folder / name), name);
+  }
+  std::sort(written.begin(), written.end());
+  std::vector<std::string> byTime;
+  for (const auto& entry : written) byTime.push_back(entry.second);
+  EXPECT_EQ(ImageSources(Page()), byTime);
 }
 
 // The shipped table itself: every row reads, names a picture, and the
-// contacts picture follows the screen menu's.
+// contacts picture follows the login's.
 TEST(DemoCaptionsTest, TheShippedTableReadsAndKeepsTheDemosOrder) {
   const demo_index::CaptionTable table =
       demo_index::ParseCaptionTable(ReadText(pandrel::test::SourceDir() / "demo" / "captions.tsv"));
@@ -215,10 +227,11 @@ TEST(DemoCaptionsTest, TheShippedTableReadsAndKeepsTheDemosOrder) {
   ASSERT_FALSE(table.rows.empty());
   const std::vector<std::string> files = Files(table.rows);
   for (const std::string& file : files) EXPECT_EQ(fs::path(file).extension(), ".png") << file;
-  const auto menu = std::find(files.begin(), files.end(), "tour-mirror-screen-menu.png");
-  ASSERT_NE(menu, files.end());
-  ASSERT_NE(menu + 1, files.end());
-  EXPECT_EQ(*(menu + 1), "tour-mirror-contacts.png");
+  // The contacts fence signed in comes after the account's login.
+  const auto login = std::find(files.begin(), files.end(), "tour-06-logged-in.png");
+  ASSERT_NE(login, files.end());
+  ASSERT_NE(login + 1, files.end());
+  EXPECT_EQ(*(login + 1), "tour-mirror-contacts.png");
   EXPECT_EQ(files.front(), "01-desktop-up.png");
 }
 
