@@ -162,20 +162,25 @@ info() {
 }
 
 # linear <figure> <source> <fitted complexity> <smallest n> <its ms> <largest n> <its ms>:
-# the complexity the library fitted to the runs, and how the time grew.
+# linear when the time per element at the largest size is at most 1.25x
+# that at the smallest (N log N would be 1.4x over 1,024 to 16,384); the
+# complexity the library fitted is shown beside it, as its fit between N and
+# N log N turns on the noise of a shared machine.
 linear() {
-  if [[ -z ${3:-} ]]; then
-    absent "$1" "linear, O(N)" "$2"
+  local goal="linear (per element ≤ 1.25×)"
+  if [[ -z ${5:-} || -z ${7:-} ]]; then
+    absent "$1" "$goal" "$2"
     return
   fi
-  local growth=""
-  if [[ -n ${5:-} && -n ${7:-} ]]; then
-    growth=$(awk -v a="$4" -v ta="$5" -v b="$6" -v tb="$7" 'BEGIN { printf "; %g× the elements, %.1f× the time", b / a, tb / ta }')
-  fi
-  if [[ $3 == N ]]; then
-    row "$1" "O($3)$growth" "linear, O(N)" pass "$2"
+  local per
+  per=$(awk -v a="$4" -v ta="$5" -v b="$6" -v tb="$7" 'BEGIN { printf "%.2f", (tb / ta) / (b / a) }')
+  local value
+  value="$(awk -v a="$4" -v b="$6" 'BEGIN { printf "%g", b / a }')× the elements, ${per}× the time per element"
+  if [[ -n ${3:-} ]]; then value+="; fit O($3)"; fi
+  if awk -v r="$per" 'BEGIN { exit !(r <= 1.25) }'; then
+    row "$1" "$value" "$goal" pass "$2"
   else
-    row "$1" "O($3)$growth" "linear, O(N)" "miss: O($3)" "$2"
+    row "$1" "$value" "$goal" "miss: ${per}× per element" "$2"
     misses=$((misses + 1))
   fi
 }
