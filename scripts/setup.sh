@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev fontconfig fonts-wqy-microhei fonts-dejavu-core
   libstb-dev libicu-dev
   libboost-dev
+  jq time
   clang libclang-rt-dev
   libime-bin libime-data unicode-data bzip2
 )
