@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The demo: set-up, a release build, then the host brings the desktop up over a
 # fresh platform root made from demo/, visits what the desktop shows and
-# writes its pictures to demo-output/; the tour then walks the desktop frame
-# with stand-ins for the screens and the wallpaper tool that have not landed
-# yet and writes its pictures (tour-*.png) beside them. Last, index.html lists
-# every picture in the order written, with its caption from demo/captions.tsv;
-# a picture without a caption fails the demo.
+# writes its pictures to demo-output/; the tour then walks every screen and
+# popup of the desktop and writes its pictures (tour-*.png) beside them. Last,
+# index.html lists every picture in the order written, with its caption from
+# demo/captions.tsv; a picture without a caption fails the demo.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
