@@ -1,5 +1,6 @@
 #include "Blocks.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@ namespace imgmill {
 namespace {
 
 constexpr size_t kOwnPagesFrom = 64 * 1024;
+constexpr size_t kTrimBefore = 4u << 20;
 
 // Before every block; 16 bytes keep the block as aligned as malloc's.
 struct alignas(16) Header {
@@ -42,6 +44,9 @@ void* AllocBlock(size_t size) {
     void* memory = std::malloc(total);
     return memory ? Place(memory, total, false) : nullptr;
   }
+  // A picture of about a screen's size comes at a moment of most memory
+  // (a fade): what the allocator holds freed goes back to the system first.
+  if (total >= kTrimBefore) (void)malloc_trim(0);
   void* memory = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return memory == MAP_FAILED ? nullptr : Place(memory, total, true);
 }

@@ -1,5 +1,6 @@
 #include "Surface.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -19,6 +20,11 @@ namespace {
 // screen-sized blocks and hand them out again dirty), and pages that are
 // never drawn on are never made resident.
 constexpr size_t kOwnPagesFrom = 64 * 1024;
+// Before pixels of about a screen's size are made, what the allocator holds
+// freed goes back to the system: such pixels come at the moments of most
+// memory (a switch, a fade), and freed blocks inside the heap would stay
+// resident beside them.
+constexpr size_t kTrimBefore = 4u << 20;
 
 std::atomic<uint64_t> g_created{0};
 std::atomic<uint64_t> g_live{0};
@@ -50,6 +56,7 @@ Pixels* AllocatePixels(size_t bytes) {
   pixels->ownPages = bytes >= kOwnPagesFrom;
   if (pixels->ownPages) {
     // Anonymous pages read as 0 until written.
+    if (bytes >= kTrimBefore) (void)malloc_trim(0);
     void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     pixels->data = data == MAP_FAILED ? nullptr : data;
   } else {

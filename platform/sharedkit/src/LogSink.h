@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "sharedkit/ZRLog.h"
@@ -44,7 +45,25 @@ class LogSink {
   std::atomic<bool> m_toStderr{false};
   std::mutex m_mutex;
   std::u16string m_file{kDefaultFile};
-  std::deque<sim::sharedkit::LogRecord> m_records;
+  // A kept record: its names (few, repeated by every record) point into
+  // m_names, and its line is formatted again when the records are read.
+  struct Kept {
+    int level = 0;
+    int line = 0;
+    DWORD threadId = 0;
+    DWORD tickCount = 0;
+    int64_t time = 0;
+    int64_t perfCounter = 0;
+    const std::u16string* sourceFile = nullptr;
+    const std::u16string* function = nullptr;
+    const std::u16string* tag = nullptr;
+    std::u16string text;
+  };
+  const std::u16string* NameLocked(std::u16string name);
+  void KeepLocked(sim::sharedkit::LogRecord record);
+
+  std::deque<Kept> m_records;
+  std::unordered_set<std::u16string> m_names;
   std::FILE* m_stream = nullptr;
   std::filesystem::path m_streamPath;
   bool m_reportedOpenFailure = false;

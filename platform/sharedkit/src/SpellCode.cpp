@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,7 +15,6 @@
 #include "winapi/codepage.h"
 #include "winapi/env.h"
 #include "winapi/text.h"
-#include "winapi/whole_file.h"
 
 namespace {
 
@@ -23,6 +27,46 @@ struct TableState {
   std::mutex mutex;
   bool tried = false;
   std::shared_ptr<const SpellTable> table;
+};
+
+// The table file mapped read-only, read in place.
+class MappedFile : public SpellTable::Bytes {
+ public:
+  // Null when the file cannot be opened or mapped.
+  static std::unique_ptr<MappedFile> Open(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    std::unique_ptr<MappedFile> file;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      const size_t size = static_cast<size_t>(st.st_size);
+      if (size == 0) {
+        file.reset(new MappedFile(nullptr, 0));
+      } else if (void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0); at != MAP_FAILED) {
+        // The parse reads it once from start to end.
+        (void)::madvise(at, size, MADV_SEQUENTIAL);
+        file.reset(new MappedFile(at, size));
+      }
+    }
+    ::close(fd);
+    return file;
+  }
+  ~MappedFile() override {
+    if (m_at) ::munmap(m_at, m_size);
+  }
+  std::string_view View() const override { return {static_cast<const char*>(m_at), m_size}; }
+  // After the parse: the lookups touch a few pages each, so only the pages
+  // they read need to stay in memory.
+  void ReadAtRandom() const {
+    if (!m_at) return;
+    (void)::madvise(m_at, m_size, MADV_DONTNEED);
+    (void)::madvise(m_at, m_size, MADV_RANDOM);
+  }
+
+ private:
+  MappedFile(void* at, size_t size) : m_at(at), m_size(size) {}
+  void* m_at;
+  size_t m_size;
 };
 
 TableState& State() {
@@ -42,18 +86,20 @@ std::shared_ptr<const SpellTable> ReadTable() {
   if (path.back() != u'\\') path += u'\\';
   path += kTableName;
   const auto hostPath = winapi::internal::ToHostPath(path);
-  std::string bytes;
-  if (!hostPath || !winapi::internal::ReadWholeFile(*hostPath, &bytes)) {
+  std::unique_ptr<MappedFile> bytes = hostPath ? MappedFile::Open(hostPath->c_str()) : nullptr;
+  if (!bytes) {
     LogPlatform(1, u"sharedkit", u"spell codes: cannot read %s, names are not spelled", path.c_str());
     return nullptr;
   }
+  const MappedFile* mapped = bytes.get();
   std::string error;
-  std::unique_ptr<SpellTable> table = SpellTable::Parse(bytes, &error);
+  std::unique_ptr<SpellTable> table = SpellTable::Parse(std::move(bytes), &error);
   if (!table) {
     const std::u16string why = winapi::internal::FromUtf8(error);
     LogPlatform(1, u"sharedkit", u"spell codes: %s is damaged (%s), names are not spelled", path.c_str(), why.c_str());
     return nullptr;
   }
+  mapped->ReadAtRandom();
   return table;
 }
 

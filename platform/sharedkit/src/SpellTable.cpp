@@ -47,14 +47,34 @@ class Cursor {
 
 uint32_t PrefixKey(char16_t a, char16_t b) { return (static_cast<uint32_t>(a) << 16) | b; }
 
+uint16_t U16At(std::string_view bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+class CopiedBytes : public SpellTable::Bytes {
+ public:
+  explicit CopiedBytes(std::string_view bytes) : m_bytes(bytes) {}
+  std::string_view View() const override { return m_bytes; }
+
+ private:
+  std::string m_bytes;
+};
+
 }  // namespace
 
 std::unique_ptr<SpellTable> SpellTable::Parse(std::string_view bytes, std::string* error) {
+  return Parse(std::make_unique<CopiedBytes>(bytes), error);
+}
+
+std::unique_ptr<SpellTable> SpellTable::Parse(std::unique_ptr<const Bytes> owned, std::string* error) {
   auto fail = [&](const char* why) {
     *error = why;
     return nullptr;
   };
+  if (!owned) return fail("no table bytes");
+  const std::string_view bytes = owned->View();
   if (bytes.size() < 8 || bytes.substr(0, 4) != "PSPL") return fail("no table header");
+  if (bytes.size() > UINT32_MAX) return fail("table too large");
   Cursor cursor(bytes.substr(4));
   uint32_t version = 0;
   if (!cursor.U32(&version) || version != 1) return fail("unknown table version");
@@ -86,64 +106,40 @@ std::unique_ptr<SpellTable> SpellTable::Parse(std::string_view bytes, std::strin
 
   uint32_t wordCount = 0;
   if (!cursor.U32(&wordCount) || wordCount > cursor.Left() / 9) return fail("bad word count");
-  // A first pass checks the order and counts, so that every array is made
-  // at its size once.
-  size_t units = 0;
-  size_t prefixes = 0;
-  {
-    Cursor scan = cursor;
-    uint32_t lastKey = 0;
-    uint8_t lastLength = 0;
-    for (uint32_t i = 0; i < wordCount; ++i) {
-      uint8_t length = 0;
-      uint16_t first = 0, second = 0;
-      if (!scan.U8(&length) || length < 2 || static_cast<size_t>(length) * 4 > scan.Left()) {
-        return fail("cut word list");
-      }
-      (void)scan.U16(&first);
-      (void)scan.U16(&second);
-      (void)scan.Skip(static_cast<size_t>(length) * 4 - 4);
-      const uint32_t key = PrefixKey(first, second);
-      if (i > 0 && (key < lastKey || (key == lastKey && length > lastLength))) return fail("words out of order");
-      if (i == 0 || key != lastKey) ++prefixes;
-      lastKey = key;
-      lastLength = length;
-      units += length;
-    }
-    if (scan.Left() != 0) return fail("bytes after the word list");
-  }
-  table->m_wordSyllables.reserve(units);
-  table->m_wordTails.reserve(units - 2 * static_cast<size_t>(wordCount));
-  table->m_wordStart.reserve(static_cast<size_t>(wordCount) + 1);
-  table->m_prefixKeys.reserve(prefixes);
-  table->m_prefixFirst.reserve(prefixes + 1);
+  // One pass checks every record and notes every kBlock-th; the lookups read
+  // the records where they lie.
+  table->m_blockKeys.reserve(wordCount / kBlock + 1);
+  table->m_blockOffsets.reserve(wordCount / kBlock + 1);
+  uint32_t lastKey = 0;
+  uint8_t lastLength = 0;
   for (uint32_t i = 0; i < wordCount; ++i) {
+    const size_t offset = bytes.size() - cursor.Left();
     uint8_t length = 0;
     uint16_t first = 0, second = 0;
-    (void)cursor.U8(&length);
+    if (!cursor.U8(&length) || length < 2 || static_cast<size_t>(length) * 4 > cursor.Left()) {
+      return fail("cut word list");
+    }
     (void)cursor.U16(&first);
     (void)cursor.U16(&second);
-    for (uint8_t k = 2; k < length; ++k) {
-      uint16_t code = 0;
-      (void)cursor.U16(&code);
-      table->m_wordTails.push_back(static_cast<char16_t>(code));
-    }
-    table->m_wordStart.push_back(static_cast<uint32_t>(table->m_wordSyllables.size()));
+    (void)cursor.Skip(static_cast<size_t>(length) * 2 - 4);
     for (uint8_t k = 0; k < length; ++k) {
       uint16_t syllable = 0;
       (void)cursor.U16(&syllable);
       if (syllable >= syllableCount) return fail("a word names no syllable");
-      table->m_wordSyllables.push_back(syllable);
     }
     const uint32_t key = PrefixKey(first, second);
-    if (table->m_prefixKeys.empty() || table->m_prefixKeys.back() != key) {
-      table->m_prefixKeys.push_back(key);
-      table->m_prefixFirst.push_back(i);
+    if (i > 0 && (key < lastKey || (key == lastKey && length > lastLength))) return fail("words out of order");
+    if (i % kBlock == 0) {
+      table->m_blockKeys.push_back(key);
+      table->m_blockOffsets.push_back(static_cast<uint32_t>(offset));
     }
+    lastKey = key;
+    lastLength = length;
   }
-  table->m_wordStart.push_back(static_cast<uint32_t>(table->m_wordSyllables.size()));
-  table->m_prefixFirst.push_back(wordCount);
   if (cursor.Left() != 0) return fail("bytes after the word list");
+  table->m_wordCount = wordCount;
+  table->m_wordsEnd = bytes.size();
+  table->m_bytes = std::move(owned);
   return table;
 }
 
@@ -153,22 +149,31 @@ const std::string* SpellTable::CharReading(char16_t c) const {
 }
 
 size_t SpellTable::LongestWord(std::u16string_view text, std::vector<const std::string*>* syllables) const {
-  if (text.size() < 2) return 0;
+  if (text.size() < 2 || m_blockKeys.empty()) return 0;
   const uint32_t key = PrefixKey(text[0], text[1]);
-  const auto found = std::lower_bound(m_prefixKeys.begin(), m_prefixKeys.end(), key);
-  if (found == m_prefixKeys.end() || *found != key) return 0;
-  const size_t prefix = static_cast<size_t>(found - m_prefixKeys.begin());
-  for (uint32_t i = m_prefixFirst[prefix]; i < m_prefixFirst[prefix + 1]; ++i) {
-    const uint32_t start = m_wordStart[i];
-    const size_t length = m_wordStart[i + 1] - start;
-    if (length > text.size()) continue;
-    const size_t tail = start - 2 * static_cast<size_t>(i);
-    if (length > 2 && std::memcmp(&m_wordTails[tail], text.data() + 2, (length - 2) * sizeof(char16_t)) != 0) {
-      continue;
+  // The first word of the key lies after the start of the last block that
+  // begins below the key.
+  const auto found = std::lower_bound(m_blockKeys.begin(), m_blockKeys.end(), key);
+  const size_t block = found == m_blockKeys.begin() ? 0 : static_cast<size_t>(found - m_blockKeys.begin()) - 1;
+  const std::string_view bytes = m_bytes->View();
+  size_t at = m_blockOffsets[block];
+  while (at < m_wordsEnd) {
+    const size_t length = static_cast<uint8_t>(bytes[at]);
+    const size_t codes = at + 1;
+    const uint32_t wordKey = PrefixKey(U16At(bytes, codes), U16At(bytes, codes + 2));
+    if (wordKey > key) break;
+    const size_t next = at + 1 + 4 * length;
+    if (wordKey == key && length <= text.size()) {
+      size_t k = 2;
+      while (k < length && U16At(bytes, codes + 2 * k) == text[k]) ++k;
+      if (k == length) {
+        syllables->clear();
+        const size_t readings = codes + 2 * length;
+        for (k = 0; k < length; ++k) syllables->push_back(&m_syllables[U16At(bytes, readings + 2 * k)]);
+        return length;
+      }
     }
-    syllables->clear();
-    for (size_t k = 0; k < length; ++k) syllables->push_back(&m_syllables[m_wordSyllables[start + k]]);
-    return length;
+    at = next;
   }
   return 0;
 }

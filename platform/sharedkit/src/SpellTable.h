@@ -1,5 +1,9 @@
 // The spell table read from the file that tools/SpellTableGen.cpp writes (its
 // layout is described there). Immutable once parsed.
+//
+// The word list is read in place: the table keeps the file's bytes (a
+// mapping of the file, or a copy of given bytes) and a sparse index of every
+// kBlock-th word, so the list costs no heap beyond that index.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +16,17 @@ namespace sharedkit::detail {
 
 class SpellTable {
  public:
+  // Bytes the table reads in place; kept alive as long as the table.
+  class Bytes {
+   public:
+    virtual ~Bytes() = default;
+    virtual std::string_view View() const = 0;
+  };
+
   // Null, with the reason in *error, when the bytes are not a whole table.
+  // The first copies the bytes; the second reads them where they are.
   static std::unique_ptr<SpellTable> Parse(std::string_view bytes, std::string* error);
+  static std::unique_ptr<SpellTable> Parse(std::unique_ptr<const Bytes> bytes, std::string* error);
 
   // The reading of one character, or null.
   const std::string* CharReading(char16_t c) const;
@@ -21,26 +34,25 @@ class SpellTable {
   // more): its length, with its syllables in *syllables; 0 when none.
   size_t LongestWord(std::u16string_view text, std::vector<const std::string*>* syllables) const;
 
-  size_t WordCount() const { return m_wordStart.empty() ? 0 : m_wordStart.size() - 1; }
+  size_t WordCount() const { return m_wordCount; }
   size_t CharCount() const { return m_charCount; }
 
  private:
   static constexpr uint16_t kNone = 0xFFFF;
+  static constexpr uint32_t kBlock = 32;
 
-  // Word i's syllables are m_wordSyllables[m_wordStart[i], m_wordStart[i + 1]);
-  // its codes after the first two (which its prefix holds) start at
-  // m_wordTails[m_wordStart[i] - 2 * i]. Sized exactly: the table is read
-  // once and kept for the process's life.
+  std::unique_ptr<const Bytes> m_bytes;
   std::vector<std::string> m_syllables;
   std::vector<uint16_t> m_charSyllable;  // by code unit, kNone when absent
   size_t m_charCount = 0;
-  std::vector<uint16_t> m_wordSyllables;
-  std::vector<char16_t> m_wordTails;
-  std::vector<uint32_t> m_wordStart;
-  // First two code units, ascending; the words of m_prefixKeys[k] are
-  // [m_prefixFirst[k], m_prefixFirst[k + 1]), longest first.
-  std::vector<uint32_t> m_prefixKeys;
-  std::vector<uint32_t> m_prefixFirst;
+  size_t m_wordCount = 0;
+  // The words: records of a length n, n code units and n syllables, sorted by
+  // their first two code units, longest first. m_blockKeys[b] is the first
+  // two code units of word b * kBlock, m_blockOffsets[b] its record's offset
+  // in the bytes; m_wordsEnd is where the list ends.
+  std::vector<uint32_t> m_blockKeys;
+  std::vector<uint32_t> m_blockOffsets;
+  size_t m_wordsEnd = 0;
 };
 
 }  // namespace sharedkit::detail

@@ -80,8 +80,39 @@ void LogSink::Write(sim::sharedkit::LogRecord record) {
   if (m_toStderr.load(std::memory_order_relaxed)) {
     std::fprintf(stderr, "%s\n", record.formatted.c_str());
   }
+  KeepLocked(std::move(record));
+}
+
+const std::u16string* LogSink::NameLocked(std::u16string name) {
+  return &*m_names.insert(std::move(name)).first;
+}
+
+void LogSink::KeepLocked(sim::sharedkit::LogRecord record) {
   if (m_records.size() >= sim::sharedkit::kLogRecordCapacity) m_records.pop_front();
-  m_records.push_back(std::move(record));
+  // Names no kept record uses any more (a caller that makes its tags) go
+  // now and then, so the names stay within a bound.
+  if (m_names.size() > 3 * sim::sharedkit::kLogRecordCapacity) {
+    std::unordered_set<std::u16string> names;
+    for (Kept& kept : m_records) {
+      for (const std::u16string** name : {&kept.sourceFile, &kept.function, &kept.tag}) {
+        *name = &*names.insert(**name).first;
+      }
+    }
+    m_names.swap(names);
+  }
+  Kept kept;
+  kept.level = record.level;
+  kept.line = record.line;
+  kept.threadId = record.threadId;
+  kept.tickCount = record.tickCount;
+  kept.time = record.time;
+  kept.perfCounter = record.perfCounter;
+  kept.sourceFile = NameLocked(std::move(record.sourceFile));
+  kept.function = NameLocked(std::move(record.function));
+  kept.tag = NameLocked(std::move(record.tag));
+  kept.text = std::move(record.text);
+  kept.text.shrink_to_fit();
+  m_records.push_back(std::move(kept));
 }
 
 void LogSink::WriteFileLocked(const std::string& line) {
@@ -121,12 +152,29 @@ void LogSink::CloseFileLocked() {
 
 std::vector<sim::sharedkit::LogRecord> LogSink::Records() {
   std::lock_guard lock(m_mutex);
-  return {m_records.begin(), m_records.end()};
+  std::vector<sim::sharedkit::LogRecord> records;
+  records.reserve(m_records.size());
+  for (const Kept& kept : m_records) {
+    sim::sharedkit::LogRecord& record = records.emplace_back();
+    record.level = kept.level;
+    record.line = kept.line;
+    record.threadId = kept.threadId;
+    record.tickCount = kept.tickCount;
+    record.time = kept.time;
+    record.perfCounter = kept.perfCounter;
+    record.sourceFile = *kept.sourceFile;
+    record.function = *kept.function;
+    record.tag = *kept.tag;
+    record.text = kept.text;
+    record.formatted = FormatLine(record);
+  }
+  return records;
 }
 
 void LogSink::ClearRecords() {
   std::lock_guard lock(m_mutex);
   m_records.clear();
+  m_names.clear();
 }
 
 void LogSink::SetFile(std::u16string windowsPath) {
@@ -146,6 +194,7 @@ void LogSink::Reset() {
   m_toStderr.store(false);
   m_file = kDefaultFile;
   m_records.clear();
+  m_names.clear();
   CloseFileLocked();
   m_reportedOpenFailure = false;
 }

@@ -6,6 +6,7 @@
 
 #include "Layout.h"
 #include "Log.h"
+#include "PictureCache.h"
 #include "Resources.h"
 #include "sharedkit/ZRData.h"
 #include "winapi/file.h"
@@ -14,6 +15,17 @@ namespace uikit {
 
 // ---------------------------------------------------------------------------
 // Image object
+
+ImageObject::~ImageObject() { SetResolved(std::u16string()); }
+
+void ImageObject::SetResolved(std::u16string resolved) {
+  if (resolved == m_resolved) return;
+  PictureCache& cache = PictureCache::Instance();
+  cache.AddUser(resolved);
+  const std::u16string former = std::move(m_resolved);
+  m_resolved = std::move(resolved);
+  cache.RemoveUser(former);
+}
 
 HRESULT ImageObject::QueryFace(REFIID iid, void** out) {
   if (Answer<ILXImage>(this, iid, out)) return S_OK;
@@ -35,7 +47,7 @@ STDMETHODIMP ImageObject::LoadFromFile(LPCWSTR path) {
   m_loaded = false;
   m_size = SIZE{};
   if (m_path.empty()) return E_INVALIDARG;
-  m_resolved = ResolvePicturePath(m_path);
+  SetResolved(ResolvePicturePath(m_path));
   auto host = HostPathOf(m_resolved);
   std::error_code ec;
   if (!host || !std::filesystem::is_regular_file(*host, ec)) {
@@ -50,7 +62,7 @@ STDMETHODIMP ImageObject::LoadFromFile(LPCWSTR path) {
 STDMETHODIMP ImageObject::LoadFromBuffer(IZRBuffer* buffer) {
   if (buffer == nullptr) return E_INVALIDARG;
   m_path.clear();
-  m_resolved.clear();
+  SetResolved(std::u16string());
   m_decoded.Release();
   const BYTE* data = buffer->GetData();
   const ULONG length = buffer->GetSize();

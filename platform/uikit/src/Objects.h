@@ -17,6 +17,7 @@ namespace uikit {
 class ImageObject final : public ElementFace<ILXImage> {
  public:
   ImageObject() : ElementFace<ILXImage>(clsid::Image, ElementLevel::Object) {}
+  ~ImageObject() override;
   HRESULT QueryFace(REFIID iid, void** out) override;
 
   STDMETHODIMP SetLoadFlag(LONG flag) override;
@@ -46,6 +47,8 @@ class ImageObject final : public ElementFace<ILXImage> {
 
  private:
   static SIZE NaturalSize(ElementCore* owner, LONG availableWidth, LONG availableHeight);
+  // The file the object names, told to the picture cache.
+  void SetResolved(std::u16string resolved);
 
 
   LONG m_flag = 0;

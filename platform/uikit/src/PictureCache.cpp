@@ -8,8 +8,24 @@
 namespace uikit {
 
 PictureCache& PictureCache::Instance() {
-  static PictureCache cache;
-  return cache;
+  // Never destroyed: image objects may go after the statics at exit.
+  static PictureCache* cache = new PictureCache();
+  return *cache;
+}
+
+void PictureCache::AddUser(const std::u16string& path) {
+  if (!path.empty()) ++m_users[path];
+}
+
+void PictureCache::RemoveUser(const std::u16string& path) {
+  auto user = m_users.find(path);
+  if (user == m_users.end()) return;
+  if (--user->second > 0) return;
+  m_users.erase(user);
+  for (bool gray : {false, true}) {
+    auto it = m_entries.find(Key{path, gray});
+    if (it != m_entries.end()) Drop(it);
+  }
 }
 
 HTEXTURE PictureCache::Get(const std::u16string& path, bool gray, bool* kept) {
@@ -40,7 +56,8 @@ HTEXTURE PictureCache::Get(const std::u16string& path, bool gray, bool* kept) {
   SIZE pixels{};
   (void)GetTextureSize(texture, &pixels);
   const size_t bytes = static_cast<size_t>(pixels.cx) * static_cast<size_t>(pixels.cy) * 4;
-  if (!known || bytes > kMaxPictureBytes) return texture;
+  // Only a picture that an image object names is kept: it goes with them.
+  if (!known || bytes > kMaxPictureBytes || m_users.count(path) == 0) return texture;
   m_entries[key] = Entry{texture, stamp, size, bytes, ++m_uses};
   m_bytes += bytes;
   // The newest entry is the last to go.

@@ -2,7 +2,9 @@
 // until its file changes (another time stamp or size), so that a render
 // does not decode the same skin pictures again. Large pictures (wallpapers)
 // are not kept, and the kept ones stay within a budget, the least recently
-// drawn going first. UI thread only.
+// drawn going first. A picture is kept only while an image object names its
+// file: when the last one goes (its card or screen closed), so does the
+// decoded picture, and a new object decodes it again. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,11 @@ class PictureCache {
   void Clear();
   size_t Count() const { return m_entries.size(); }
 
+  // The image objects that name a file (a Windows path): the file's pictures
+  // go with the last of them.
+  void AddUser(const std::u16string& path);
+  void RemoveUser(const std::u16string& path);
+
  private:
   struct Entry {
     HTEXTURE texture = nullptr;
@@ -44,6 +51,7 @@ class PictureCache {
   void KeepWithinBudget();
 
   std::map<Key, Entry> m_entries;
+  std::map<std::u16string, size_t> m_users;
   size_t m_bytes = 0;
   uint64_t m_uses = 0;
 };

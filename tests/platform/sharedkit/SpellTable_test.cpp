@@ -114,4 +114,53 @@ TEST(SpellTableTest, RefusesWordsOutOfOrderOrCut) {
   }
 }
 
+// Enough words that the index spans several blocks and prefixes of several
+// words fall across a block's start: every word is found, and prefixes
+// between, before and after the words' are not.
+TEST(SpellTableTest, FindsWordsAcrossTheIndexBlocks) {
+  constexpr char16_t kBase = u'\u4E00';
+  constexpr char16_t kTail = u'\u5000';
+  constexpr int kPrefixes = 90;
+  std::vector<TestWord> words;
+  for (int p = 0; p < kPrefixes; ++p) {
+    const char16_t first = static_cast<char16_t>(kBase + 2 * p);
+    // Every third prefix has words of four, three and two characters.
+    const int longest = p % 3 == 0 ? 4 : 2;
+    for (int length = longest; length >= 2; --length) {
+      TestWord word;
+      word.codes = {first, first};
+      for (int k = 2; k < length; ++k) word.codes.push_back(static_cast<char16_t>(kTail + k));
+      for (int k = 0; k < length; ++k) word.syllables.push_back(static_cast<uint16_t>((p + k) % 4));
+      words.push_back(word);
+    }
+  }
+  std::string error;
+  const auto table = SpellTable::Parse(TableBytes(words), &error);
+  ASSERT_NE(table, nullptr) << error;
+  ASSERT_EQ(table->WordCount(), words.size());
+  const char* names[] = {"yin", "hang", "ka", "jia"};
+  for (int p = 0; p < kPrefixes; ++p) {
+    SCOPED_TRACE(p);
+    const char16_t first = static_cast<char16_t>(kBase + 2 * p);
+    std::vector<const std::string*> syllables;
+    // The longest word, and a text that only the three-character word fits.
+    const int longest = p % 3 == 0 ? 4 : 2;
+    const std::u16string whole = {first, first, static_cast<char16_t>(kTail + 2), static_cast<char16_t>(kTail + 3),
+                                  u'x'};
+    ASSERT_EQ(table->LongestWord(whole, &syllables), static_cast<size_t>(longest));
+    for (int k = 0; k < longest; ++k) EXPECT_EQ(*syllables[static_cast<size_t>(k)], names[(p + k) % 4]);
+    if (longest == 4) {
+      const std::u16string three = {first, first, static_cast<char16_t>(kTail + 2), u'x'};
+      EXPECT_EQ(table->LongestWord(three, &syllables), 3u);
+    }
+    const std::u16string between = {first, static_cast<char16_t>(first + 1)};
+    EXPECT_EQ(table->LongestWord(between, &syllables), 0u);
+    const std::u16string gap = {static_cast<char16_t>(first + 1), static_cast<char16_t>(first + 1)};
+    EXPECT_EQ(table->LongestWord(gap, &syllables), 0u);
+  }
+  std::vector<const std::string*> syllables;
+  EXPECT_EQ(table->LongestWord(u"\u4DFF\u4DFF", &syllables), 0u);
+  EXPECT_EQ(table->LongestWord(u"\uFFFF\uFFFF", &syllables), 0u);
+}
+
 }  // namespace

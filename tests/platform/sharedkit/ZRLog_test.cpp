@@ -211,6 +211,31 @@ TEST_F(ZRLogTest, RecordListIsBounded) {
   EXPECT_TRUE(sim::sharedkit::LoggedRecords().empty());
 }
 
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Records whose tags are all different: the kept records keep their own
+// tags and lines while names no record uses any more are let go.
+TEST_F(ZRLogTest, RecordsKeepTheirOwnTagsWhenEveryTagIsNew) {
+  sim::sharedkit::SetLogFile(u"");
+  const size_t total = 4 * sim::sharedkit::kLogRecordCapacity + 3;
+  for (size_t i = 0; i < total; ++i) {
+    const std::u16string tag = u"tag" + Ascii(std::to_string(i));
+    Write(3, static_cast<int>(i), tag.c_str(), u"record %u", static_cast<unsigned>(i));
+  }
+  const auto records = sim::sharedkit::LoggedRecords();
+  ASSERT_EQ(records.size(), sim::sharedkit::kLogRecordCapacity);
+  for (const auto& record : records) {
+    const std::string number = std::to_string(record.line);
+    EXPECT_EQ(record.tag, Ascii("tag" + number));
+    EXPECT_EQ(record.sourceFile, u"file");
+    EXPECT_EQ(record.function, u"func");
+    EXPECT_EQ(record.text, Ascii("record " + number));
+    EXPECT_NE(record.formatted.find(" L3 tag" + number + " file:" + number + " func | record " + number),
+              std::string::npos)
+        << record.formatted;
+  }
+}
+
 TEST_F(ZRLogTest, ThreadsWriteWholeLines) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 200;

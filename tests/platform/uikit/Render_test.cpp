@@ -674,6 +674,58 @@ TEST_F(RenderTest, APictureIsDecodedOnceAndAgainWhenItsFileChanges) {
   EXPECT_EQ(before, sim::uikit::KeptPictureCount());
 }
 
+// A kept picture is shared by the objects that name its file and goes with
+// the last of them (its card closed); a new object has it decoded again.
+TEST_F(RenderTest, AKeptPictureGoesWithTheLastObjectThatNamesIt) {
+  const std::u16string path = u"C:\\pictures\\shared.png";
+  const std::filesystem::path host = HostPath(path);
+  std::filesystem::create_directories(host.parent_path());
+  {
+    HCANVAS picture = CreateCanvas(20, 20, nullptr);
+    ASSERT_NE(nullptr, picture);
+    (void)ClearCanvas(picture, 0xFFFF0000);
+    ASSERT_TRUE(sim::pixmill::WriteCanvasPng(picture, host));
+    (void)DeleteCanvas(picture);
+  }
+  const size_t before = sim::uikit::KeptPictureCount();
+  CComPtr<ILXElement> first = Load(u"render.xml|paintwnd");
+  CComPtr<ILXElement> second = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(first && second);
+  {
+    CComQIPtr<ILXImageElement> pic(Child(first, u"pic"));
+    ASSERT_EQ(S_OK, pic->SetImagePath(path.c_str()));
+  }
+  {
+    CComQIPtr<ILXImageElement> pic(Child(second, u"pic"));
+    ASSERT_EQ(S_OK, pic->SetImagePath(path.c_str()));
+  }
+  EXPECT_EQ(0xFFFF0000u, Pixel(Render(first), 70, 15));
+  EXPECT_EQ(0xFFFF0000u, Pixel(Render(second), 70, 15));
+  EXPECT_EQ(before + 1, sim::uikit::KeptPictureCount());
+
+  {
+    CComQIPtr<ILXImageElement> pic(Child(first, u"pic"));
+    ASSERT_EQ(S_OK, pic->SetImagePath(nullptr));
+  }
+  EXPECT_EQ(before + 1, sim::uikit::KeptPictureCount());
+  EXPECT_EQ(0xFFFF0000u, Pixel(Render(second), 70, 15));
+  ASSERT_EQ(S_OK, second->Destroy());
+  second.Release();
+  EXPECT_EQ(before, sim::uikit::KeptPictureCount());
+
+  // Opened again: decoded again and kept again.
+  CComPtr<ILXElement> again = Load(u"render.xml|paintwnd");
+  ASSERT_TRUE(again);
+  {
+    CComQIPtr<ILXImageElement> pic(Child(again, u"pic"));
+    ASSERT_EQ(S_OK, pic->SetImagePath(path.c_str()));
+  }
+  EXPECT_EQ(0xFFFF0000u, Pixel(Render(again), 70, 15));
+  EXPECT_EQ(before + 1, sim::uikit::KeptPictureCount());
+  ASSERT_EQ(S_OK, again->Destroy());
+  (void)first->Destroy();
+}
+
 // What lies outside its parent's rectangle is not painted at all: it hears
 // no paint message.
 TEST_F(RenderTest, ElementsOutsideTheClipAreLeftOut) {

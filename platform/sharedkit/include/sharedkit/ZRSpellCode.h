@@ -12,7 +12,8 @@
 // the result.
 //
 // The readings come from a table made at build time from Debian's data
-// packages, read once from the bin folder ("OrvixBinPath" + "\spellcode.dat").
+// packages, mapped once from the bin folder ("OrvixBinPath" +
+// "\spellcode.dat") and read in place.
 // Without a usable table (logged once) Chinese characters give nothing.
 // Safe from any thread.
 #pragma once
