@@ -227,6 +227,9 @@ TEST_F(FriendsFrameTest, HiddenAndFoldedSurviveARestart) {
   FriendsFrame* frame = Start();
   ASSERT_NE(nullptr, frame);
   const RECT stored = m_data->Rect();
+  // The frame opens where the data keep it, not where its layout would put it.
+  EXPECT_TRUE(Same(stored, RectOf(frame)));
+  EXPECT_EQ(1280 - 350, stored.left);
   // Folding by a double click on the title keeps the stored height.
   LXMessage twice{};
   twice.words[0] = LXM_DBLCLICK;
