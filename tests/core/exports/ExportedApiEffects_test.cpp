@@ -118,9 +118,12 @@ TEST_F(ExportedApiEffectsTest, EveryExportActsOnTheDesktopOnceItIsUp) {
   EXPECT_LT(inside.y, 1000);
   EXPECT_LE(inside.y + 50, 1080);
 
-  // The command line: kept and read back.
+  // The command line: kept and read back (the new-user guide reads it when
+  // it is set: below).
   m_api.setCommandLine(u"pandrel-host sys/addin=0x7fff");
   EXPECT_EQ(std::u16string(m_api.getCommandLine()), u"pandrel-host sys/addin=0x7fff");
+  AdvanceAndRun(500);
+  EXPECT_EQ(FindShown(u"InstructorScreen"), nullptr);
 
   // The settings centre: its window opens on the general page; its Cancel
   // closes it again.
@@ -172,7 +175,14 @@ TEST_F(ExportedApiEffectsTest, EveryExportActsOnTheDesktopOnceItIsUp) {
   m_api.onBrowserEvent(handle, nullptr);
   RunUntilIdle();
 
+  // The command line asks for the new-user guide: its teaching overlay shows
+  // over the desktop (and goes with it at shut-down).
+  m_api.setCommandLine(u"pandrel-host sys/newerteach=true");
+  EXPECT_TRUE(RunDesktopUntil([] { return FindShown(u"InstructorScreen") != nullptr; }, 5000))
+      << "the command line brought no new-user guide";
+
   ShutDown();
+  EXPECT_EQ(FindShown(u"InstructorScreen"), nullptr);
   EXPECT_TRUE(Unload());
 }
 

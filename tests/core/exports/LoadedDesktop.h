@@ -161,6 +161,13 @@ inline ATL::CComPtr<ILXElement> FindShown(std::u16string_view name, HWND* window
     if (!IsWindowVisible(hwnd)) continue;
     ATL::CComPtr<ILXElement> root = sim::uikit::WindowElement(hwnd);
     if (!root) continue;
+    BSTR rootName = nullptr;
+    const bool isRoot = SUCCEEDED(root->GetName(&rootName)) && rootName && std::u16string_view(rootName) == name;
+    SysFreeString(rootName);
+    if (isRoot) {
+      if (window) *window = hwnd;
+      return root;
+    }
     if (ATL::CComPtr<ILXElement> found = sim::uikit::FindElement(root, name)) {
       if (window) *window = hwnd;
       return found;
