@@ -325,6 +325,12 @@ TEST_F(DesktopEndToEndTest, AUserSessionFromStartUpToUnloadLeavesNothingBehind) 
   EXPECT_FALSE(sim::shellaid::HasSwitchDesktopPageHandler());
   EXPECT_FALSE(sim::shellaid::HasGetAnimationTargetHandler());
   EXPECT_EQ(m_channel->LiveObjects(), 0);
+  // Nothing of the library stays in the channel's maps.
+  for (const auto& [name, handlers] : m_channel->GetEventMap()->Entries()) {
+    EXPECT_TRUE(handlers.empty()) << "a handler of a service event is left";
+  }
+  EXPECT_TRUE(m_channel->RpcReplyCallbackMap()->Callbacks().empty());
+  EXPECT_TRUE(m_channel->RpcReplyCallbackMap2()->Callbacks().empty());
   ASSERT_TRUE(Unload()) << "the library stayed loaded";
   RunUntilIdle();
   // The worker threads end on their own once told to.
