@@ -90,6 +90,28 @@ TEST_F(ExportedApiEffectsTest, EveryExportActsOnTheDesktopOnceItIsUp) {
   EXPECT_GT(ScreenShareOf(kRed), 0.5);
   EXPECT_LT(ScreenShareOf(kBlue), 0.1);
 
+  // Bad requests change nothing and answer their refusal: no such screen, no
+  // pictures, a null array.
+  HostMessageTurn();
+  for (int screen : {99, -1, 5}) EXPECT_EQ(m_api.setDesktopPage(screen) & 0xFFFF, 2) << screen;
+  AdvanceAndRun(500);
+  EXPECT_EQ(m_api.getDesktopPage(), 2);
+  EXPECT_EQ(m_api.setWallPaper(0, nullptr, 0, 1, false), 0);
+  EXPECT_EQ(m_api.setWallPaper(3, nullptr, 0, 1, false), 0);
+  EXPECT_EQ(m_api.setWallPaper(-4, nullptr, 0, 1, false), 0);
+  AdvanceAndRun(2000);
+  EXPECT_GT(ScreenShareOf(kRed), 0.5) << "the picture shown stays";
+  m_api.showConfigCenter(u"config_page_that_is_none");
+  AdvanceAndRun(300);
+  if (HWND window = nullptr; FindShown(u"PageGeneral", &window) || FindShown(u"PageMessage", &window)) {
+    POINT close{};
+    if (CentreOf(FindShown(u"BtnCancel"), &close)) {
+      sim::shellaid::ScriptMessageBox(7);
+      (void)sim::uikit::Click(close);
+      AdvanceAndRun(300);
+    }
+  }
+
   // The two requests that take no part of the desktop: whatever the host
   // hands them, they leave the screen, the wallpaper and the applications
   // as they are.
