@@ -274,37 +274,37 @@ TEST_F(DesktopEndToEndTest, AUserSessionFromStartUpToUnloadLeavesNothingBehind) 
 
   // A favorites link opened: the navigation screen's favorites button opens
   // the panel, a click on a link row opens its address through the shell.
-  // The Windows desktop's list view lies over the screens' host window and
-  // takes the pointer there: it steps aside for the clicks.
+  // The shell's view window (with the Windows desktop's icons) lies over the
+  // screens' host window and takes the pointer there: it steps aside for the
+  // clicks.
   (void)SwitchTo(4);
   ASSERT_EQ(m_api.getDesktopPage(), 4);
   ATL::CComPtr<ILXElement> favorites;
   ASSERT_TRUE(RunDesktopUntil([&] { return (favorites = FindShown(u"PopFavorites")) != nullptr; }));
-  const HWND listView = sim::desktop::DefViewWindow();
-  const bool listViewShown = listView && IsWindowVisible(listView);
-  if (listViewShown) ShowWindow(listView, SW_HIDE);
+  const HWND shellView = sim::desktop::DefViewWindow();
+  const bool shellViewShown = shellView && IsWindowVisible(shellView);
+  if (shellViewShown) ShowWindow(shellView, SW_HIDE);
   POINT favoritesPoint{};
   ASSERT_TRUE(CentreOf(favorites, &favoritesPoint));
   EXPECT_TRUE(sim::uikit::Click(favoritesPoint));
-  HWND panel = nullptr;
   ATL::CComPtr<ILXElement> tree;
-  EXPECT_TRUE(RunDesktopUntil([&] { return (tree = FindShown(u"treeview", &panel)) != nullptr; }));
+  EXPECT_TRUE(RunDesktopUntil([&] { return (tree = FindShown(u"treeview")) != nullptr; }));
+  auto linkOpened = [] { return Opened(u"http://maps.example/") || Opened(u"http://mail.example/"); };
   if (tree) {
-    // The rows load on the panel's own thread.
-    (void)RunDesktopUntil([] { return false; }, 500);
     ATL::CComQIPtr<ILXFrame> frame(tree);
     RECT rows{};
     ASSERT_TRUE(frame && SUCCEEDED(frame->GetScreenRect(&rows)));
-    // From the bottom up, so that the first row hit is a link, never the
-    // folder above them.
-    for (LONG y = rows.bottom - 2; y > rows.top && !Opened(u"http://maps.example/") && !Opened(u"http://mail.example/");
-         y -= 4) {
-      (void)sim::uikit::Click(POINT{rows.left + 60, y});
-      RunUntilIdle();
-    }
-    EXPECT_TRUE(Opened(u"http://maps.example/") || Opened(u"http://mail.example/")) << "no favorites link opened";
+    // The rows come from the panel's loader thread. Clicked from the bottom
+    // up, so that the first row hit is a link, never the folder above them.
+    EXPECT_TRUE(RunDesktopUntil([&] {
+      for (LONG y = rows.bottom - 2; y > rows.top && !linkOpened(); y -= 4) {
+        (void)sim::uikit::Click(POINT{rows.left + 60, y});
+        RunUntilIdle();
+      }
+      return linkOpened();
+    })) << "no favorites link opened";
   }
-  if (listViewShown) ShowWindow(listView, SW_SHOWNA);
+  if (shellViewShown) ShowWindow(shellView, SW_SHOWNA);
   RunUntilIdle();
 
   // The settings centre opened, then closed with its Cancel.
@@ -354,12 +354,12 @@ TEST_F(DesktopEndToEndTest, AUserSessionFromStartUpToUnloadLeavesNothingBehind) 
   EXPECT_EQ(after.appEventCallbacks, before.appEventCallbacks);
   EXPECT_EQ(after.basicInfoCallbacks, before.basicInfoCallbacks);
   EXPECT_EQ(after.roamCallbacks, before.roamCallbacks);
-  EXPECT_EQ(after.datahubCallbacks, before.datahubCallbacks);
+  EXPECT_EQ(after.datahubCallbacks, before.datahubCallbacks) << "data-centre callbacks of the library are left";
   EXPECT_EQ(after.svcengineCallbacks, before.svcengineCallbacks);
   EXPECT_EQ(after.deployerCallbacks, before.deployerCallbacks);
   EXPECT_EQ(after.iconplaceCallbacks, before.iconplaceCallbacks);
   EXPECT_EQ(after.pushRegistrations, before.pushRegistrations);
-  EXPECT_EQ(after.presenceLeft, before.presenceLeft);
+  EXPECT_EQ(after.presenceLeft, before.presenceLeft) << "messenger status callbacks of the library are left";
   EXPECT_EQ(sim::presence::Registrations(), sim::presence::Removals());
   // Every window the library made is gone; the browser server's windows
   // belong to its own process.
