@@ -381,6 +381,18 @@ TEST_F(DesktopEndToEndTest, AUserSessionFromStartUpToUnloadLeavesNothingBehind) 
                   << " is left";
   }
   EXPECT_TRUE(left.empty());
+  // Nor is a window class whose procedure was the library's: a window of it
+  // would run code that is no longer there.
+  for (const char16_t* name : {u"display_changing", u"orvix_background", u"screenmgr_asyncwindow",
+                               u"orvixdesktop_tray", u"OrvixLSHotkeyHandler",
+                               u"NGFavoritesFrame-9DE3800D-D929-445e-9BF7-AC4597F4E2B2",
+                               u"CMirrorScreen-0C1F49B0-15E5-46CA-83EB-358824646F96"}) {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), name, &info))
+        << "the window class " << std::string(name, name + std::char_traits<char16_t>::length(name))
+        << " is still registered";
+  }
 }
 
 }  // namespace
