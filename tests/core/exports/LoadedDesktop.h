@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "BrowserServer.h"
