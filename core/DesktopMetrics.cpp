@@ -76,6 +76,9 @@ void DesktopMetrics::Destroy() {
   if (g_windowRecord == this) g_windowRecord = nullptr;
   if (m_window && IsWindow(m_window)) DestroyWindow(m_window);
   m_window = nullptr;
+  // The class names this library's procedure: it must not outlive the
+  // library once the host unloads it. The next start registers it again.
+  (void)UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
   EraseTimerCallback(&DesktopMetrics::OnRecalcTimer, kFirstRecalcTimer);
   EraseTimerCallback(&DesktopMetrics::OnRecalcTimer, kChangeRecalcTimer);
 }

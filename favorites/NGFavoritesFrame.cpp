@@ -54,8 +54,7 @@ NGFavoritesFrame::~NGFavoritesFrame() {
   StopLoader();
   if (m_thread != nullptr) CloseHandle(m_thread);
   m_thread = nullptr;
-  if (m_messageWindow != nullptr) DestroyWindow(m_messageWindow);
-  m_messageWindow = nullptr;
+  DestroyMessageWindow();
   m_animations.StopAll();
   m_tree->TearDown();
   m_manager.reset();
@@ -379,8 +378,7 @@ STDMETHODIMP NGFavoritesFrame::Close() {
   m_manager->SaveFavorites();
   m_cancelClose = 0;
   if (m_inner) (void)m_inner->SetAttributeInt(u"bCancelClose", 0);
-  if (m_messageWindow != nullptr) DestroyWindow(m_messageWindow);
-  m_messageWindow = nullptr;
+  DestroyMessageWindow();
   if (m_thread != nullptr) CloseHandle(m_thread);
   m_thread = nullptr;
   m_threadId = 0;

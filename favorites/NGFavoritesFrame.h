@@ -111,6 +111,7 @@ class ATL_NO_VTABLE NGFavoritesFrame
   LRESULT OnLoadMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   bool CreateMessageWindow();
+  void DestroyMessageWindow();
   HRESULT LookUpParts();
   void CreateGrips();
   void PlaceGrips();

@@ -41,6 +41,14 @@ bool NGFavoritesFrame::CreateMessageWindow() {
   return true;
 }
 
+void NGFavoritesFrame::DestroyMessageWindow() {
+  if (m_messageWindow != nullptr) DestroyWindow(m_messageWindow);
+  m_messageWindow = nullptr;
+  // The class names this library's procedure; another panel's window keeps
+  // it (the call fails while one exists), the next panel registers it again.
+  (void)UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
+}
+
 LRESULT CALLBACK NGFavoritesFrame::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= kFavoritesLoadStartMsg && message <= kFavoritesLoadEndMsg) {
     auto* panel = reinterpret_cast<NGFavoritesFrame*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));

@@ -92,6 +92,8 @@ void CBackgroundWnd::DestroyHostWindow() {
     DestroyWindow(m_hostWindow);
   }
   m_hostWindow = nullptr;
+  // Its procedure is this library's; a new host window registers it again.
+  (void)UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
 }
 
 bool CBackgroundWnd::CreateHostWindow() {

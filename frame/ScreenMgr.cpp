@@ -80,6 +80,8 @@ void CScreenMgr::DestroyAsyncWindow() {
     DestroyWindow(m_asyncWindow);
   }
   m_asyncWindow = nullptr;
+  // Its procedure is this library's; a new window registers it again.
+  (void)UnregisterClassW(kAsyncWindowClass, GetModuleHandleW(nullptr));
   m_postedRequests.clear();
 }
 

@@ -172,6 +172,9 @@ CTray::~CTray() {
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hwnd);
   }
+  // Its procedure is this library's (a tray still standing keeps the class:
+  // the call fails while a window of it exists).
+  (void)UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
   if (m_nid.uID != 0) (void)Shell_NotifyIconW(NIM_DELETE, &m_nid);
   if (m_menu) m_menu->Close();
   m_menu.reset();

@@ -109,6 +109,9 @@ void HostApp::Stop() {
     m_serviceStarted = false;
   }
   if (m_browser) m_browser->SetLibraryEntries(nullptr, nullptr);
+  // The platform's activations loaded the library once more as a COM
+  // server: COM lets it go once it holds no object, so the unload is real.
+  CoFreeUnusedLibraries();
   m_library.Unload();
   m_appInfo.reset();
   m_platformStarts.reset();

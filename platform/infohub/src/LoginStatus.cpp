@@ -99,4 +99,10 @@ void SetLoginStatus(DWORD status, DWORD account, const LoginStatusRecord& record
 
 size_t LoginCallbackCount() { return State().callbacks.Count(); }
 
+std::vector<void*> LoginCallbackFunctions() {
+  std::vector<void*> out;
+  for (LoginStatusChangedCallback fn : State().callbacks.Functions()) out.push_back(reinterpret_cast<void*>(fn));
+  return out;
+}
+
 }  // namespace sim::infohub

@@ -125,6 +125,32 @@ void WINAPI CoUninitialize() {
   if (t_init.count > 0) --t_init.count;
 }
 
+void WINAPI CoFreeUnusedLibraries() {
+  std::vector<Server> loaded;
+  {
+    Runtime& rt = State();
+    std::lock_guard lock(rt.mutex);
+    for (const auto& [key, server] : rt.servers) loaded.push_back(server);
+  }
+  // Asked and freed outside the lock: a server's teardown may call into COM.
+  for (const Server& server : loaded) {
+    if (server.module == nullptr) continue;
+    auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(server.module, "DllCanUnloadNow"));
+    if (canUnload == nullptr || canUnload() != S_OK) continue;
+    {
+      Runtime& rt = State();
+      std::lock_guard lock(rt.mutex);
+      for (auto it = rt.servers.begin(); it != rt.servers.end(); ++it) {
+        if (it->second.module == server.module) {
+          rt.servers.erase(it);
+          break;
+        }
+      }
+    }
+    (void)FreeLibrary(server.module);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Task memory
 

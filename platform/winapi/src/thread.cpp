@@ -19,6 +19,7 @@
 #include "handles.h"
 #include "thread_wait.h"
 #include "winapi/error.h"
+#include "winapi/thread_sim.h"
 
 namespace winapi::detail {
 namespace {
@@ -509,3 +510,18 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION section) {
   section->RecursionCount = 0;
   section->OwningThread = 0;
 }
+
+namespace sim::winapi {
+
+size_t RunningThreadCount() {
+  ThreadRegistry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  std::lock_guard waitLock(WaitLock());
+  size_t running = 0;
+  for (const auto& entry : registry.threads) {
+    if (!entry.first->m_finished) ++running;
+  }
+  return running;
+}
+
+}  // namespace sim::winapi

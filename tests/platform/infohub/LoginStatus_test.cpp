@@ -71,6 +71,8 @@ TEST_F(LoginStatusTest, CallbacksRunInRegistrationOrderWithTheirContexts) {
   ASSERT_TRUE(AddLoginStatusChangedCallback(RecordB, &second));
   ASSERT_TRUE(AddLoginStatusChangedCallback(Record, &first));  // the same pair stays once
   EXPECT_EQ(sim::infohub::LoginCallbackCount(), 2u);
+  EXPECT_EQ(sim::infohub::LoginCallbackFunctions(),
+            (std::vector<void*>{reinterpret_cast<void*>(&Record), reinterpret_cast<void*>(&RecordB)}));
   EXPECT_FALSE(AddLoginStatusChangedCallback(nullptr, &first));
 
   sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGINGIN, 1);

@@ -204,6 +204,27 @@ TEST_F(ComActivationTest, LoadsEachServerOncePerPath) {
   EXPECT_EQ(sim::com::LoadedServerCount(), 1u);
 }
 
+TEST_F(ComActivationTest, FreeUnusedLibrariesLetsGoOnlyOfAServerWithoutObjects) {
+  RegisterServerFor(kObjectClassKey, kServerPath);
+  ITestServerObject* object = nullptr;
+  ASSERT_EQ(Create(CLSID_TestServerObject, &object), S_OK);
+  ASSERT_EQ(sim::com::LoadedServerCount(), 1u);
+  // An object is alive: the server answers S_FALSE and stays.
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(sim::com::LoadedServerCount(), 1u);
+  LONG sum = 0;
+  EXPECT_EQ(object->Add(1, 1, &sum), S_OK);
+  object->Release();
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(sim::com::LoadedServerCount(), 0u);
+  // The next activation loads it again.
+  ASSERT_EQ(Create(CLSID_TestServerObject, &object), S_OK);
+  EXPECT_EQ(object->Add(2, 2, &sum), S_OK);
+  EXPECT_EQ(sum, 4);
+  object->Release();
+  EXPECT_EQ(sim::com::LoadedServerCount(), 1u);
+}
+
 TEST_F(ComActivationTest, ExpandsAnExpandableServerPath) {
   ASSERT_TRUE(SetEnvironmentVariableW(u"COMTEST_DIR", u"C:\\Program Files\\ComTest"));
   const std::u16string path = u"%COMTEST_DIR%\\comtestserver.dll";

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "winapi/error.h"
+#include "winapi/thread_sim.h"
 
 namespace {
 
@@ -58,16 +59,19 @@ TEST(CreateThread, WorkerSignalsAnEvent) {
 TEST(CreateThread, ExitCodeIsStillActiveWhileRunning) {
   WorkerState state;
   state.go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const size_t running = sim::winapi::RunningThreadCount();
   HANDLE thread = CreateThread(nullptr, 0, Worker, &state, 0, nullptr);
   ASSERT_NE(nullptr, thread);
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeThread(thread, &code));
   EXPECT_EQ(STILL_ACTIVE, code);
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(thread, 0));
+  EXPECT_EQ(sim::winapi::RunningThreadCount(), running + 1);
   SetEvent(state.go);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kPatienceMs));
   ASSERT_TRUE(GetExitCodeThread(thread, &code));
   EXPECT_EQ(42u, code);
+  EXPECT_EQ(sim::winapi::RunningThreadCount(), running);
   CloseHandle(thread);
   CloseHandle(state.go);
 }

@@ -45,6 +45,14 @@ class CallbackList {
     return m_entries.size();
   }
 
+  // The registered functions, in registration order.
+  std::vector<Fn> Functions() {
+    std::lock_guard guard(m_mutex);
+    std::vector<Fn> out;
+    for (const auto& entry : m_entries) out.push_back(entry->fn);
+    return out;
+  }
+
   // Calls fn(args..., context) for each registration, in registration order,
   // without holding the list's lock.
   template <class... Args>

@@ -25,6 +25,8 @@ void SetLoginStatus(DWORD status, DWORD account, const LoginStatusRecord& record
 
 // How many login-status registrations there are.
 size_t LoginCallbackCount();
+// Their functions' addresses, in registration order (to tell whose they are).
+std::vector<void*> LoginCallbackFunctions();
 
 // Every button report received, in order.
 std::vector<std::string> ButtonReports();

@@ -421,6 +421,10 @@ HRESULT WINAPI VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 HRESULT WINAPI CoInitialize(LPVOID pvReserved);
 HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 void WINAPI CoUninitialize();
+// Frees every in-process server that activation loaded and whose
+// DllCanUnloadNow answers S_OK (one without the entry stays); the next
+// activation loads it again.
+void WINAPI CoFreeUnusedLibraries();
 
 LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
 LPVOID WINAPI CoTaskMemRealloc(LPVOID pv, SIZE_T cb);
