@@ -8,6 +8,7 @@
 #include "itemgrid/ItemType.h"
 #include "itemgrid/JointSelector.h"
 #include "mirrorscreen/FencesFrame.h"
+#include "mirrorscreen/MirrorMsgWindow.h"
 #include "mirrorscreen/MRIni.h"
 #include "mirrorscreen/MRItemListCtrlLogic.h"
 #include "mirrorscreen/MRItemMgr.h"
@@ -69,6 +70,8 @@ FencesData::FencesData(FencesDataFactory factory) : m_factory(std::move(factory)
 
 FencesData::~FencesData() {
   if (m_bSavePending) Save();
+  // The screens that post to it have joined their threads.
+  MirrorMsgWindow::Destroy(this);
   // The logics hold cells of the manager: they go first.
   for (auto& [id, fence] : m_fences) fence.frame.Release();
   m_pDesktopLogic.reset();

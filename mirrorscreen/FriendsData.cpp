@@ -77,6 +77,12 @@ bool IsAbsoluteFolder(const std::u16string& folder) {
 
 FriendsData* g_instance = nullptr;
 
+// The services' bindings go in the destroy stage, so the callbacks are
+// taken back in the uninit stage, while the bindings are still there.
+void UninitProcessContacts() {
+  if (g_instance != nullptr) g_instance->Detach();
+}
+
 void DestroyProcessContacts() {
   // The destructor clears the pointer.
   delete g_instance;
@@ -165,7 +171,7 @@ std::array<uint8_t, 16> ComputerIdentifier() {
 FriendsData* FriendsData::GetInstance() {
   if (g_instance == nullptr) {
     g_instance = new FriendsData();
-    SingletonRegistry::Instance()->Add({0, nullptr, &DestroyProcessContacts});
+    SingletonRegistry::Instance()->Add({0, &UninitProcessContacts, &DestroyProcessContacts});
   }
   return g_instance;
 }
@@ -191,8 +197,21 @@ FriendsData::FriendsData(std::function<UINT32()> nextId)
 }
 
 FriendsData::~FriendsData() {
+  Detach();
+  m_ids.clear();
+  m_items.clear();
+  m_pending.clear();
+  m_pItemMgr.reset();
+  if (g_instance == this) g_instance = nullptr;
+}
+
+void FriendsData::Detach() {
+  ReleaseFrame();
   // The timer's context is this object.
   EraseTimerCallback(&FriendsData::OnRecentContactsTimer, kRecentContactsTimer);
+  m_timerArmed = false;
+  if (m_detached) return;
+  m_detached = true;
   if (auto* status = orvix_status_wrapper::InstanceIfCreated()) {
     if (auto remove = status->Entry<orvix_status_wrapper::RemoveStatusCallbackFn>(
             orvix_status_wrapper::kRemoveStatusCallback)) {
@@ -209,12 +228,6 @@ FriendsData::~FriendsData() {
       remove(&FriendsData::OnContacts, this);
     }
   }
-  m_ids.clear();
-  m_items.clear();
-  m_pending.clear();
-  ReleaseFrame();
-  m_pItemMgr.reset();
-  if (g_instance == this) g_instance = nullptr;
 }
 
 void FriendsData::OnStatus(DWORD first, DWORD status, DWORD third, void* context) {

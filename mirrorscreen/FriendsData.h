@@ -62,6 +62,9 @@ class FriendsData : public MirrorContacts {
   // default).
   explicit FriendsData(std::function<UINT32()> nextId = nullptr);
   ~FriendsData() override;
+  // Takes back the frame, the timer and the services' callbacks; the
+  // destructor does it too. The library's teardown calls it first.
+  void Detach();
   FriendsData(const FriendsData&) = delete;
   FriendsData& operator=(const FriendsData&) = delete;
 
@@ -170,4 +173,5 @@ class FriendsData : public MirrorContacts {
   std::vector<uint32_t> m_pending;
   INT32 m_bLoaded = 0;
   bool m_timerArmed = false;
+  bool m_detached = false;
 };

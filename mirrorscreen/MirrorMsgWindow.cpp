@@ -44,6 +44,16 @@ HWND MirrorMsgWindow::Create(FencesData* model) {
   return hwnd;
 }
 
+void MirrorMsgWindow::Destroy(FencesData* model) {
+  if (model == nullptr || model->m_hMsgWnd == nullptr) return;
+  HWND hwnd = model->m_hMsgWnd;
+  model->m_hMsgWnd = nullptr;
+  (void)SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  (void)DestroyWindow(hwnd);
+  // Refused while another model's window is there.
+  (void)UnregisterClassW(kClassName, GetModuleHandleW(nullptr));
+}
+
 LRESULT CALLBACK MirrorMsgWindow::MsgWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* model = reinterpret_cast<FencesData*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   const bool handled = message == MESSAGE_MR_INITIAL || message == MESSAGE_MR_ADD_DEL_APP ||
