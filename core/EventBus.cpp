@@ -1,7 +1,8 @@
 #include "core/EventBus.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "core/AtUnload.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ EventBus* EventBus::Instance() {
   if (!g_bus) {
     g_bus = new EventBus();
     g_bus->m_counter = g_lastIdOfClearedBus;
-    std::atexit(&EventBus::Clear);
+    RunAtUnload(&EventBus::Clear);
   }
   return g_bus;
 }

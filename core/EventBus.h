@@ -20,8 +20,8 @@ class EventBus {
   using HandlerId = int32_t;
   static constexpr HandlerId kNoHandler = -1;
 
-  // The bus, created on first use. Creating it enters Clear into the runtime's
-  // exit list.
+  // The bus, created on first use. Creating it enters Clear into the library's
+  // unload work (RunAtUnload).
   static EventBus* Instance();
 
   // The library has one bus (Instance); a bus of its own serves a test.

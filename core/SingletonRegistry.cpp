@@ -1,7 +1,8 @@
 #include "core/SingletonRegistry.h"
 
-#include <cstdlib>
 #include <utility>
+
+#include "core/AtUnload.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kMaxShutdownRounds = 8;
 SingletonRegistry* SingletonRegistry::Instance() {
   if (!g_registry) {
     g_registry = new SingletonRegistry();
-    std::atexit(&SingletonRegistry::Shutdown);
+    RunAtUnload(&SingletonRegistry::Shutdown);
   }
   return g_registry;
 }

@@ -16,8 +16,8 @@ class SingletonRegistry {
   };
 
   // The registry, created on first use. Creating it enters Shutdown into the
-  // runtime's exit list; the event bus enters its own release later, so at
-  // unload the bus is emptied before the managers are taken down.
+  // library's unload work (RunAtUnload); the event bus enters its own release
+  // later, so at unload the bus is emptied before the managers are taken down.
   static SingletonRegistry* Instance();
 
   // Inserts before the first entry of a greater priority, so that entries of
