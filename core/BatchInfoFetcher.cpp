@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/PathUtil.h"
 #include "core/TextConv.h"
+#include "core/UrlEncode.h"
 #include "infohub/infohub.h"
 #include "winapi/file.h"
 #include "winapi/thread.h"
@@ -46,23 +47,6 @@ void CopyText(char* field, size_t size, const std::string& text) {
   }
   std::memcpy(field, text.data(), length);
   field[length] = 0;
-}
-
-// Percent-encodes everything but the unreserved characters of a URL.
-std::string EscapeQueryValue(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 uint32_t FileSizeOf(const std::u16string& path) {
@@ -122,7 +106,7 @@ std::string CBatchInfoFetcher::BuildBatchUrl(const std::string& joinedIds) {
   const std::string host = AppInfo::GetBatchServiceHost();
   if (host.empty()) return {};
   std::string url = host + "/cgi-bin/setup_config?terminal=1&client_ver=" +
-                    EscapeQueryValue(Util::GetClientVersionFolder()) + "&appids=" + joinedIds +
+                    UrlEncodeUnreserved(Util::GetClientVersionFolder()) + "&appids=" + joinedIds +
                     "&fields=3-49-66";
   // A cut URL would ask for ids nobody meant.
   if (url.size() > kMaxUrlLength) return {};

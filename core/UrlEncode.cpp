@@ -14,15 +14,18 @@ bool Kept(unsigned char c) {
   }
 }
 
-}  // namespace
+bool Unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
 
-std::string UrlEncode(std::string_view bytes) {
+std::string Encode(std::string_view bytes, bool (*kept)(unsigned char)) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() * 3);
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
-    if (Kept(c)) {
+    if (kept(c)) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');
@@ -32,6 +35,12 @@ std::string UrlEncode(std::string_view bytes) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string UrlEncode(std::string_view bytes) { return Encode(bytes, &Kept); }
+
+std::string UrlEncodeUnreserved(std::string_view bytes) { return Encode(bytes, &Unreserved); }
 
 std::u16string UrlEncodeW(LPCWSTR text) {
   if (text == nullptr) return {};

@@ -9,6 +9,7 @@
 #include "core/OrvixCoreBinding.h"
 #include "core/ShellAidBinding.h"
 #include "core/TextConv.h"
+#include "core/UrlEncode.h"
 #include "frame/DesktopFacade.h"
 #include "infohub/infohub.h"
 #include "rootlib/RootLib.h"
@@ -407,21 +408,8 @@ HRESULT RecommandBkgFloating::OnMoreClick(ILXElement*) {
 }
 
 std::u16string RecommandBkgFloating::PercentEncode(const std::u16string& text) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  const std::string utf8 = WideToUtf8(text);
-  std::u16string out;
-  for (unsigned char c : utf8) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out += static_cast<char16_t>(c);
-    } else {
-      out += u'%';
-      out += static_cast<char16_t>(kDigits[c >> 4]);
-      out += static_cast<char16_t>(kDigits[c & 15]);
-    }
-  }
-  return out;
+  const std::string encoded = UrlEncodeUnreserved(WideToUtf8(text));
+  return std::u16string(encoded.begin(), encoded.end());
 }
 
 std::u16string RecommandBkgFloating::ReportAddress(const std::u16string& templateText, uint32_t account,

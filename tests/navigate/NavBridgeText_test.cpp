@@ -38,6 +38,9 @@ TEST(NavBridgeTextTest, PercentAndHexEncoding) {
   EXPECT_EQ(UrlEncode("~!*()'_."), "~!*()'%5F%2E");
   EXPECT_EQ(UrlEncodeW(u"\u4e2d"), u"%E4%B8%AD");
   EXPECT_EQ(UrlEncodeW(nullptr), u"");
+  // The URI's unreserved set stays in the other form.
+  EXPECT_EQ(UrlEncodeUnreserved("a b-c_d.e~f!*"), "a%20b-c_d.e~f%21%2A");
+  EXPECT_EQ(UrlEncodeUnreserved("\xe4\xb8\xad/?&="), "%E4%B8%AD%2F%3F%26%3D");
   const uint8_t bytes[] = {0x0a, 0x00, 0xff};
   EXPECT_EQ(HexEncode(3, bytes), "0a00ff");
   EXPECT_EQ(HexEncode(3, nullptr), "");
