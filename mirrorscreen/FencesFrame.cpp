@@ -54,20 +54,6 @@ bool SetImageBackground(ILXFrame* frame, const CZRStringW& path) {
   return SUCCEEDED(frame->SetBackground(fill));
 }
 
-bool IsShown(ILXFrame* frame) {
-  BOOL hidden = TRUE;
-  return frame != nullptr && SUCCEEDED(frame->GetHidden(&hidden)) && !hidden;
-}
-
-bool Same(ILXElement* element, IUnknown* other) {
-  if (element == nullptr || other == nullptr) return false;
-  ATL::CComPtr<IUnknown> a;
-  ATL::CComPtr<IUnknown> b;
-  (void)element->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
-  (void)other->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
-  return a && a == b;
-}
-
 bool CtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 }  // namespace
@@ -83,6 +69,20 @@ ATL::CComPtr<IFencesFrame> CreateFencesFrame(ILXElement* parent, FencesData* mod
   }
   if (out != nullptr) *out = object;
   return frame;
+}
+
+bool FencesFrame::IsShown(ILXFrame* frame) {
+  BOOL hidden = TRUE;
+  return frame != nullptr && SUCCEEDED(frame->GetHidden(&hidden)) && !hidden;
+}
+
+bool FencesFrame::Same(ILXElement* element, IUnknown* other) {
+  if (element == nullptr || other == nullptr) return false;
+  ATL::CComPtr<IUnknown> a;
+  ATL::CComPtr<IUnknown> b;
+  (void)element->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
+  (void)other->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
+  return a && a == b;
 }
 
 FencesFrame::FencesFrame() = default;

@@ -104,6 +104,10 @@ class ATL_NO_VTABLE FencesFrame : public ATL::CComObjectRootEx<ATL::CComSingleTh
   const std::vector<FenceGeometry::SnapTarget>& SnapTargets() const { return m_snapTargets; }
 
  protected:
+  // A frame that exists and is not hidden; one element under two interfaces.
+  static bool IsShown(ILXFrame* frame);
+  static bool Same(ILXElement* element, IUnknown* other);
+
   FencesData& Model() const;
   // Keeps the frame on the screen after a drop (also the contacts fence's).
   void ClampToScreen();

@@ -24,11 +24,6 @@ constexpr char16_t kSiteSetting[] = u"platform:PELO_PRODUCT_SITE";
 constexpr UINT kTipFormat = 0xA015;
 constexpr RECT kFirstCellTip{15, 8, 81, 79};
 
-bool IsShown(ILXFrame* element) {
-  BOOL hidden = TRUE;
-  return element != nullptr && SUCCEEDED(element->GetHidden(&hidden)) && !hidden;
-}
-
 void SetShown(ILXFrame* element, bool shown) {
   if (element != nullptr) (void)element->SetHidden(shown ? FALSE : TRUE);
 }
@@ -132,13 +127,9 @@ void FriendsFrame::SaveStore() { Friends().SaveState(); }
 
 STDMETHODIMP FriendsFrame::HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
                                          LXWORD reserved) {
-  if (message != nullptr && !m_destroyed && message->Id() == LXM_PAINT) {
+  if (message != nullptr && !m_destroyed && message->Id() == LXM_PAINT && Same(ThisElement(), sender)) {
     ATL::CComPtr<IFencesFrame> keep(this);
-    ATL::CComPtr<IUnknown> self;
-    ATL::CComPtr<IUnknown> from;
-    (void)ThisElement()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&self));
-    if (sender != nullptr) (void)sender->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&from));
-    if (self && self == from) (void)OnDraw(message);
+    (void)OnDraw(message);
   }
   return FencesFrame::HandleMessage(sender, message, handled, result, reserved);
 }

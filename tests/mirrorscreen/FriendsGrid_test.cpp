@@ -48,11 +48,27 @@ class FriendsGridTest : public MirrorFixture {
   void TearDown() override {
     m_data.reset();
     m_frame.Release();
+    m_scroll.Release();
     SingletonRegistry::Shutdown();
     MirrorFixture::TearDown();
   }
 
+  // A contacts list in a scroll view of the shown window, over a new model.
+  ATL::CComPtr<IItemListCtrl> ContactsList(FriendsItemListCtrl** ctrl = nullptr) {
+    MakeModel();
+    EXPECT_EQ(S_OK, window->Show(SW_SHOWNA));
+    m_scroll.Release();
+    EXPECT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
+                                           reinterpret_cast<void**>(&m_scroll)));
+    if (!m_scroll || FAILED(m_scroll->Create(window, 0))) return {};
+    EXPECT_EQ(S_OK, m_scroll->SetRect(RECT{0, 0, 640, 480}));
+    ATL::CComPtr<IItemListCtrl> list = CreateFriendsItemListCtrl(m_data.get(), model.get(), ctrl);
+    if (!list || FAILED(list->Create(m_scroll, 0))) return {};
+    return list;
+  }
+
   std::u16string m_folder;
+  ATL::CComPtr<ILXScrollView> m_scroll;
   ATL::CComPtr<IFencesFrame> m_frame;
   FakeFencesFrame* m_fake = nullptr;
   std::unique_ptr<FriendsData> m_data;
@@ -115,17 +131,10 @@ TEST_F(FriendsGridTest, OnlyDeleteActsAndRemovesEverySelectedContact) {
   for (const char16_t* name : {u"Cleo.lnk", u"Dan.lnk"}) std::ofstream(HostPath(m_folder + name)) << "[Shortcut]\n";
   const std::u16string icon = m_folder + u"icon.ico";
   std::ofstream(HostPath(icon)) << "icon";
-  MakeModel();
-  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
-  ATL::CComPtr<ILXScrollView> scroll;
-  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
-                                         reinterpret_cast<void**>(&scroll)));
-  ASSERT_EQ(S_OK, scroll->Create(window, 0));
-  ASSERT_EQ(S_OK, scroll->SetRect(RECT{0, 0, 640, 480}));
   FriendsItemListCtrl* ctrl = nullptr;
-  ATL::CComPtr<IItemListCtrl> list = CreateFriendsItemListCtrl(m_data.get(), model.get(), &ctrl);
+  ATL::CComPtr<IItemListCtrl> list = ContactsList(&ctrl);
   ASSERT_TRUE(list);
-  ASSERT_EQ(S_OK, list->Create(scroll, 0));
+  ILXScrollView* scroll = m_scroll;
   MirrorTestLogic logic;
   list->SetLogic(&logic);
   logic.SetItemList(list);
@@ -167,15 +176,9 @@ TEST_F(FriendsGridTest, OnlyDeleteActsAndRemovesEverySelectedContact) {
 
 TEST_F(FriendsGridTest, TheMenuOnAContactRemovesItWithTheSelection) {
   std::ofstream(HostPath(m_folder + u"Cleo.lnk")) << "[Shortcut]\n";
-  MakeModel();
-  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
-  ATL::CComPtr<ILXScrollView> scroll;
-  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
-                                         reinterpret_cast<void**>(&scroll)));
-  ASSERT_EQ(S_OK, scroll->Create(window, 0));
-  ASSERT_EQ(S_OK, scroll->SetRect(RECT{0, 0, 640, 480}));
-  ATL::CComPtr<IItemListCtrl> list = CreateFriendsItemListCtrl(m_data.get(), model.get());
-  ASSERT_EQ(S_OK, list->Create(scroll, 0));
+  ATL::CComPtr<IItemListCtrl> list = ContactsList();
+  ASSERT_TRUE(list);
+  ILXScrollView* scroll = m_scroll;
   // The list goes before the model whatever the test's outcome.
   struct Destroyer {
     IItemListCtrl* list;
@@ -221,16 +224,10 @@ TEST_F(FriendsGridTest, TheMenuOnAContactRemovesItWithTheSelection) {
 }
 
 TEST_F(FriendsGridTest, FilesDroppedFromAnotherProgram) {
-  MakeModel();
-  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
-  ATL::CComPtr<ILXScrollView> scroll;
-  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::ScrollView, __uuidof(ILXScrollView),
-                                         reinterpret_cast<void**>(&scroll)));
-  ASSERT_EQ(S_OK, scroll->Create(window, 0));
-  ASSERT_EQ(S_OK, scroll->SetRect(RECT{0, 0, 640, 480}));
   FriendsItemListCtrl* ctrl = nullptr;
-  ATL::CComPtr<IItemListCtrl> list = CreateFriendsItemListCtrl(m_data.get(), model.get(), &ctrl);
-  ASSERT_EQ(S_OK, list->Create(scroll, 0));
+  ATL::CComPtr<IItemListCtrl> list = ContactsList(&ctrl);
+  ASSERT_TRUE(list);
+  ILXScrollView* scroll = m_scroll;
   struct Destroyer {
     IItemListCtrl* list;
     ~Destroyer() { (void)list->Destroy(); }
