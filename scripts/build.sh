@@ -9,6 +9,9 @@ dir=$1; shift
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here}
+  # Debug information names the build folder; the objects are the same in
+  # every checkout, so the folder is not part of the hash.
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -G Ninja -S "$here" -B "$dir" "${launcher[@]}" "$@" >/dev/null
