@@ -59,6 +59,15 @@ LRESULT CALLBACK ShellWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The desktop's view and its list view draw nothing here (the stand-in
+// desktop has no icons of its own), so they let the pointer through to what
+// lies beneath them, the desktop's host of the screens among it; their
+// children (the title bar's window) still take it.
+LRESULT CALLBACK DesktopViewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCHITTEST) return HTTRANSPARENT;
+  return ShellWindowProc(hwnd, message, wParam, lParam);
+}
+
 LRESULT CALLBACK TaskbarWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_HOTKEY) {
     DesktopShell::Instance().RecordHotkey(wParam);
@@ -171,8 +180,8 @@ void CreateShellWindowsNow() {
   if (Live(windows.progman) == nullptr) {
     RegisterShellClass(kTaskbarClass, TaskbarWindowProc);
     RegisterShellClass(kProgmanClass, ShellWindowProc);
-    RegisterShellClass(kDefViewClass, ShellWindowProc);
-    RegisterShellClass(kListViewClass, ShellWindowProc);
+    RegisterShellClass(kDefViewClass, DesktopViewWindowProc);
+    RegisterShellClass(kListViewClass, DesktopViewWindowProc);
 
     const RECT screen = winapi::detail::ScreenRect();
     const int width = screen.right - screen.left;

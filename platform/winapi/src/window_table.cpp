@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "window_atoms.h"
+#include "winapi/thread.h"
+#include "winapi/window.h"
 
 namespace winapi::detail {
 namespace {
@@ -452,29 +454,47 @@ std::optional<POINT> WindowTable::ClientOrigin(HWND hwnd) const {
   return POINT{rect->left, rect->top};
 }
 
-HWND WindowTable::ChildFromPointLocked(const Window& window, POINT screenPoint) const {
+void WindowTable::CandidatesFromPointLocked(const Window& window, POINT screenPoint,
+                                             std::vector<std::pair<HWND, DWORD>>& out) const {
   for (HWND h : window.children) {
     const Window* child = FindLocked(h);
     if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
     auto rect = ScreenRectLocked(*child);
     if (!rect || !RectContains(*rect, screenPoint)) continue;
     // A disabled child does not take the point: its parent does.
-    if (child->style & WS_DISABLED) return window.handle;
-    return ChildFromPointLocked(*child, screenPoint);
+    if (child->style & WS_DISABLED) break;
+    // A child that lets the point through (HTTRANSPARENT) leaves it to
+    // the siblings beneath it.
+    CandidatesFromPointLocked(*child, screenPoint, out);
   }
-  return window.handle;
+  out.emplace_back(window.handle, window.threadId);
 }
 
 HWND WindowTable::WindowFromPoint(POINT point) const {
-  std::lock_guard lock(m_mutex);
-  const Window* desktop = FindLocked(m_desktop);
-  for (HWND h : desktop->children) {
-    const Window* w = FindLocked(h);
-    if (w == nullptr || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
-    // Layered click-through windows let the point pass to the window below.
-    if ((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)) continue;
-    if (!RectContains(w->rect, point)) continue;
-    return ChildFromPointLocked(*w, point);
+  // The windows that may take the point, in the order Windows asks them: the
+  // deepest child first, then its parent, then the windows beneath.
+  std::vector<std::pair<HWND, DWORD>> candidates;
+  {
+    std::lock_guard lock(m_mutex);
+    const Window* desktop = FindLocked(m_desktop);
+    for (HWND h : desktop->children) {
+      const Window* w = FindLocked(h);
+      if (w == nullptr || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
+      // Layered click-through windows let the point pass to the window below.
+      if ((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)) continue;
+      if (!RectContains(w->rect, point)) continue;
+      CandidatesFromPointLocked(*w, point, candidates);
+    }
+  }
+  // A window of this thread answering HTTRANSPARENT to WM_NCHITTEST passes
+  // the point on; other threads' windows are not asked, as on Windows. The
+  // message is sent outside the lock: its procedure may call back in.
+  const DWORD self = GetCurrentThreadId();
+  for (const auto& [hwnd, thread] : candidates) {
+    if (thread == self && SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)) == HTTRANSPARENT) {
+      continue;
+    }
+    return hwnd;
   }
   return nullptr;
 }

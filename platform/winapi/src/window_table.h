@@ -156,7 +156,8 @@ class WindowTable {
   void RemoveTreeLocked(HWND hwnd);
   void CollectDescendantsLocked(const Window& window, std::vector<HWND>& out) const;
   std::optional<RECT> ScreenRectLocked(const Window& window) const;
-  HWND ChildFromPointLocked(const Window& window, POINT screenPoint) const;
+  void CandidatesFromPointLocked(const Window& window, POINT screenPoint,
+                                 std::vector<std::pair<HWND, DWORD>>& out) const;
 
   mutable std::mutex m_mutex;
   std::unordered_map<uintptr_t, Window> m_windows;

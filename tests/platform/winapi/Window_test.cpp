@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DispatcherTestSupport.h"
+#include "winapi/desktop_sim.h"
 
 namespace pandrel::test {
 namespace {
@@ -397,6 +398,51 @@ TEST_F(WindowTest, SetWindowPosReportsWhatChanged) {
   EXPECT_EQ(GetWindow(hwnd, GW_HWNDNEXT), below);
 }
 
+// WM_NCHITTEST's HTTRANSPARENT: a window of this thread that answers it
+// lets the point pass to what lies beneath, its own children still take it,
+// and windows of another thread are not asked.
+TEST_F(WindowTest, AWindowAnsweringTransparentLetsThePointPassBeneathButNotPastItsChildren) {
+  auto transparent = [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_NCHITTEST) return HTTRANSPARENT;
+    return std::nullopt;
+  };
+  HWND below = Create(u"below", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {}, 0, RECT{0, 0, 400, 400});
+  HWND cover = Create(u"cover", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, transparent, 0, RECT{0, 0, 400, 400});
+  HWND inner = Create(u"inner", WS_CHILD | WS_VISIBLE, cover, {}, 0, RECT{10, 10, 60, 60});
+  HWND seeThroughChild = Create(u"glass", WS_CHILD | WS_VISIBLE, cover, transparent, 0, RECT{100, 100, 200, 200});
+  ASSERT_TRUE(below && cover && inner && seeThroughChild);
+  ASSERT_EQ(GetTopWindow(nullptr), cover);
+  struct Row {
+    POINT point;
+    HWND expected;
+    const char* why;
+  } rows[] = {
+      {{30, 30}, inner, "the covering window's child takes the point"},
+      {{300, 300}, below, "the covering window lets it through"},
+      {{150, 150}, below, "so does its child that answers the same"},
+      {{500, 500}, nullptr, "nothing there"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(WindowFromPoint(row.point), row.expected);
+  }
+  // The stand-in desktop's view windows let the pointer through too: a
+  // window made a child of the shell's top window beneath them takes it.
+  sim::desktop::CreateShellWindows();
+  HWND progman = sim::desktop::ProgmanWindow();
+  ASSERT_NE(progman, nullptr);
+  DestroyWindow(cover);
+  DestroyWindow(below);
+  HWND host = Create(u"host", WS_POPUP | WS_VISIBLE, nullptr, {}, 0, RECT{0, 0, 1920, 1040});
+  SetParent(host, progman);
+  SetWindowPos(host, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_EQ(GetWindow(sim::desktop::DefViewWindow(), GW_HWNDNEXT), host);
+  EXPECT_EQ(WindowFromPoint(POINT{500, 500}), host);
+  HWND bar = Create(u"bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {}, 0, RECT{800, 10, 1900, 50});
+  SetParent(bar, sim::desktop::FolderViewWindow());
+  EXPECT_EQ(WindowFromPoint(POINT{900, 30}), bar);
+}
+
 TEST_F(WindowTest, ChildrenGeometryAndRelations) {
   HWND top =
       Create(u"top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {}, 0, RECT{100, 100, 500, 400});
@@ -442,6 +488,11 @@ TEST_F(WindowTest, ChildrenGeometryAndRelations) {
   EXPECT_EQ(WindowFromPoint(POINT{350, 150}), top);
   EnableWindow(a, FALSE);
   EXPECT_EQ(WindowFromPoint(POINT{120, 120}), top);
+
+  EnableWindow(a, TRUE);
+  ShowWindow(b, SW_SHOW);
+  // A parent's child is found before the parent is asked.
+  EXPECT_EQ(WindowFromPoint(POINT{120, 120}), aa);
 
   // A hidden parent hides its children.
   EXPECT_TRUE(IsWindowVisible(aa));
