@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
@@ -37,6 +38,8 @@ struct State {
   std::vector<sim::menus::TrackedMenu> tracked;
   std::function<void(HMENU, HWND)> hook;
   std::vector<sim::menus::ShownMenu> shown;
+  // What the user chose while the innermost menu was up (AnswerTrackedMenu).
+  std::optional<UINT> answer;
 };
 
 State& TheState() {
@@ -316,11 +319,18 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner
     shownBefore = state.shown.size();
     state.shown.push_back(std::move(shown));
   }
+  std::optional<UINT> outerAnswer;
+  {
+    std::lock_guard lock(state.mutex);
+    outerAnswer = std::exchange(state.answer, std::nullopt);
+  }
   if (hook) hook(menu, owner);
   {
     // Gone from the screen with its submenus before the answer.
     std::lock_guard lock(state.mutex);
     if (state.shown.size() > shownBefore) state.shown.resize(shownBefore);
+    if (state.answer) choice = Choice{*state.answer, std::nullopt};
+    state.answer = outerAnswer;
   }
   UINT chosen = 0;
   sim::menus::TrackedMenu record;
@@ -359,6 +369,12 @@ void ChooseText(const std::u16string& text) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   state.script.push_back(Choice{0, text});
+}
+
+void AnswerTrackedMenu(UINT id) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  state.answer = id;
 }
 
 std::vector<TrackedMenu> TrackedMenus() {

@@ -137,6 +137,36 @@ TEST_F(MenuTest, TheHookRunsWhileTheMenuIsTracked) {
   DestroyMenu(menu);
 }
 
+// A person chooses while the menu is up: the answer given inside the hook
+// wins over what was scripted, serves that menu only, and a nested menu's
+// answer stays its own.
+TEST_F(MenuTest, AnAnswerGivenWhileTheMenuIsUpIsThatMenusAlone) {
+  HMENU menu = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 1, u"open"));
+  ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 2, u"close"));
+  HMENU inner = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuW(inner, MF_STRING, 7, u"inner"));
+  sim::menus::ChooseCommand(1);
+  int depth = 0;
+  UINT innerAnswer = 99;
+  sim::menus::WhileTracking([&](HMENU tracked, HWND) {
+    if (tracked == menu && depth++ == 0) {
+      sim::menus::AnswerTrackedMenu(2);
+      // A menu the owner tracks meanwhile answers what it is given itself.
+      innerAnswer = static_cast<UINT>(TrackPopupMenu(inner, TPM_RETURNCMD, 0, 0, 0, owner, nullptr));
+    } else if (tracked == inner) {
+      sim::menus::AnswerTrackedMenu(7);
+    }
+  });
+  EXPECT_EQ(2, TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr));
+  EXPECT_EQ(7u, innerAnswer);
+  // The next menu, without an answer or a script, chooses nothing.
+  sim::menus::WhileTracking(nullptr);
+  EXPECT_EQ(0, TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr));
+  DestroyMenu(inner);
+  DestroyMenu(menu);
+}
+
 // While the hook runs the menu stands on the screen at the point, moved onto
 // the screen near its edges; its submenu opens beside the entry.
 TEST_F(MenuTest, AShownMenuStandsAtItsPlaceOnTheScreenWithItsSubmenuBesideItsEntry) {

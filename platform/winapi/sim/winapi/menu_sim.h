@@ -49,6 +49,10 @@ struct TrackedMenu {
 void ChooseCommand(UINT id);
 // The next tracked menu chooses the first enabled entry with this text.
 void ChooseText(const std::u16string& text);
+// From inside the hook: the menu being tracked answers this command id (0:
+// nothing chosen, as a press outside), whatever was scripted for it; a
+// person's choice while the menu is up.
+void AnswerTrackedMenu(UINT id);
 std::vector<TrackedMenu> TrackedMenus();
 // Runs while each menu is tracked, with the menu shown; empty to stop. Whoever
 // binds a hook removes it again when done (pairs of calls).
