@@ -14,8 +14,10 @@
 #include <windows.h>
 
 #include "DemoFixtures.h"
+#include "DemoSetup.h"
 #include "DemoWebServer.h"
 #include "HostApp.h"
+#include "ScreenQuery.h"
 #include "Screenshot.h"
 #include "atl/atlbase.h"
 #include "uikit/uikit.h"
@@ -69,20 +71,6 @@ void NoPicture(const char* name, const char* why) {
   std::printf("pandrel-host demo: no picture \"%s\": %s\n", name, why);
 }
 
-// The screen rectangle of the first element of that name in a visible
-// framework window, top-level or under a plain host; false when none shows.
-bool FindOnScreen(HWND first, std::u16string_view name, RECT* rect) {
-  for (HWND hwnd = first; hwnd != nullptr; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(hwnd)) continue;
-    if (ATL::CComPtr<ILXElement> root = sim::uikit::WindowElement(hwnd)) {
-      ATL::CComQIPtr<ILXFrame> frame(sim::uikit::FindElement(root, name));
-      if (frame && SUCCEEDED(frame->GetScreenRect(rect))) return true;
-    }
-    if (FindOnScreen(GetWindow(hwnd, GW_CHILD), name, rect)) return true;
-  }
-  return false;
-}
-
 // Presses and lets go of the keys: the modifiers held around the last one.
 void PressKeys(std::initializer_list<UINT> held, UINT key) {
   for (UINT vk : held) (void)sim::uikit::KeyDown(vk);
@@ -118,25 +106,10 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   }
   std::printf("pandrel-host demo: platform root %s, library loaded, RPC channel handed over\n",
               options.root.c_str());
-  // The rank-data and new-apps services answer from demo/web on the loopback.
   DemoWebServer web(fixtures / "web");
-  if (web.Start() && web.PointBundleAt(app.Platform()->HostPath(sim::PlatformLayout::kResPath))) {
-    std::printf("pandrel-host demo: web services at %s\n", web.Url("/").c_str());
-    // Its documents may call the client from the browser server.
-    if (BrowserServer* browser = app.Browser()) browser->SetModuleWebHost(web.Url(""));
-  }
-  std::vector<std::u16string> wallpapers = InstallDemoWallpapers(*app.Platform(), fixtures);
-  std::printf("pandrel-host demo: %zu demo wallpapers installed\n", wallpapers.size());
-  InstallDemoHeads(*app.Platform(), fixtures);
-  // The account's application positions: applications with icons, folders, local programs.
-  const int pushApps = InstallDemoPushApps(*app.Platform(), fixtures);
-  bool apps = sim::iconplace::InstallFixture(fixtures / "apps" / "positions.json", kDemoAccount);
-  std::printf("pandrel-host demo: demo applications %s\n", apps ? "installed" : "not installed");
-  const bool desk = InstallDemoDesktop(*app.Platform(), fixtures);
-  std::printf("pandrel-host demo: demo desktop %s\n", desk ? "installed" : "not installed");
-
-  // The hotkey that switches to the Windows desktop: Ctrl+Alt+D until changed.
-  sim::infohub::SetRoamNumberDefault(4, 0x0644);
+  const DemoPlatform demo = PrepareDemoPlatform(app, fixtures, web, "pandrel-host demo");
+  const std::vector<std::u16string>& wallpapers = demo.wallpapers;
+  const int pushApps = demo.pushApps;
 
   bool desktop = app.InitDesktop();
   std::printf("pandrel-host demo: ODInitDesktopMgr %s\n", desktop ? "returned true" : "is not exported");
@@ -156,7 +129,7 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
   // The pointer rests on the head: the rank card opens and asks the loopback
   // service for the account's level.
   RECT head{};
-  if (FindOnScreen(GetTopWindow(nullptr), u"headframe", &head)) {
+  if (FindOnScreen(u"headframe", &head)) {
     const size_t served = web.RequestCount();
     (void)sim::uikit::MouseMove(POINT{(head.left + head.right) / 2, (head.top + head.bottom) / 2});
     const bool answered = RunUntil(app, [&] { return web.RequestCount() > served; }, kWebWaitMs);
@@ -238,12 +211,12 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
     showConfig(u"config_page_general");
     app.RunMessageLoop(kStateMs);
     RECT hotkey{};
-    if (FindOnScreen(GetTopWindow(nullptr), u"PageGeneral", &hotkey)) {
+    if (FindOnScreen(u"PageGeneral", &hotkey)) {
       Picture(out, pictures, "settings-general");
     } else {
       NoPicture("settings-general", "the settings centre shows no general page");
     }
-    if (FindOnScreen(GetTopWindow(nullptr), u"HotKey_Text", &hotkey)) {
+    if (FindOnScreen(u"HotKey_Text", &hotkey)) {
       (void)sim::uikit::Click(POINT{(hotkey.left + hotkey.right) / 2, (hotkey.top + hotkey.bottom) / 2});
       app.RunMessageLoop(kStateMs);
       PressKeys({VK_CONTROL, VK_SHIFT}, VK_F1);
@@ -254,7 +227,7 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
       PressKeys({}, VK_ESCAPE);
       app.RunMessageLoop(kStateMs);
       std::printf("pandrel-host demo: the settings centre %s\n",
-                  FindOnScreen(GetTopWindow(nullptr), u"PageGeneral", &hotkey) ? "is still open" : "closed");
+                  FindOnScreen(u"PageGeneral", &hotkey) ? "is still open" : "closed");
     } else {
       NoPicture("settings-hotkey-editing", "the general page shows no hotkey row");
     }
@@ -263,8 +236,8 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
     showConfig(u"config_page_msg");
     app.RunMessageLoop(kStateMs);
     RECT list{};
-    if (FindOnScreen(GetTopWindow(nullptr), u"PageMessage", &list) &&
-        FindOnScreen(GetTopWindow(nullptr), u"ScrollviewAppList", &list)) {
+    if (FindOnScreen(u"PageMessage", &list) &&
+        FindOnScreen(u"ScrollviewAppList", &list)) {
       std::printf("pandrel-host demo: the message page lists %d applications\n", pushApps);
       Picture(out, pictures, "settings-message");
       const POINT middle{(list.left + list.right) / 2, (list.top + list.bottom) / 2};

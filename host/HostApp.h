@@ -62,9 +62,18 @@ class HostApp {
   bool m_desktopUp = false;
 };
 
+struct LiveOptions {
+  std::filesystem::path fixtures;  // demo/
+  std::filesystem::path out;       // where the fresh platform root goes
+  int width = 1920;
+  int height = 1080;
+  bool inspect = false;            // answer the inspector's lines on stdin
+};
+
 // The commands; each returns the process's exit code.
 int RunCommand(const HostOptions& options);
 int DemoCommand(const HostOptions& options, const std::filesystem::path& fixtures,
                 const std::filesystem::path& out);
+int LiveCommand(const HostOptions& options, const LiveOptions& live);
 
 }  // namespace host

@@ -19,7 +19,8 @@ fs::path ExecutableDir() {
 int Usage() {
   std::fprintf(stderr,
                "usage: pandrel-host run  [--root DIR] [--res DIR]\n"
-               "       pandrel-host demo [--fixtures DIR] [--res DIR] [--out DIR]\n");
+               "       pandrel-host demo [--fixtures DIR] [--res DIR] [--out DIR]\n"
+               "       pandrel-host live [--fixtures DIR] [--res DIR] [--out DIR] [--size WxH] [--inspect]\n");
   return 2;
 }
 
@@ -35,8 +36,13 @@ int main(int argc, char** argv) {
   options.resDir = options.binDir.parent_path().parent_path() / "res";
   fs::path fixtures = "demo";
   fs::path out = "demo-output";
+  host::LiveOptions live;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--inspect") {
+      live.inspect = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
     if (arg == "--root") {
@@ -47,6 +53,8 @@ int main(int argc, char** argv) {
       fixtures = value;
     } else if (arg == "--out") {
       out = value;
+    } else if (arg == "--size") {
+      if (std::sscanf(value.c_str(), "%dx%d", &live.width, &live.height) != 2) return Usage();
     } else {
       return Usage();
     }
@@ -57,6 +65,11 @@ int main(int argc, char** argv) {
     return host::RunCommand(options);
   }
   if (command == "demo") return host::DemoCommand(options, fs::absolute(fixtures), fs::absolute(out));
+  if (command == "live") {
+    live.fixtures = fs::absolute(fixtures);
+    live.out = fs::absolute(out);
+    return host::LiveCommand(options, live);
+  }
   if (command == "screenshot") return host::ScreenshotCommand(options, fs::absolute(out));
   return Usage();
 }

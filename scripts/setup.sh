@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjson-c-dev zlib1g-dev libpugixml-dev libsqlite3-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev ca-certificates
+  libsdl2-dev libx11-dev libxtst-dev xvfb xauth
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev fontconfig fonts-wqy-microhei fonts-dejavu-core
   libstb-dev libicu-dev
   libboost-dev

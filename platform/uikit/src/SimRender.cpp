@@ -5,7 +5,9 @@
 #include "Window.h"
 #include "pixmill/pixmill_sim.h"
 #include "uikit/uikit_render_sim.h"
+#include "winapi/rect.h"
 #include "winapi/sysmetrics.h"
+#include "winapi/window.h"
 
 namespace sim::uikit {
 
@@ -31,6 +33,35 @@ bool WriteAndDelete(HCANVAS canvas, const std::filesystem::path& path) {
 
 bool WriteWindowPng(HWND hwnd, const std::filesystem::path& path) {
   return WriteAndDelete(RenderWindow(hwnd), path);
+}
+
+namespace {
+
+// A changed element's whole rectangle is repainted with its subtree, so the
+// walk stops there; a hidden subtree shows nothing (hiding marked its parent).
+void CollectDirty(::uikit::ElementCore* element, std::vector<RECT>& out) {
+  if (element->IsHidden()) return;
+  if (element->IsDirty()) {
+    const RECT rect = element->ScreenRect();
+    if (!IsRectEmpty(&rect)) out.push_back(rect);
+    return;
+  }
+  for (size_t i = 0; i < element->ChildCount(); ++i) {
+    ::uikit::ElementCore* child = element->ChildAt(i);
+    if (!child->IsWindowKind()) CollectDirty(child, out);
+  }
+}
+
+}  // namespace
+
+std::vector<RECT> DirtyScreenRects() {
+  std::vector<RECT> rects;
+  ::uikit::WindowState::ForEachRoot([&](HWND hwnd, ::uikit::ElementCore* root) {
+    if (hwnd != nullptr && IsWindowVisible(hwnd) && root != nullptr && !root->IsDestroyed()) {
+      CollectDirty(root, rects);
+    }
+  });
+  return rects;
 }
 
 HCANVAS ComposeScreen() { return ::uikit::ComposeScreenCanvas(); }

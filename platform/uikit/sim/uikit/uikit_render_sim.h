@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <vector>
 
 #include "pixmill/pixmill.h"
 #include "winapi/types.h"
@@ -25,6 +26,13 @@ HCANVAS ComposeScreen();
 // screen's edges), at that part's size; null when none of it is on screen.
 HCANVAS ComposeScreenArea(const RECT& area);
 bool WriteScreenPng(const std::filesystem::path& path);
+
+// Where the screen awaits repainting because an element changed: the screen
+// rectangle of each changed element (its subtree within it) of the visible
+// framework windows, in no particular order. Rendering a window clears its
+// elements' marks. Changes of the windows themselves (moved, shown, hidden,
+// restacked) are winapi's and not listed here.
+std::vector<RECT> DirtyScreenRects();
 
 // How many decoded pictures the renderer keeps between renders (each is
 // decoded again once its file changes).
