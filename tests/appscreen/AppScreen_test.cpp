@@ -1,8 +1,8 @@
 // The app screen control under a plain window: the saved mode builds only
 // its view, the background menu per mode (also from a right click at a
-// screen point), Ctrl+X/C/V, the work area, the install limit, the login
-// guide with its flag in "MiscConfig.db", and a destroy that leaves nothing
-// registered. The addin's count reports too.
+// screen point), the focus handed to the list, Ctrl+X/C/V, the work area, the
+// install limit, the login guide with its flag in "MiscConfig.db", and a
+// destroy that leaves nothing registered. The addin's count reports too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,6 +210,35 @@ TEST_F(AppScreenTest, ARightClickOnAnEmptyPlaceOfAListOpensTheBackgroundMenu) {
     EXPECT_EQ(u"open", itemMenu.front());
     EXPECT_EQ(before + 1, backgroundReports());
   }
+}
+
+// The screen's focus goes on to the active view's list, so the keys the user
+// types reach the list: Ctrl+V pastes the cut application onto the page.
+TEST_F(AppScreenTest, TheFocusGoesOnToTheActiveViewsList) {
+  SeedApps(3, kApp1);
+  sim::infohub::SetAppInfo(kApp1, "class", "[5]");
+  Make();
+  ATL::CComPtr<IItemListCtrl> paged(impl->GetPagedView()->GetList());
+  ASSERT_EQ(S_OK, screen->SetFocus());
+  BOOL focused = FALSE;
+  ASSERT_EQ(S_OK, paged->HasFocus(&focused));
+  EXPECT_TRUE(focused);
+  impl->ClipBoard().SetCutItems({kApp1});
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_CONTROL));
+  ASSERT_TRUE(sim::uikit::KeyDown('V'));
+  ASSERT_TRUE(sim::uikit::KeyUp('V'));
+  ASSERT_TRUE(sim::uikit::KeyUp(VK_CONTROL));
+  EXPECT_EQ((std::vector<DWORD>{kApp1 + 1, kApp1 + 2, kApp1}), Page());
+  EXPECT_FALSE(impl->ClipBoard().HasItems());
+  // In categories: the list of the block that shows applications.
+  ASSERT_EQ(S_OK, screen->SetMode(2, 0));
+  ATL::CComPtr<IItemListCtrl> movie;
+  impl->GetCategoryView()->Categories()[0]->Container()->GetItemList(&movie);
+  ASSERT_TRUE(movie);
+  ASSERT_EQ(S_OK, screen->SetFocus());
+  focused = FALSE;
+  ASSERT_EQ(S_OK, movie->HasFocus(&focused));
+  EXPECT_TRUE(focused);
 }
 
 class EventCounter {
