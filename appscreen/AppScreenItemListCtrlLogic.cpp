@@ -235,7 +235,8 @@ bool AppScreenItemListCtrlLogic::AreAllProtected(SelectSet* selection) {
   OrvixItemVector cells;
   selection->GetItems(&cells, false, true);
   if (cells.empty()) return false;
-  return std::all_of(cells.begin(), cells.end(), [](IOrvixItem* cell) { return appscreen::IsSpecialAppId(IdOf(cell)); });
+  return std::all_of(cells.begin(), cells.end(),
+                     [](IOrvixItem* cell) { return appscreen::IsSpecialAppId(IdOf(cell)); });
 }
 
 // ---- removal

@@ -184,7 +184,8 @@ std::u16string CClassModeView::ClassifyViewPath(DWORD account) {
 }
 
 void CClassModeView::LoadAllApps(const ItemIdVector& all) {
-  if (!all.empty()) (void)SortIntoCategories(reinterpret_cast<const DWORD*>(all.data()), static_cast<DWORD>(all.size()));
+  if (all.empty()) return;
+  (void)SortIntoCategories(reinterpret_cast<const DWORD*>(all.data()), static_cast<DWORD>(all.size()));
 }
 
 bool CClassModeView::SortIntoCategories(const DWORD* ids, DWORD count) {

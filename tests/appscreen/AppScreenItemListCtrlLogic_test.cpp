@@ -468,7 +468,8 @@ TEST_F(AppListTest, DropTable) {
     ASSERT_EQ(c.notices.size(), boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
       if (c.notices[i] == "protected one") {
-        EXPECT_EQ(Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + "App 200000005" + Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"),
+        EXPECT_EQ(Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + "App 200000005" +
+                      Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"),
                   boxes[i].text);
       } else if (c.notices[i] == protectedNotice) {
         EXPECT_EQ(Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + "App 200000005" + WideToUtf8(u"\u3001") + "App 200000003" +
