@@ -44,6 +44,15 @@ class NGItemTest : public pandrel::test::NavigateFrameFixture {
     EXPECT_EQ(S_OK, item->SetSize(width, height));
     return item;
   }
+  // The item's events of this id reach m_counter.
+  ATL::CComQIPtr<ILXEventSupporter> Hear(INGItem* item, DWORD id) {
+    m_listener.SetMethod(&EventCounter::OnEvent);
+    ATL::CComQIPtr<ILXEventSupporter> events(item);
+    if (events) EXPECT_EQ(S_OK, events->AddEventListener(id, m_listener));
+    return events;
+  }
+  EventCounter m_counter;
+  CLXEventListenerPtr<EventCounter> m_listener{&m_counter};
   static NGItem* Impl(INGItem* item) { return static_cast<NGItem*>(item); }
   static std::u16string Tooltip(INGItem* item) {
     BSTR text = nullptr;
@@ -156,12 +165,9 @@ TEST_F(NGItemTest, TheTipIsChosenOnceAndReachesTheTooltipOnlyWhenEnabled) {
 
 TEST_F(NGItemTest, AClickFiresOnlyWhenPressAndReleaseLieWithinThreePixels) {
   ATL::CComPtr<INGItem> item = MakeItem(74);
-  EventCounter counter;
-  CLXEventListenerPtr<EventCounter> listener(&counter);
-  listener.SetMethod(&EventCounter::OnEvent);
-  ATL::CComQIPtr<ILXEventSupporter> events(item);
+  EventCounter& counter = m_counter;
+  ATL::CComQIPtr<ILXEventSupporter> events = Hear(item, 1);
   ASSERT_TRUE(events);
-  ASSERT_EQ(S_OK, events->AddEventListener(1, listener));
   struct Row {
     POINT press, release;
     int clicks;
@@ -178,7 +184,7 @@ TEST_F(NGItemTest, AClickFiresOnlyWhenPressAndReleaseLieWithinThreePixels) {
     ASSERT_EQ(S_OK, events->FireEvent(LXE_CLICK, nullptr));
     EXPECT_EQ(counter.clicks, row.clicks + 1);
   }
-  (void)events->RemoveEventListener(1, listener);
+  (void)events->RemoveEventListener(1, m_listener);
 }
 
 // The framework's event 4101 on the item, raised as the framework raises
@@ -186,12 +192,9 @@ TEST_F(NGItemTest, AClickFiresOnlyWhenPressAndReleaseLieWithinThreePixels) {
 // left and right, each time and after every move.
 TEST_F(NGItemTest, FrameworkEvent4101ReportsThePlacementAsEvent3) {
   ATL::CComPtr<INGItem> item = MakeItem(74);
-  EventCounter counter;
-  CLXEventListenerPtr<EventCounter> listener(&counter);
-  listener.SetMethod(&EventCounter::OnEvent);
-  ATL::CComQIPtr<ILXEventSupporter> events(item);
+  EventCounter& counter = m_counter;
+  ATL::CComQIPtr<ILXEventSupporter> events = Hear(item, 3);
   ASSERT_TRUE(events);
-  ASSERT_EQ(S_OK, events->AddEventListener(3, listener));
   ASSERT_EQ(S_OK, item->SetRect(RECT{20, 30, 94, 108}));
   ASSERT_EQ(S_OK, events->FireEvent(4101, nullptr));
   ASSERT_EQ(S_OK, item->SetRect(RECT{120, 7, 194, 85}));
@@ -200,7 +203,7 @@ TEST_F(NGItemTest, FrameworkEvent4101ReportsThePlacementAsEvent3) {
   // Nothing else raises it: a click is no placement.
   ASSERT_EQ(S_OK, events->FireEvent(LXE_CLICK, nullptr));
   EXPECT_EQ(counter.placements.size(), 2u);
-  (void)events->RemoveEventListener(3, listener);
+  (void)events->RemoveEventListener(3, m_listener);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
 #include "uikit/uikit_sim.h"
+#include "winapi/rect.h"
 #include "winapi/richedit.h"
 #include "winapi/window.h"
 
@@ -161,10 +162,8 @@ TEST_F(NGSearchBarTest, ItIsBuiltWithItsPartsPlacedAndTheFavoritesButton) {
   EXPECT_EQ(setting, 1);
   RECT place{};
   ASSERT_EQ(S_OK, background->GetRect(&place));
-  EXPECT_EQ(place.left, 0);
-  EXPECT_EQ(place.top, 28);
-  EXPECT_EQ(place.right, 1009);
-  EXPECT_EQ(place.bottom, 106);
+  const RECT expected{0, 28, 1009, 106};
+  EXPECT_TRUE(EqualRect(&place, &expected));
   ATL::CComQIPtr<IFavoritesCtrl> favorites(Bar()->FavoritesButton());
   EXPECT_TRUE(favorites);
   // The placement timer gave the box its place under the edit frame.

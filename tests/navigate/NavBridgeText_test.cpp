@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,29 +132,43 @@ TEST(NavBridgeTextTest, NewWindowsOpenOnlyWebAddresses) {
   }
 }
 
-class IconPngTest : public pandrel::test::PlatformFixture {};
+class IconPngTest : public pandrel::test::PlatformFixture {
+ protected:
+  struct Decoded {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* At(int x, int y) const { return rgba.data() + (y * width + x) * 4; }
+  };
+  // The icon's PNG read back (the icon is destroyed); nothing without one.
+  static std::optional<Decoded> PngOfIcon(HICON icon) {
+    const auto png = EncodeIconPng(icon);
+    DestroyIcon(icon);
+    if (!png) return std::nullopt;
+    Decoded out;
+    int channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(png->data(), static_cast<int>(png->size()), &out.width, &out.height, &channels, 4);
+    if (!pixels) return std::nullopt;
+    out.rgba.assign(pixels, pixels + static_cast<size_t>(out.width) * out.height * 4);
+    stbi_image_free(pixels);
+    return out;
+  }
+};
 
 TEST_F(IconPngTest, TheIconsPngKeepsItsAlpha) {
   HICON icon = ::winapi::internal::CreatePixelIcon(sim::shellicons::Picture(0xFF2080C0u, 32));
   ASSERT_NE(icon, nullptr);
-  const auto png = EncodeIconPng(icon);
-  DestroyIcon(icon);
+  const std::optional<Decoded> png = PngOfIcon(icon);
   ASSERT_TRUE(png.has_value());
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(png->data(), static_cast<int>(png->size()), &width, &height, &channels, 4);
-  ASSERT_NE(pixels, nullptr);
-  EXPECT_EQ(width, 32);
-  EXPECT_EQ(height, 32);
-  auto at = [&](int x, int y) { return pixels + (y * width + x) * 4; };
-  EXPECT_EQ(at(0, 0)[3], 0);
-  EXPECT_EQ(at(1, 1)[3], 128);
-  EXPECT_EQ(at(16, 16)[3], 255);
-  EXPECT_EQ(at(16, 16)[0], 0x20);
-  EXPECT_EQ(at(16, 16)[1], 0x80);
-  EXPECT_EQ(at(16, 16)[2], 0xC0);
-  stbi_image_free(pixels);
+  EXPECT_EQ(png->width, 32);
+  EXPECT_EQ(png->height, 32);
+  EXPECT_EQ(png->At(0, 0)[3], 0);
+  EXPECT_EQ(png->At(1, 1)[3], 128);
+  EXPECT_EQ(png->At(16, 16)[3], 255);
+  EXPECT_EQ(png->At(16, 16)[0], 0x20);
+  EXPECT_EQ(png->At(16, 16)[1], 0x80);
+  EXPECT_EQ(png->At(16, 16)[2], 0xC0);
   EXPECT_FALSE(EncodeIconPng(nullptr).has_value());
 }
 
@@ -204,25 +219,17 @@ TEST_F(IconPngTest, EveryKindOfIconBitmapGivesTheSamePng) {
     DeleteObject(colour);
     DeleteObject(mask);
     ASSERT_NE(icon, nullptr);
-    const auto png = EncodeIconPng(icon);
-    DestroyIcon(icon);
+    const std::optional<Decoded> png = PngOfIcon(icon);
     ASSERT_TRUE(png.has_value());
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* pixels =
-        stbi_load_from_memory(png->data(), static_cast<int>(png->size()), &width, &height, &channels, 4);
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(width, kSide);
-    EXPECT_EQ(height, kSide);
+    EXPECT_EQ(png->width, kSide);
+    EXPECT_EQ(png->height, kSide);
     auto rgba = [&](int x, int y) {
-      const unsigned char* p = pixels + (y * width + x) * 4;
+      const unsigned char* p = png->At(x, y);
       return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
     };
     EXPECT_EQ(rgba(0, 0) & 0xFF, 0u) << "outside the icon";
     EXPECT_EQ(rgba(8, 0), 0xFF0000FFu) << "the top row is red";
     EXPECT_EQ(rgba(8, kSide - 1), 0x00FF00FFu) << "the bottom row is green";
-    stbi_image_free(pixels);
   }
 }
 
