@@ -158,6 +158,21 @@ TEST_F(NotifyInfoItemTest, WithoutAnAnswerOrAChannelTheRowKeepsItsTextsAndLayout
   ASSERT_TRUE(lonely->SetData(&group));
   EXPECT_EQ(TextOf(Element(lonely), u"Title"), u"still");
   EXPECT_EQ(PictureOf(Element(lonely), u"ImageHead"), layoutPicture);
+
+  // An app share without a channel shows an empty small picture at once.
+  ShareMsg shared{};
+  shared.account = kFriend;
+  ShareMsgGroup appShare{};
+  appShare.kind = 1;
+  appShare.appId = kApp;
+  appShare.newest = &shared;
+  auto shareRow = MakeRow<CZRShareNotifyInfoItem>();
+  ASSERT_NE(PictureOf(Element(shareRow), u"ImageIcon"), u"");
+  ASSERT_TRUE(shareRow->SetData(&appShare));
+  EXPECT_EQ(PictureOf(Element(shareRow), u"ImageIcon"), u"");
+  EXPECT_EQ(shareRow->PendingReplies(), 0u);
+  shareRow->OnDestroy();
+  lonely->OnDestroy();
 }
 
 TEST_F(NotifyInfoItemTest, AnAnswerForARowThatIsGoneIsDropped) {
