@@ -42,7 +42,7 @@ png(root + 'search_btn_normal.png', 78, 38, button((80, 160, 235), (45, 120, 205
 png(root + 'search_btn_hover.png', 78, 38, button((100, 180, 250), (60, 140, 225)))
 png(root + 'search_btn_down.png', 78, 38, button((40, 110, 190), (60, 135, 210)))
 # The suggestion box: white with a grey border; the hovered row light blue.
-png(root + 'smartbox_bk.png.lxt', 431, 40, lambda x, y: (170, 180, 195, 255) if x in (0, 430) or y in (0, 39) else (255, 255, 255, 252))
+png(root + 'smartbox_bk.png.lxt', 431, 40, lambda x, y: (170, 180, 195, 255) if x in (0, 430) or y in (0, 39) else (255, 255, 255, 255))
 png(root + 'smartbox_hover.png.lxt', 40, 24, lambda x, y: (222, 236, 252, 255))
 # The shadow under the web search page: clear at the top, dark glass below.
 png(root + 'bk_touming.png.lxt', 101, 8, lambda x, y: (0, 0, 0, 0))

@@ -36,7 +36,7 @@ def broken(x, y):
     return (210, 212, 216, 255)
 png(root + '/AppFramework/configcenter/error_thumb.png', 100, 75, broken)
 tips = root + '/pandrel/BkgTips/'
-png(tips + 'background.png', 272, 208, panel(272, 208, (255, 255, 255, 245), (255, 255, 255, 245), (180, 186, 198, 255)))
+png(tips + 'background.png', 272, 208, panel(272, 208, (255, 255, 255, 255), (255, 255, 255, 255), (180, 186, 198, 255)))
 def cross(x, y):
     if abs(x - y) < 2 or abs(x + y - 17) < 2: return (255, 255, 255, 255)
     return (0, 0, 0, 140)
