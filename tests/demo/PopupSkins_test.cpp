@@ -1,7 +1,8 @@
 // The popups that stand over the screens' cells draw opaque plates: the
 // folder card in each of its ten places, the search popup's two
-// backgrounds, the suggestion box and the wallpaper tips. A translucent
-// plate lets the cells beneath show through the popup's rows.
+// backgrounds, the suggestion box, the wallpaper chooser card and the
+// wallpaper tips. A translucent plate lets the cells beneath show through
+// the popup's rows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,8 @@ std::vector<Skin> PopupSkins() {
       {"NewDesktopFrame/Addins/NavigateScreen/smartbox_bk.png.lxt", {215, 20}},
       {"pandrel/BkgTips/background.png", {136, 15}},
       {"pandrel/BkgTips/background.png", {136, 150}},
+      {"NewDesktopFrame/Addins/BkgTool/card/card_bk.png", {236, 15}},
+      {"NewDesktopFrame/Addins/BkgTool/card/card_bk.png", {236, 200}},
   };
   for (const char* spot : {"max_high", "top", "mid", "bottom", "max_low"}) {
     for (const char* side : {"up", "down"}) {
@@ -53,6 +56,24 @@ TEST(PopupSkinsTest, EveryPopupPlateIsOpaque) {
     EXPECT_EQ(0, translucent) << "pixels of the plate's row " << s.inside.y << " let what is beneath show";
     EXPECT_EQ(0xFFu, sim::pixmill::TexturePixel(texture, s.inside.x, s.inside.y) >> 24);
     (void)DeleteTexture(texture);
+  }
+}
+
+// Every screen's button on the title bar shows its state alike: under the
+// pointer and while its screen is shown (its pressed picture) it stands on
+// the same white plate, lighter when hovered; the navigation screen's too.
+TEST(PopupSkinsTest, EveryScreenButtonShowsItsHoverAndPressedPlate) {
+  const fs::path addins = pandrel::test::SourceDir() / "res/skin/NewDesktopFrame/Addins";
+  for (const char* button : {"MirrorScreen/win+", "AppScreen/app", "GuideScreen/Orvix", "NavigateScreen/E"}) {
+    SCOPED_TRACE(button);
+    for (const auto& [state, alpha] : {std::pair{"-hover+.png", 0x38u}, std::pair{"-down+.png", 0x59u}}) {
+      HTEXTURE texture = sim::pixmill::ReadPngTexture(addins / (std::string(button) + state));
+      ASSERT_NE(nullptr, texture) << state;
+      // The plate's top edge above the icon and its left edge beside it.
+      EXPECT_EQ(alpha, sim::pixmill::TexturePixel(texture, 22, 2) >> 24) << state;
+      EXPECT_EQ(alpha, sim::pixmill::TexturePixel(texture, 2, 20) >> 24) << state;
+      (void)DeleteTexture(texture);
+    }
   }
 }
 
