@@ -398,20 +398,8 @@ LRESULT CALLBACK TrayOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 // Win32 mouse messages: over a notification icon they come to the icon's
 // owner; the framework's own windows still take what lands on them.
 TEST_F(InputTest, ThePointerOnTheTaskbarReachesTheNotificationIconUnderIt) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = TrayOwnerProc;
-  wc.lpszClassName = u"InputTrayOwner";
-  ASSERT_NE(0, RegisterClassExW(&wc));
-  HWND owner = CreateWindowExW(0, u"InputTrayOwner", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND owner = AddTrayIconOwner(u"InputTrayOwner", TrayOwnerProc, kTrayCallback, nullptr);
   ASSERT_NE(nullptr, owner);
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = owner;
-  data.uID = 1;
-  data.uFlags = NIF_MESSAGE;
-  data.uCallbackMessage = kTrayCallback;
-  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
   const auto icon = sim::tray::IconRect(owner, 1);
   ASSERT_TRUE(icon);
   const POINT at{(icon->left + icon->right) / 2, (icon->top + icon->bottom) / 2};

@@ -814,31 +814,15 @@ TEST_F(RenderTest, AnIconFillDrawsItsIconCentred) {
 namespace uikit_test {
 namespace {
 
-LRESULT CALLBACK TrayOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 // The Windows desktop's taskbar is on the screen: a dark bar along the
 // bottom with the notification area's icon drawn from its pixels before a
 // white two-line clock; the desktop colour ends where the bar begins.
 TEST_F(RenderTest, TheTaskbarShowsItsIconsAndClockAlongTheBottom) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = TrayOwnerProc;
-  wc.lpszClassName = u"RenderTrayOwner";
-  ASSERT_NE(0, RegisterClassExW(&wc));
-  HWND owner = CreateWindowExW(0, u"RenderTrayOwner", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(nullptr, owner);
   winapi::internal::IconPixels red{16, 16, std::vector<uint32_t>(256, 0xFFE01010u)};
   HICON icon = winapi::internal::CreatePixelIcon(red);
   ASSERT_NE(nullptr, icon);
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = owner;
-  data.uID = 1;
-  data.uFlags = NIF_ICON;
-  data.hIcon = icon;
-  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  HWND owner = AddTrayIconOwner(u"RenderTrayOwner", DefWindowProcW, 0, icon);
+  ASSERT_NE(nullptr, owner);
   const auto where = sim::tray::IconRect(owner, 1);
   ASSERT_TRUE(where);
   sim::uikit::SetDesktopColor(0xFF336699);
