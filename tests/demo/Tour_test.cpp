@@ -151,6 +151,17 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
+  // The tray menu and the message card, opened by the pointer on the tray
+  // icon, stand on the taskbar's top edge (row 1040): light down to the row
+  // above it, the bar below.
+  for (const char* name : {"tour-11-message-card.png", "tour-12-tray-menu.png"}) {
+    SCOPED_TRACE(name);
+    HTEXTURE picture = sim::pixmill::ReadPngTexture(m_out / name);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(red(picture, 1900, 1035), 230u);
+    EXPECT_EQ(sim::pixmill::TexturePixel(picture, 1900, 1045), bar);
+    (void)DeleteTexture(picture);
+  }
   // Screen 2's background menu open at the pointer (960, 600): its white
   // panel right of the first entry's text.
   HTEXTURE backgroundMenu = sim::pixmill::ReadPngTexture(m_out / "tour-app-screen-background-menu.png");
