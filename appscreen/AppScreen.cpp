@@ -38,20 +38,6 @@ std::string MiscConfigPath() {
   return dir.empty() ? std::string() : dir + "MiscConfig.db";
 }
 
-bool ReadFirstOpen() {
-  const std::string path = MiscConfigPath();
-  if (path.empty()) return true;
-  const DWORD store = OpenKeyValueStorage(path.c_str());
-  if (store == 0) return true;
-  DWORD value = 0;
-  if (GetStorageLock(store)) {
-    (void)GetDword(store, CAppScreen::kFirstOpenKey, &value);
-    (void)ReleaseStorageLock(store);
-  }
-  (void)CloseKeyValueStorage(store);
-  return value == 0;
-}
-
 bool IsKnownMode(int mode) { return mode == appscreen::kModePaged || mode == appscreen::kModeCategory; }
 
 // The saved mode, 1 for nothing saved or a value that shows no view.
@@ -63,7 +49,7 @@ int SavedMode() {
 }  // namespace
 
 CAppScreen::CAppScreen() {
-  m_firstOpen = ReadFirstOpen();
+  m_firstOpen = LoadFirstOpenFlag();
   m_clipBoard.AddListener(&m_itemMgr);
   m_folderPopup.SetClipBoardHelper(&m_clipBoard);
   m_folderPopup.SetItemMgr(&m_itemMgr);
@@ -121,6 +107,12 @@ STDMETHODIMP CAppScreen::OnDestroy() {
   // The card's window is the screen's; it closes with the screen, not later.
   m_folderPopup.Close();
   return Base::OnDestroy();
+}
+
+STDMETHODIMP CAppScreen::SetFocus() {
+  const HRESULT hr = Base::SetFocus();
+  if (m_activeView != nullptr) m_activeView->RelayControlOperation();
+  return hr;
 }
 
 void CAppScreen::TearDownViews() {
@@ -435,6 +427,21 @@ bool CAppScreen::RemoveLoginGuide() {
   m_loginGuide.Release();
   SaveFirstOpenFlag();
   return true;
+}
+
+bool CAppScreen::LoadFirstOpenFlag() {
+  const std::string path = MiscConfigPath();
+  if (path.empty()) return true;
+  const DWORD store = OpenKeyValueStorage(path.c_str());
+  if (store == 0) return true;
+  DWORD value = 0;
+  // Under the store's lock: another process may be writing the flag.
+  if (GetStorageLock(store)) {
+    (void)GetDword(store, kFirstOpenKey, &value);
+    (void)ReleaseStorageLock(store);
+  }
+  (void)CloseKeyValueStorage(store);
+  return value == 0;
 }
 
 void CAppScreen::SaveFirstOpenFlag() {

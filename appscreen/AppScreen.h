@@ -60,6 +60,9 @@ class ATL_NO_VTABLE CAppScreen : public ATL::CComObjectRootEx<ATL::CComSingleThr
 
   STDMETHODIMP Create(ILXElement* parent, DWORD flags) override;
   STDMETHODIMP OnDestroy() override;
+  // The screen takes the focus, then the active view's list does, so its
+  // keys (arrows, Ctrl+X, Ctrl+V) reach the list.
+  STDMETHODIMP SetFocus() override;
   STDMETHODIMP HandleMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result,
                              LXWORD reserved) override;
 
@@ -101,6 +104,9 @@ class ATL_NO_VTABLE CAppScreen : public ATL::CComObjectRootEx<ATL::CComSingleThr
   HRESULT OnGuideClose(ILXElement* sender);
   bool RemoveLoginGuide();
   bool OnResolutionEvent(int width, int height) { return OnResolutionChange(width, height); }
+  // The stored "Key_AppScreen_FirstOpen": the guide is pending while it is 0
+  // or absent.
+  static bool LoadFirstOpenFlag();
   void SaveFirstOpenFlag();
   void TearDownViews();
 

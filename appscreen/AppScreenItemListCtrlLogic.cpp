@@ -235,7 +235,8 @@ bool AppScreenItemListCtrlLogic::AreAllProtected(SelectSet* selection) {
   OrvixItemVector cells;
   selection->GetItems(&cells, false, true);
   if (cells.empty()) return false;
-  return std::all_of(cells.begin(), cells.end(), [](IOrvixItem* cell) { return appscreen::IsProtectedId(IdOf(cell)); });
+  return std::all_of(cells.begin(), cells.end(),
+                     [](IOrvixItem* cell) { return appscreen::IsSpecialAppId(IdOf(cell)); });
 }
 
 // ---- removal
@@ -307,7 +308,7 @@ void AppScreenItemListCtrlLogic::ConfirmRemoveApps(const OrvixItemVector& cells)
   bool anyProtected = false;
   for (IOrvixItem* cell : cells) {
     const UINT32 id = IdOf(cell);
-    if (appscreen::IsProtectedId(id)) {
+    if (appscreen::IsSpecialAppId(id)) {
       if (anyProtected) names += u"\u3001";
       names += NameOf(id);
       anyProtected = true;
@@ -463,7 +464,7 @@ void AppScreenItemListCtrlLogic::SortForFolder(const ItemIdVector& ids, ItemIdVe
   for (UINT32 id : ids) {
     if (appscreen::IsUserFolderId(id)) {
       *hasFolder = true;
-    } else if (appscreen::IsProtectedId(id)) {
+    } else if (appscreen::IsSpecialAppId(id)) {
       if (named) *protectedNames += u"\u3001";
       *protectedNames += NameOf(id);
       named = true;
@@ -474,13 +475,12 @@ void AppScreenItemListCtrlLogic::SortForFolder(const ItemIdVector& ids, ItemIdVe
 }
 
 bool AppScreenItemListCtrlLogic::FitsInFolder(const ItemIdVector& ids, UINT32 folderId) {
-  const DWORD entering = static_cast<DWORD>(
-      std::count_if(ids.begin(), ids.end(), [&](UINT32 id) { return OXGetFolderIdOfApp(id) != folderId; }));
-  return entering == 0 || OXGetAppCountInFolder(folderId) + entering <= appscreen::kMaxAppsInFolder;
+  // Items that come from this same folder are never refused for its room.
+  return ids.empty() || OXGetFolderIdOfApp(ids.front()) == folderId ||
+         OXGetAppCountInFolder(folderId) + ids.size() <= appscreen::kMaxAppsInFolder;
 }
 
-bool AppScreenItemListCtrlLogic::DropIntoFolder(const ItemIdVector& ids, UINT32 folderId, UINT32 beforeId,
-                                                bool report) {
+bool AppScreenItemListCtrlLogic::DropIntoFolder(const ItemIdVector& ids, UINT32 folderId) {
   ItemIdVector move;
   bool hasFolder = false;
   std::u16string names;
@@ -496,8 +496,8 @@ bool AppScreenItemListCtrlLogic::DropIntoFolder(const ItemIdVector& ids, UINT32 
                   0x30);
   }
   if (move.empty()) return false;
-  (void)OXMoveToFolder(move.data(), static_cast<DWORD>(move.size()), folderId, beforeId);
-  if (report) (void)ReportClick(move.size() == 1 ? "0x8001c73" : "0x8001dd7");
+  (void)OXMoveToFolder(move.data(), static_cast<DWORD>(move.size()), folderId, kNoId);
+  (void)ReportClick(move.size() == 1 ? "0x8001c73" : "0x8001dd7");
   return true;
 }
 
@@ -512,7 +512,7 @@ bool AppScreenItemListCtrlLogic::OnDrop(SelectSet* source, IOrvixItem* target, i
   if (Contains(ids, targetId)) return false;
   if (mode == 1) {
     if (target == nullptr || !appscreen::IsUserFolderId(targetId)) return false;
-    return DropIntoFolder(ids, targetId, kNoId, true);
+    return DropIntoFolder(ids, targetId);
   }
   ATL::CComPtr<IOrvixItem> previous;
   if (target != nullptr) {
@@ -525,15 +525,14 @@ bool AppScreenItemListCtrlLogic::OnDrop(SelectSet* source, IOrvixItem* target, i
     (void)OXMoveToPage(ids.data(), static_cast<DWORD>(ids.size()), targetId);
     return true;
   }
-  const bool reorder =
-      std::all_of(ids.begin(), ids.end(), [&](UINT32 id) { return OXGetFolderIdOfApp(id) == m_containerId; });
-  if (reorder) {
-    (void)OXMoveToFolder(ids.data(), static_cast<DWORD>(ids.size()), m_containerId, targetId);
-    return true;
+  // Between an open folder's cells the service decides: it refuses folders
+  // and keeps no limit of its own.
+  if (m_containerId == kSystemFolderId &&
+      !std::all_of(ids.begin(), ids.end(), [](UINT32 id) { return OXGetFolderIdOfApp(id) == kSystemFolderId; })) {
+    return false;
   }
-  // Into an open folder's list from elsewhere: the rules of a drop onto it.
-  if (m_containerId == kSystemFolderId) return false;
-  return DropIntoFolder(ids, m_containerId, targetId, false);
+  (void)OXMoveToFolder(ids.data(), static_cast<DWORD>(ids.size()), m_containerId, targetId);
+  return true;
 }
 
 bool AppScreenItemListCtrlLogic::OnDragEnd(SelectSet* source, int, int) {

@@ -91,12 +91,12 @@ class AppScreenItemListCtrlLogic : public ItemListCtrlLogic {
   // to move, whether a folder is among them, the protected ones' names.
   static void SortForFolder(const ItemIdVector& ids, ItemIdVector* move, bool* hasFolder,
                             std::u16string* protectedNames);
-  // Whether the ids may go into the folder: those not in it yet, plus its
-  // count, stay within the limit.
+  // Whether the ids to move may go into the folder: none, the first already
+  // in it, or all of them with its count within the limit.
   static bool FitsInFolder(const ItemIdVector& ids, UINT32 folderId);
-  // The dragged ids into a folder with the notices of a drop onto it; false
+  // The dragged ids dropped onto a folder's cell, with its notices; false
   // when nothing moved.
-  bool DropIntoFolder(const ItemIdVector& ids, UINT32 folderId, UINT32 beforeId, bool report);
+  bool DropIntoFolder(const ItemIdVector& ids, UINT32 folderId);
   HRESULT OnFolderCellMessage(LXMessage* message, BOOL* handled, LXWORD* result, LXWORD reserved);
 
   CClipBoardHelper* m_clipBoard = nullptr;

@@ -85,7 +85,7 @@ STDMETHODIMP AppScreenPopupCard::OnDestroy() {
   return PopupCard::OnDestroy();
 }
 
-STDMETHODIMP AppScreenPopupCard::OnBeforeShow() { return S_OK; }
+STDMETHODIMP AppScreenPopupCard::ShowHook() { return S_OK; }
 
 STDMETHODIMP AppScreenPopupCard::SetAnchorRect(const RECT* anchor) {
   if (anchor != nullptr) m_anchorRect = *anchor;

@@ -31,7 +31,10 @@ class ATL_NO_VTABLE AppScreenPopupCard : public PopupCard {
   ~AppScreenPopupCard() override;
 
   STDMETHODIMP OnDestroy() override;
-  STDMETHODIMP OnBeforeShow() override;
+  // The card's hook before showing (the framework's OnBeforeShow) answers
+  // S_OK where the plain card's answers E_FAIL.
+  STDMETHODIMP OnBeforeShow() override { return ShowHook(); }
+  STDMETHODIMP ShowHook();
   STDMETHODIMP GetCardRect(RECT* cardRect) override;
   STDMETHODIMP HideCard() override;
 

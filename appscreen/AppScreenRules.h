@@ -19,9 +19,9 @@ inline bool IsFolderId(UINT32 id) { return id >= kFolderIdFirst && id <= kFolder
 inline bool IsUserFolderId(UINT32 id) { return IsFolderId(id) && id != kSystemFolderId; }
 inline bool IsBuiltInId(UINT32 id) { return id >= kBuiltInAppIdFirst && id <= kBuiltInAppIdLast; }
 inline bool IsOrdinaryAppId(UINT32 id) { return id >= kAppIdFirst && id <= kAppIdLast; }
-// Built-in applications and the system folder are never removed or moved
-// into a folder.
-inline bool IsProtectedId(UINT32 id) { return IsBuiltInId(id) || id == kSystemFolderId; }
+// Built-in applications and the system folder: never removed or moved into
+// a folder, and "other" in the category mode.
+inline bool IsSpecialAppId(UINT32 id) { return IsBuiltInId(id) || id == kSystemFolderId; }
 
 // Menus, cut, paste and reports act only logged in (2) or offline (4).
 inline bool IsActiveLogin() {

@@ -188,7 +188,7 @@ void ClassContainer::ShowSelectionMenu() {
   menu.ShowAtCursor();
 }
 
-void ClassContainer::RefreshView() {
+void ClassContainer::OnRefresh() {
   AppScreenItemListCtrlLogic::RefreshView();
   (void)ReportClick("0x8001e10");
 }

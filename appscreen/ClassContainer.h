@@ -29,7 +29,9 @@ class ClassContainer : public AppScreenItemListCtrlLogic {
   bool CanDropAt(ItemDragData* data) override;
   void ShowItemMenu() override;
   void ShowSelectionMenu() override;
-  void RefreshView() override;
+  // The menu's "refresh" (the base's RefreshView) plays the effect and reports.
+  void RefreshView() override { OnRefresh(); }
+  void OnRefresh();
   // The category mode follows the service for every block.
   void RegisterAppPosCallbacks() override {}
 

@@ -19,6 +19,7 @@
 #include "itemgrid/ItemListCtrl.h"
 #include "itemgrid/JointSelector.h"
 #include "itemgrid/RightButtonMenu.h"
+#include "itemgrid/SelectSet.h"
 #include "uikit/LXScrollView.h"
 #include "uikit/LXUtil.h"
 #include "winapi/error.h"
@@ -59,7 +60,7 @@ ItemIdVector AllApps() {
 }  // namespace
 
 CClassModeView::CClassModeView() {
-  for (int row = 0; row < AppCategory::kCount; ++row) m_categories.push_back(std::make_unique<AppCategory>(row));
+  for (int row = 0; row < AppClass::kCount; ++row) m_categories.push_back(std::make_unique<AppClass>(row));
 }
 
 CClassModeView::~CClassModeView() {
@@ -149,28 +150,42 @@ void CClassModeView::BuildCategories() {
   UpdateCategoryVisibility();
 }
 
-AppCategory* CClassModeView::FindCategory(int classId) {
+AppClass* CClassModeView::FindCategory(int classId) {
   for (const auto& category : m_categories) {
-    if (category->Matches(classId) || category->Id() == AppCategory::kOtherId) return category.get();
+    if (category->Matches(classId) || category->Id() == AppClass::kOtherId) return category.get();
   }
   return nullptr;
 }
 
 void CClassModeView::LoadApps() {
-  m_saveAccount = 0;
-  m_savePath.clear();
   m_moveAsideBeforeSave = false;
+  m_savePath = ClassifyViewPath(GetCurrentAccount());
+  const ItemIdVector all = AllApps();
+  // A load that found nothing has nothing to keep: the file stays as it was.
+  if (all.empty()) m_savePath.clear();
   if (GetLoginStatus() == 2) {
-    LoadClassifyView();
+    LoadClassifyView(all);
   } else {
-    LoadAllApps();
+    LoadAllApps(all);
   }
   ApplyChangeCommand(ChangeCommand::Reload);
 }
 
-void CClassModeView::LoadAllApps() {
-  const ItemIdVector ids = AllApps();
-  if (!ids.empty()) (void)SortIntoCategories(reinterpret_cast<const DWORD*>(ids.data()), static_cast<DWORD>(ids.size()));
+std::u16string CClassModeView::ClassifyViewPath(DWORD account) {
+  std::u16string dir = account != 0 ? PathUtil::GetAccountDataDir(account) : std::u16string();
+  // Without an account folder the per-user data folder holds the file;
+  // never the process's current folder.
+  if (dir.empty()) dir = PathUtil::GetUserDataDir();
+  if (dir.empty()) {
+    LogWrite(u"file", __LINE__, u"func", 3, kTag, u"%s", u"classify view: no data folder, not read or saved");
+    return {};
+  }
+  return dir + ClassifyViewFile::kFileName;
+}
+
+void CClassModeView::LoadAllApps(const ItemIdVector& all) {
+  if (all.empty()) return;
+  (void)SortIntoCategories(reinterpret_cast<const DWORD*>(all.data()), static_cast<DWORD>(all.size()));
 }
 
 bool CClassModeView::SortIntoCategories(const DWORD* ids, DWORD count) {
@@ -178,39 +193,24 @@ bool CClassModeView::SortIntoCategories(const DWORD* ids, DWORD count) {
   for (DWORD i = 0; i < count; ++i) {
     if (ids[i] == 0) continue;
     int classId = -1;
-    if (!AppCategory::GetAppClassId(ids[i], &classId)) continue;
-    if (AppCategory* category = FindCategory(classId)) category->Pending().push_back(ids[i]);
+    if (!AppClass::GetAppClassId(ids[i], &classId)) continue;
+    if (AppClass* category = FindCategory(classId)) category->Pending().push_back(ids[i]);
   }
   return true;
 }
 
-void CClassModeView::LoadClassifyView() {
-  const ItemIdVector all = AllApps();
+void CClassModeView::LoadClassifyView(const ItemIdVector& all) {
   if (all.empty()) return;
-  const DWORD account = GetCurrentAccount();
-  const std::u16string dir = PathUtil::GetAccountDataDir(account);
-  if (account == 0 || dir.empty()) {
-    // No account folder: nothing is read or written elsewhere.
-    LogWrite(u"file", __LINE__, u"func", 3, kTag, u"%s", u"classify view: no account folder");
-    (void)SortIntoCategories(reinterpret_cast<const DWORD*>(all.data()), static_cast<DWORD>(all.size()));
-    return;
-  }
-  const std::u16string path = dir + ClassifyViewFile::kFileName;
   std::string bytes;
-  if (!JsonUtil::ReadWholeFile(path.c_str(), bytes)) {
-    const bool absent = GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
-    if (absent) {
-      m_saveAccount = account;
-      m_savePath = path;
-    } else {
+  if (m_savePath.empty() || !JsonUtil::ReadWholeFile(m_savePath.c_str(), bytes)) {
+    if (!m_savePath.empty() && GetFileAttributesW(m_savePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
       // There but unreadable: never replaced by a save of service order.
       LogWrite(u"file", __LINE__, u"func", 3, kTag, u"%s", u"classify view: file unreadable, not saved");
+      m_savePath.clear();
     }
     (void)SortIntoCategories(reinterpret_cast<const DWORD*>(all.data()), static_cast<DWORD>(all.size()));
     return;
   }
-  m_saveAccount = account;
-  m_savePath = path;
   ItemIdVector fileIds;
   const ClassifyViewFile::ReadResult result = ClassifyViewFile::Parse(bytes, &fileIds);
   if (result == ClassifyViewFile::ReadResult::Malformed || result == ClassifyViewFile::ReadResult::NoArray) {
@@ -228,17 +228,17 @@ void CClassModeView::LoadClassifyView() {
     }
     if (id == kSystemFolderId) systemFolderTaken = true;
     int classId = -1;
-    if (!AppCategory::GetAppClassId(id, &classId)) continue;
-    if (AppCategory* category = FindCategory(classId)) groups[category->Id()].push_back(id);
+    if (!AppClass::GetAppClassId(id, &classId)) continue;
+    if (AppClass* category = FindCategory(classId)) groups[category->Id()].push_back(id);
   }
   for (UINT32 id : all) {
     if (remaining.count(id) == 0) continue;
     if (id == kSystemFolderId && systemFolderTaken) continue;
     int classId = -1;
-    if (AppCategory::GetAppClassId(id, &classId)) groups[classId].push_back(id);
+    if (AppClass::GetAppClassId(id, &classId)) groups[classId].push_back(id);
   }
   for (auto& [key, ids] : groups) {
-    if (AppCategory* category = FindCategory(key)) {
+    if (AppClass* category = FindCategory(key)) {
       category->Pending().insert(category->Pending().end(), ids.begin(), ids.end());
     }
   }
@@ -380,8 +380,8 @@ HRESULT CClassModeView::OnTimer(UINT timerId) {
 }
 
 bool CClassModeView::SaveClassifyView() {
-  if (m_saveAccount == 0 || m_savePath.empty()) return false;
-  if (GetLoginStatus() != 2 || GetCurrentAccount() != m_saveAccount) return false;
+  // Whatever the login status: the lists go to the file they were loaded for.
+  if (m_savePath.empty()) return false;
   std::vector<ItemIdVector> lists;
   for (const auto& category : m_categories) {
     ClassContainer* container = category->Container();
@@ -434,6 +434,22 @@ void CClassModeView::UpdateScrollBar(int hide) {
   (void)m_column->GetSize(&column);
   (void)scroll->GetSize(&view);
   if (column.cy > view.cy) (void)bar->SetHidden(FALSE);
+}
+
+void CClassModeView::RelayControlOperation() {
+  IItemListCtrl* target = nullptr;
+  for (const auto& category : m_categories) {
+    ClassContainer* container = category->Container();
+    IItemListCtrl* list = container != nullptr ? container->GetItemList() : nullptr;
+    if (list == nullptr) continue;
+    SelectSet* set = list->GetSelectSet();
+    if (set != nullptr && set->GetFocusItem() != nullptr) {
+      target = list;
+      break;
+    }
+    if (target == nullptr && container->GetIdCount() > 0) target = list;
+  }
+  if (target != nullptr) (void)target->SetFocus();
 }
 
 void CClassModeView::SetActive(int active) {

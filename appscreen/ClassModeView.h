@@ -3,10 +3,11 @@
 // applications go to the block of their class, in the order the account's
 // "classify_view.json" keeps, and follow the services' changes.
 //
-// The file is saved every 30 s and at teardown, but only lists that were
-// loaded for that same signed-in account from its file (or its absence),
-// only into that account's file, and never after a load that found no
-// application; a file that does not parse is moved aside first.
+// The file is saved every 30 s and at teardown whatever the login status,
+// into the file of the account the lists were loaded for (the per-user data
+// folder's without an account folder); never after a load that found no
+// application or a file it could not read; a file that does not parse is
+// moved aside first.
 //
 // UI thread only.
 #pragma once
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "appscreen/AppCategory.h"
+#include "appscreen/AppClass.h"
 #include "appscreen/ModeView.h"
 #include "core/LXListeners.h"
 #include "core/LXPlatformCallbacks.h"
@@ -41,6 +42,9 @@ class CClassModeView : public CModeView, public VBatchInfoFetcherSink {
   bool IsBackgroundMenuAllowed() override;
   void PrepareBackgroundMenu(RightButtonMenu* menu) override;
   bool OnBackgroundMenuCommand(int command, POINT point) override;
+  // The focus goes to the list that holds the focus item, else to the first
+  // block that shows applications.
+  void RelayControlOperation() override;
   void UpdateScrollBar(int hide) override;
   void SetActive(int active) override;
 
@@ -49,8 +53,8 @@ class CClassModeView : public CModeView, public VBatchInfoFetcherSink {
   void OnBatchInfoFetched(uint32_t appId) override;
 
   // The category of a class id: the first that matches, else other.
-  AppCategory* FindCategory(int classId);
-  const std::vector<std::unique_ptr<AppCategory>>& Categories() const { return m_categories; }
+  AppClass* FindCategory(int classId);
+  const std::vector<std::unique_ptr<AppClass>>& Categories() const { return m_categories; }
   ClassContainer* FindContainerUnderCursor();
   JointSelector* GetJointSelector() const { return m_jointSelector.get(); }
   ILXFrame* GetColumn() const { return m_column; }
@@ -80,8 +84,10 @@ class CClassModeView : public CModeView, public VBatchInfoFetcherSink {
 
  private:
   void BuildCategories();
-  void LoadAllApps();
-  void LoadClassifyView();
+  void LoadAllApps(const ItemIdVector& all);
+  void LoadClassifyView(const ItemIdVector& all);
+  // The file for an account (0: none), empty without any data folder.
+  static std::u16string ClassifyViewPath(DWORD account);
   bool SortIntoCategories(const DWORD* ids, DWORD count);
   void UpdateCategoryVisibility();
   void RegisterCallbacks();
@@ -94,14 +100,13 @@ class CClassModeView : public CModeView, public VBatchInfoFetcherSink {
   ATL::CComPtr<ILXFrame> m_column;
   CLXElementDestroyListenerPtr<CClassModeView> m_destroy{this};
   CZRTimerCallbackPtr<CClassModeView> m_timer{this};
-  std::vector<std::unique_ptr<AppCategory>> m_categories;
+  std::vector<std::unique_ptr<AppClass>> m_categories;
   AppScreenItemMgr* m_itemMgr = nullptr;
   std::unique_ptr<JointSelector> m_jointSelector;
   std::unique_ptr<CBatchInfoFetcher> m_fetcher;
   bool m_callbacksRegistered = false;
   bool m_tornDown = false;
-  // The account whose file the lists came from (0: saving not allowed).
-  DWORD m_saveAccount = 0;
+  // The file the lists were loaded for; empty: nothing is saved.
   std::u16string m_savePath;
   // The file there did not parse: it is kept beside before the first save.
   bool m_moveAsideBeforeSave = false;

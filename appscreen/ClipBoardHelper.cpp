@@ -41,15 +41,14 @@ int CClipBoardHelper::Paste(UINT32 targetId, UINT32 folder) {
   if (folder == appscreen::kNoId) {
     moving = m_ids;
   } else {
-    size_t entering = 0;
-    for (UINT32 id : m_ids) {
-      if (appscreen::IsFolderId(id) || appscreen::IsBuiltInId(id)) continue;
-      moving.push_back(id);
-      if (OXGetFolderIdOfApp(id) != folder) ++entering;
-    }
-    // Only the applications that are not in the folder yet count against it.
-    if (entering > 0 && OXGetAppCountInFolder(folder) + entering > appscreen::kMaxAppsInFolder) {
+    // Ids cut from this same folder are never refused; otherwise every held
+    // id counts against its 20, the folders and built-ins that stay behind too.
+    if (OXGetFolderIdOfApp(m_ids.front()) != folder &&
+        OXGetAppCountInFolder(folder) + m_ids.size() > appscreen::kMaxAppsInFolder) {
       return kFolderFull;
+    }
+    for (UINT32 id : m_ids) {
+      if (!appscreen::IsFolderId(id) && !appscreen::IsBuiltInId(id)) moving.push_back(id);
     }
   }
   const IdVector held = m_ids;

@@ -40,8 +40,9 @@ class CClipBoardHelper {
   // Whether ids are held; neither logged in nor offline, it is emptied first.
   bool HasItems();
   // Moves the held ids to the page (folder -1) or into a folder, before the
-  // target id; kFolderFull, nothing changed, when the ids that would enter
-  // the folder and are not in it yet would give it more than 20.
+  // target id; into a folder only applications go. kFolderFull, nothing
+  // changed, when the first held id is not in that folder and its count plus
+  // every held id would pass 20.
   int Paste(UINT32 targetId, UINT32 folder);
   void Clear();
 

@@ -115,20 +115,21 @@ void FolderItemListCtrlLogic::OnPaste(POINT point) {
   bool hasFolder = false;
   bool refused = false;
   std::u16string refusal = BundleText(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX");
-  DWORD entering = 0;
+  DWORD applications = 0;
   for (UINT32 id : ids) {
     if (appscreen::IsUserFolderId(id)) {
       hasFolder = true;
-    } else if (appscreen::IsProtectedId(id)) {
+    } else if (appscreen::IsSpecialAppId(id)) {
       if (refused) refusal += u"\u3001";
       refusal += NameOf(id);
       refused = true;
-    } else if (OXGetFolderIdOfApp(id) != m_containerId) {
-      ++entering;
+    } else {
+      ++applications;
     }
   }
-  // Only the applications not in this folder yet count against it.
-  if (entering > 0 && OXGetAppCountInFolder(m_containerId) + entering > appscreen::kMaxAppsInFolder) {
+  // Applications cut from this same folder never hit the limit.
+  if (OXGetFolderIdOfApp(ids.front()) != m_containerId &&
+      OXGetAppCountInFolder(m_containerId) + applications > appscreen::kMaxAppsInFolder) {
     ShowTip(BundleText(u"DESKTOP_ALERT_FOLDER_ITEM_EXCEED"));
     return;
   }

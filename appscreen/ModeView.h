@@ -27,6 +27,7 @@ class CModeView {
   virtual bool IsBackgroundMenuAllowed() = 0;
   virtual void PrepareBackgroundMenu(RightButtonMenu* menu) = 0;
   virtual bool OnBackgroundMenuCommand(int command, POINT point) = 0;
+  // After the screen took the focus: the view hands it to its list.
   virtual void RelayControlOperation() {}
   virtual void UpdateScrollBar(int hide) { (void)hide; }
   virtual void SetActive(int active) { (void)active; }

@@ -39,6 +39,10 @@ bool CNormalModeView::OnBackgroundMenuCommand(int command, POINT point) {
   return true;
 }
 
+void CNormalModeView::RelayControlOperation() {
+  if (m_list) (void)m_list->SetFocus();
+}
+
 void CNormalModeView::SetActive(int active) {
   if (m_jointSelector) m_jointSelector->SetEnabled(active != 0);
   // The views share the item manager's cells: a hidden view's list makes and

@@ -24,6 +24,7 @@ class CNormalModeView : public CModeView {
   bool IsBackgroundMenuAllowed() override;
   void PrepareBackgroundMenu(RightButtonMenu* menu) override;
   bool OnBackgroundMenuCommand(int command, POINT point) override;
+  void RelayControlOperation() override;
   void UpdateScrollBar(int hide) override;
   void SetActive(int active) override;
 

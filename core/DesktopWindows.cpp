@@ -72,13 +72,26 @@ HWND CreateDesktopChildWindow(LPCWSTR className) {
   return hwnd;
 }
 
-bool IsSimSunUiFont() {
+namespace {
+
+enum class IconTitleFace { Unknown, SimSun, Other };
+
+// Before Vista, or with a version that cannot be read, the face does not
+// count either way.
+IconTitleFace ReadIconTitleFace() {
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof(version);
-  if (!GetVersionExW(&version) || version.dwMajorVersion < 6) return false;
+  if (!GetVersionExW(&version) || version.dwMajorVersion < 6) return IconTitleFace::Unknown;
   LOGFONTW font{};
   // A font that cannot be read has an empty face, which is not SimSun.
   (void)SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(font), &font, 0);
   font.lfFaceName[LF_FACESIZE - 1] = u'\0';
-  return _wcsicmp(font.lfFaceName, u"SimSun") != 0 && _wcsicmp(font.lfFaceName, u"宋体") != 0;
+  const bool simSun = _wcsicmp(font.lfFaceName, u"SimSun") == 0 || _wcsicmp(font.lfFaceName, u"宋体") == 0;
+  return simSun ? IconTitleFace::SimSun : IconTitleFace::Other;
 }
+
+}  // namespace
+
+bool IsSimSunUiFont() { return ReadIconTitleFace() == IconTitleFace::Other; }
+
+bool IsIconTitleFontSimSun() { return ReadIconTitleFace() == IconTitleFace::SimSun; }

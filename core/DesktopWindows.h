@@ -44,3 +44,9 @@ HWND CreateDesktopChildWindow(LPCWSTR className);
 // "SimSun" nor "宋体" (without regard to case); false on earlier versions, for
 // those two faces and when the version cannot be read.
 bool IsSimSunUiFont();
+
+// The other reading: true on Windows 6 or later when the icon-title font is
+// "SimSun" or "宋体"; false on earlier versions, for any other face and when
+// the version cannot be read. For the painters whose rule is "when the face
+// is SimSun" (the guide screen's names and prompt, the favorites caption).
+bool IsIconTitleFontSimSun();

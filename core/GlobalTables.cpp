@@ -46,7 +46,7 @@ const std::u16string& SvcEngineLibraryPath() { return g_svcEnginePath.Get(); }
 
 }  // namespace GlobalTables
 
-const AppCategoryRecord g_appCategories[kAppCategoryCount] = {
+const AppCategoryRecord AppCategoryTable[kAppCategoryCount] = {
     {5, u"影音", u"NewDesktopFrame\\Addins\\AppScreen\\movie.png", 6, {29, 30, 31, 32, 33, 34}},
     {2, u"游戏", u"NewDesktopFrame\\Addins\\AppScreen\\game.png", 7, {2001, 2002, 2003, 2004, 2005, 2006, 2007}},
     {8,

@@ -34,7 +34,7 @@ struct AppCategoryRecord {
 
 inline constexpr size_t kAppCategoryCount = 5;
 // In display order: 5, 2, 8, 3, -9998.
-extern const AppCategoryRecord g_appCategories[kAppCategoryCount];
+extern const AppCategoryRecord AppCategoryTable[kAppCategoryCount];
 
 // Whether an application of this class belongs to the category: its class
 // is the category's id, the class / 1000 (truncated) is, or the class is

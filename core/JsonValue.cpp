@@ -70,7 +70,7 @@ using JsonUtil::ReadWholeFile;
 // ours), the file is read through CreateFileW/ReadFile and the text parsed
 // with json_tokener, as json_object_from_file would parse it.
 json_object* ParseJsonFile(LPCWSTR path) {
-  const std::string narrow = WideToGbk(path);
+  const std::string narrow = WideToAnsi936(path);
   if (narrow.empty()) return nullptr;
   const std::u16string wide = AnsiToWide(narrow.c_str());
   if (wide != path) {

@@ -95,9 +95,9 @@ std::u16string UserDataPath() {
 }
 
 std::u16string AppDataProductPath() {
-  const std::u16string appData = SpecialFolder(CSIDL_APPDATA);
+  const std::string appData = GetAppDataDirUtf8();
   if (appData.empty()) return {};
-  std::u16string path = appData + u"\\Karvest\\Orvix\\";
+  std::u16string path = Utf8ToWide(appData) + u"Karvest\\Orvix\\";
   Util::NormalizePathSlashes(path);
   return path;
 }
@@ -247,6 +247,8 @@ bool GetAppFolderA(uint32_t appId, char* buffer, size_t bufferSize) {
 }
 
 }  // namespace PathUtil
+
+std::string GetAppDataDirUtf8() { return WideToUtf8(SpecialFolder(CSIDL_APPDATA)); }
 
 std::string GetAppDataProductDir() { return EnsureFolderA(AppDataProductPath()); }
 

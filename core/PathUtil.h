@@ -89,8 +89,11 @@ bool GetAppFolderA(uint32_t appId, char* buffer, size_t bufferSize = MAX_PATH);
 
 }  // namespace PathUtil
 
-// The roaming application-data folder + "\Karvest\Orvix\", created (UTF-8);
-// empty when the shell does not know it or it cannot be created.
+// The roaming application-data folder, asked to be created, as UTF-8 with a
+// backslash appended; empty when the shell does not know it.
+std::string GetAppDataDirUtf8();
+// GetAppDataDirUtf8() + "Karvest\Orvix\", created; empty when the shell does
+// not know the folder or it cannot be created.
 std::string GetAppDataProductDir();
 // GetAppDataProductDir() + "Temp", no trailing backslash, created.
 std::string GetProductTempDir();

@@ -42,7 +42,7 @@ std::string WideToUtf8(LPCWSTR text) { return FromWide(CP_UTF8, text); }
 
 std::u16string AnsiToWide(const char* text) { return ToWide(CP_ACP, text); }
 
-std::string WideToGbk(const std::u16string& text) {
+std::string WideToAnsi936(const std::u16string& text) {
   if (text.empty()) return {};
   const int length = WideCharToMultiByte(936, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return {};

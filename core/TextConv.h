@@ -14,8 +14,9 @@ std::u16string Utf8ToWide(const char* text);
 std::string WideToUtf8(LPCWSTR text);
 // The system's ANSI code page (code page 0), not UTF-8.
 std::u16string AnsiToWide(const char* text);
-// Empty for an empty string and when the text has no GBK form.
-std::string WideToGbk(const std::u16string& text);
+// Code page 936 (GBK); empty for an empty string and when the text has no
+// GBK form.
+std::string WideToAnsi936(const std::u16string& text);
 
 inline std::u16string Utf8ToWide(const std::string& text) { return Utf8ToWide(text.c_str()); }
 inline std::string WideToUtf8(const std::u16string& text) { return WideToUtf8(text.c_str()); }

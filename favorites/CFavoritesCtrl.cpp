@@ -63,7 +63,8 @@ STDMETHODIMP CFavoritesCtrl::Create(ILXElement* parent, DWORD flags) {
   OffsetRect(&m_captionRect, -m_captionRect.left, -m_captionRect.top);
   m_captionRect.left += 35;
   m_captionRect.top += 4;
-  if (IsSimSunUiFont()) {
+  // Lower and smaller unless the icon-title face is SimSun.
+  if (!IsIconTitleFontSimSun()) {
     m_captionRect.top += 6;
     m_painter.SetFontSize(12);
   }

@@ -53,6 +53,7 @@ class ATL_NO_VTABLE CFavoritesCtrl : public ATL::CComObjectRootEx<ATL::CComSingl
   NGFavoritesFrame* Panel() const;
   bool JustHidden() const { return m_justHidden; }
   const RECT& CaptionRect() const { return m_captionRect; }
+  int CaptionFontSize() const { return m_painter.FontSize(); }
 
  private:
   HRESULT OnMessage(ILXElement* sender, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD, LXWORD);

@@ -7,12 +7,13 @@ void AddReportCounter(DWORD reportId, DWORD subId, DWORD key, DWORD count) {
   DWORD length = 0;
   GetReportBuf(reportId, subId, key, &stored, &length);
 
-  uint32_t value = count & 0xFFFF;
+  // Wide enough for any count on top of any stored value.
+  uint64_t value = count;
   if (stored) {
     if (length != 2) return;
-    const uint32_t sum = ((uint32_t{stored[0]} << 8) | stored[1]) + value;
-    value = sum > 0xFFFF ? 0xFFFF : sum;
+    value += (uint32_t{stored[0]} << 8) | stored[1];
   }
+  if (value > 0xFFFF) value = 0xFFFF;
   const BYTE bytes[2] = {static_cast<BYTE>(value >> 8), static_cast<BYTE>(value & 0xFF)};
   AddReportBuf(reportId, subId, key, bytes, 2);
 }

@@ -12,9 +12,10 @@
 
 #include "winapi/types.h"
 
-// Adds the low 16 bits of count to the counter, saturating at 0xFFFF. A
+// Adds count to the counter, saturating at 0xFFFF (a count above it is
+// 0xFFFF, never its low 16 bits: a stay of 70000 s is no stay of 4464 s). A
 // stored value whose length is not 2 is not ours to read: it is left as it is
-// and the count is lost.
+// and the count is lost. The wallpaper tool's IncrementReportCounter is this.
 void AddReportCounter(DWORD reportId, DWORD subId, DWORD key, DWORD count);
 
 // The report buffer's own calls, arguments and result unchanged: store the

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)Utf8ToWide(narrow.c_str());
   (void)AnsiToWide(narrow.c_str());
   (void)WideToUtf8(units.c_str());
-  (void)WideToGbk(units);
+  (void)WideToAnsi936(units);
   (void)ParseUInt32Strict(narrow.c_str());
   (void)winapi::internal::FromUtf8(std::string_view(bytes, size));
   (void)winapi::internal::ToUtf8(units);

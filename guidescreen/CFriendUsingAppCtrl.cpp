@@ -68,7 +68,8 @@ void LoginDone(void*) {}
 
 CFriendUsingAppCtrl::CFriendUsingAppCtrl() : m_pager(GuessParams()) {
   m_timer.SetMethod(&CFriendUsingAppCtrl::OnTimer);
-  m_promptPainter.SetFontSize(IsSimSunUiFont() ? 19 : 13);
+  // Larger when the icon-title face is SimSun.
+  m_promptPainter.SetFontSize(IsIconTitleFontSimSun() ? 19 : 13);
 }
 
 CFriendUsingAppCtrl::~CFriendUsingAppCtrl() {

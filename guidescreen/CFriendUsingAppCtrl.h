@@ -80,6 +80,7 @@ class ATL_NO_VTABLE CFriendUsingAppCtrl : public ATL::CComObjectRootEx<ATL::CCom
   // For the tests.
   bool IsFriendMode() const { return m_friendMode; }
   bool IsPromptShown() const { return m_promptShown; }
+  int PromptFontSize() const { return m_promptPainter.FontSize(); }
   GuideAppPager& Pager() { return m_pager; }
   IOrvixItem* FriendCellAt(size_t position) const {
     return position < kFriendCells ? m_friendCells[position].p : nullptr;

@@ -19,7 +19,8 @@ constexpr COLORREF kBlack = 0x000000;
 
 }  // namespace
 
-CRecentAppItem::CRecentAppItem() { m_namePainter.SetFontSize(IsSimSunUiFont() ? 19 : 13); }
+// The name's size and box follow whether the face is SimSun.
+CRecentAppItem::CRecentAppItem() { m_namePainter.SetFontSize(IsIconTitleFontSimSun() ? 19 : 13); }
 
 CRecentAppItem::~CRecentAppItem() = default;
 
@@ -120,9 +121,13 @@ HRESULT CRecentAppItem::DrawName(LXMessage* message) {
   const auto canvas = reinterpret_cast<HCANVAS>(message->words[4]);
   const auto* where = reinterpret_cast<const RECT*>(message->words[5]);
   if (!canvas || !where) return E_POINTER;
-  const bool simSun = IsSimSunUiFont();
-  const RECT box{where->left + 29, where->top + (simSun ? 6 : 10), where->left + 97, where->top + (simSun ? 26 : 30)};
+  const RECT box = NameBox(*where);
   if (m_name.IsEmpty()) m_name = LoadConfigString(u"MYAPP_TOOLTIP_UNKNOWN");
   (void)m_namePainter.Draw(canvas, m_name, m_name.GetLength(), &box, kEndEllipsis, kWhite, kBlack, 2, 2);
   return S_OK;
+}
+
+RECT CRecentAppItem::NameBox(const RECT& cell) {
+  const bool simSun = IsIconTitleFontSimSun();
+  return RECT{cell.left + 29, cell.top + (simSun ? 6 : 10), cell.left + 97, cell.top + (simSun ? 26 : 30)};
 }

@@ -60,6 +60,11 @@ class ATL_NO_VTABLE CRecentAppItem : public ATL::CComObjectRootEx<ATL::CComSingl
   const CZRStringW& Name() const { return m_name; }
   bool IsPressed() const { return m_pressed; }
   ILXImageElement* Picture() const { return m_picture; }
+  int NameFontSize() const { return m_namePainter.FontSize(); }
+
+  // The name's text box in a cell's rectangle: higher when the icon-title
+  // face is SimSun.
+  static RECT NameBox(const RECT& cell);
 
  private:
   void LoadNameAndLogo();

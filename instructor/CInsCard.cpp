@@ -8,14 +8,16 @@
 #include "winapi/debug.h"
 #include "winapi/sysmetrics.h"
 
+OBJECT_ENTRY_AUTO(CLSID_InsCard, CInsCard)
+
 namespace {
 
 int g_alive = 0;
 
-constexpr LPCWSTR kContentNames[CInsCard::kContents] = {u"AppScreenCard", u"GuideScreenCard",  u"MirrorScreenCard",
+constexpr LPCWSTR kContentNames[CInsCardPrv::kContents] = {u"AppScreenCard", u"GuideScreenCard",  u"MirrorScreenCard",
                                                         u"NavigateScreenCard", u"ExitGuideCard", u"BlankCard",
                                                         u"GotBadgeCard"};
-constexpr LPCWSTR kButtonNames[CInsCard::kButtons] = {u"BtnStartExperience", u"BtnContinue", u"BtnExit",
+constexpr LPCWSTR kButtonNames[CInsCardPrv::kButtons] = {u"BtnStartExperience", u"BtnContinue", u"BtnExit",
                                                       u"BtnOver",            u"BtnReturn",   u"BtnStartExperience"};
 
 CZRStringW Layout(LPCWSTR name) { return Util::GetXtmlPrefix() + u"InstructorScreen.xml|" + name; }
@@ -84,96 +86,77 @@ void BtnLocker::DetachAll() {
 HRESULT BtnLocker::OnMessage(ILXElement*, LXMessage* message, BOOL* handled, LXWORD* result, LXWORD, LXWORD) {
   if (!m_locked || message == nullptr) return S_OK;
   const UINT id = message->Id();
-  // The click too: the framework makes a button's click from the press.
-  if (id == LXM_LBUTTONDOWN || id == LXM_LBUTTONUP || id == LXM_RBUTTONDOWN || id == LXM_CLICK) {
+  // The click too: the framework makes a button's click from it.
+  if (id == LXM_LBUTTONDOWN || id == LXM_LBUTTONUP || id == LXM_CLICK) {
     if (handled) *handled = TRUE;
     if (result) *result = 0;
   }
   return S_OK;
 }
 
-// ---- CInsCard
+// ---- CInsCardPrv
 
-CInsCard::CInsCard() {
+CInsCardPrv::CInsCardPrv(ILXFrame* card) : m_card(card) {
   ++g_alive;
   Alive(u"up to");
-  m_cardListener.SetMethods(&CInsCard::OnCardMessage);
 }
 
-CInsCard::~CInsCard() {
-  Destroy();
+CInsCardPrv::~CInsCardPrv() {
+  Release();
   --g_alive;
   Alive(u"down to");
 }
 
-bool CInsCard::Create(ILXElement* parent) {
-  if (m_frame) return true;
-  if (FAILED(CreateLXElementByXtml<ILXFrame>(Layout(u"InsCard"), &m_frame, parent, nullptr)) || !m_frame) return false;
+void CInsCardPrv::Build() {
   for (int i = 0; i < kContents; ++i) {
-    if (!m_contents[i] && SUCCEEDED(CreateLXElementByXtml<ILXFrame>(Layout(kContentNames[i]), &m_contents[i], m_frame,
+    if (!m_contents[i] && SUCCEEDED(CreateLXElementByXtml<ILXFrame>(Layout(kContentNames[i]), &m_contents[i], m_card,
                                                                     nullptr))) {
       SetShown(m_contents[i], false);
     }
   }
-  (void)CreateLXElementByXtml<ILXFrame>(Layout(u"ProIndHighlighted"), &m_highlighted, nullptr, nullptr);
-  (void)CreateLXElementByXtml<ILXFrame>(Layout(u"ProIndNormal"), &m_normal, nullptr, nullptr);
+  if (!m_highlighted) {
+    (void)CreateLXElementByXtml<ILXFrame>(Layout(u"ProIndHighlighted"), &m_highlighted, nullptr, nullptr);
+  }
+  if (!m_normal) (void)CreateLXElementByXtml<ILXFrame>(Layout(u"ProIndNormal"), &m_normal, nullptr, nullptr);
   for (int i = 0; i < kButtons; ++i) {
     if (!m_buttons[i] &&
-        SUCCEEDED(CreateLXElementByXtml<ILXFrame>(Layout(kButtonNames[i]), &m_buttons[i], m_frame, nullptr))) {
+        SUCCEEDED(CreateLXElementByXtml<ILXFrame>(Layout(kButtonNames[i]), &m_buttons[i], m_card, nullptr))) {
       SetShown(m_buttons[i], false);
     }
   }
   for (size_t i = 0; i < m_dots.size(); ++i) {
     const std::u16string name = u"page" + std::u16string(1, static_cast<char16_t>(u'1' + i));
-    if (Util::GetChildFrame(m_frame, name.c_str(), &m_dots[i])) SetLook(m_dots[i], m_normal);
+    if (Util::GetChildFrame(m_card, name.c_str(), &m_dots[i])) SetLook(m_dots[i], m_normal);
   }
-  (void)Util::GetChildFrame(m_frame, u"slide", &m_slide);
-  (void)Util::GetChildFrame(m_frame, u"newComerOptions", &m_options);
-  (void)Util::GetChildFrame(m_frame, u"screenPageList", &m_dotList);
-  (void)GetChildElementAs<ILXCheckButton>(m_frame, u"chkBtnShowThemOrvix", &m_showBox);
-  (void)GetChildElementAs<ILXCheckButton>(m_frame, u"chkBtnSubscribeOrvixMBlog", &m_followBox);
+  (void)Util::GetChildFrame(m_card, u"slide", &m_slide);
+  (void)Util::GetChildFrame(m_card, u"newComerOptions", &m_options);
+  (void)Util::GetChildFrame(m_card, u"screenPageList", &m_dotList);
+  (void)GetChildElementAs<ILXCheckButton>(m_card, u"chkBtnShowThemOrvix", &m_showBox);
+  (void)GetChildElementAs<ILXCheckButton>(m_card, u"chkBtnSubscribeOrvixMBlog", &m_followBox);
 
   for (const auto& button : m_buttons) {
-    if (button) (void)m_events.AddEventListener(button, LXE_CLICK, &CInsCard::OnClick);
+    if (button) (void)m_events.AddEventListener(button, LXE_CLICK, &CInsCardPrv::OnClick);
   }
   for (const auto& dot : m_dots) {
-    if (dot) (void)m_events.AddEventListener(dot, LXE_CLICK, &CInsCard::OnClick);
+    if (dot) (void)m_events.AddEventListener(dot, LXE_CLICK, &CInsCardPrv::OnClick);
   }
-  if (m_showBox) (void)m_events.AddEventListener(m_showBox, LXE_CHECKCHANGED, &CInsCard::OnCheck);
-  if (m_followBox) (void)m_events.AddEventListener(m_followBox, LXE_CHECKCHANGED, &CInsCard::OnCheck);
-  ATL::CComQIPtr<ILXMessageSupporter> cardMessages(m_frame.p);
-  if (cardMessages) (void)cardMessages->AttachMessageListener(m_cardListener.Get());
-
-  SetShown(m_contents[kBlank], true);
-  const struct {
-    Button button;
-    LONG x;
-    LONG y;
-  } places[] = {{kExit, 243, 134}, {kContinue, 323, 134}, {kReturn, 243, 134}, {kOver, 323, 134},
-                {kStartExperience, 301, 134}};
-  for (const auto& place : places) {
-    if (m_buttons[place.button]) (void)m_buttons[place.button]->SetPosition(place.x, place.y);
-  }
-  for (Button locked : {kContinue, kExit, kReturn, kOver, kStartExperience}) m_locker.Attach(m_buttons[locked]);
-  for (const auto& dot : m_dots) m_locker.Attach(dot);
-  CenterCard();
-  return true;
+  if (m_showBox) (void)m_events.AddEventListener(m_showBox, LXE_CHECKCHANGED, &CInsCardPrv::OnCheck);
+  if (m_followBox) (void)m_events.AddEventListener(m_followBox, LXE_CHECKCHANGED, &CInsCardPrv::OnCheck);
 }
 
-void CInsCard::Destroy() {
+void CInsCardPrv::AttachLocker() {
+  for (Button locked : {kContinue, kExit, kReturn, kOver, kStartExperience}) m_locker.Attach(m_buttons[locked]);
+  for (const auto& dot : m_dots) m_locker.Attach(dot);
+}
+
+void CInsCardPrv::Release() {
   m_owner = nullptr;
   m_locker.DetachAll();
   m_events.RemoveAll();
-  if (m_frame) {
-    ATL::CComQIPtr<ILXMessageSupporter> cardMessages(m_frame.p);
-    if (cardMessages) (void)cardMessages->RemoveMessageListener(m_cardListener.Get());
-  }
   // The looks have no parent: nothing else destroys them.
   for (ILXFrame* look : {m_highlighted.p, m_normal.p}) {
     if (look) (void)look->Destroy();
   }
-  if (m_frame) (void)m_frame->Destroy();
-  m_frame.Release();
   for (auto& content : m_contents) content.Release();
   for (auto& button : m_buttons) button.Release();
   for (auto& dot : m_dots) dot.Release();
@@ -190,56 +173,56 @@ void CInsCard::Destroy() {
   m_followBox.Release();
 }
 
-void CInsCard::CenterCard() {
-  if (!m_frame) return;
-  (void)m_frame->SetHidden(FALSE);
+void CInsCardPrv::CenterCard() {
+  if (!m_card) return;
+  (void)m_card->SetHidden(FALSE);
   SIZE size{};
-  (void)m_frame->GetSize(&size);
+  (void)m_card->GetSize(&size);
   RECT work{};
   (void)SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  (void)m_frame->SetPosition((work.right - work.left - size.cx) / 2, kTop);
+  (void)m_card->SetPosition((work.right - work.left - size.cx) / 2, CInsCard::kTop);
 }
 
-void CInsCard::SetLook(ILXFrame* dot, ILXFrame* look) {
+void CInsCardPrv::SetLook(ILXFrame* dot, ILXFrame* look) {
   // A dot wears the look's background.
   if (dot == nullptr || look == nullptr) return;
   ATL::CComPtr<IUnknown> fill;
   if (SUCCEEDED(look->GetBackground(&fill))) (void)dot->SetBackground(fill);
 }
 
-void CInsCard::AllDotsNormal() {
+void CInsCardPrv::AllDotsNormal() {
   for (const auto& dot : m_dots) SetLook(dot, m_normal);
 }
 
-void CInsCard::HideContents() {
+void CInsCardPrv::HideContents() {
   for (int i = 0; i < kContents; ++i) {
     if (i != kBlank) SetShown(m_contents[i], false);
   }
   SetShown(m_buttons[kStartExperience2], false);
 }
 
-ILXFrame* CInsCard::ContentOf(int index) const {
+ILXFrame* CInsCardPrv::ContentOf(int index) const {
   switch (index) {
     case 16: return m_contents[kMirrorScreen];
     case 17: return m_contents[kAppScreen];
     case 18: return m_contents[kGuideScreen];
     case 19: return m_contents[kNavigateScreen];
-    case kExitIndex: return m_contents[kExitGuide];
-    case kBadgeIndex: return m_contents[kGotBadge];
+    case CInsCard::kExitIndex: return m_contents[kExitGuide];
+    case CInsCard::kBadgeIndex: return m_contents[kGotBadge];
     default: return nullptr;
   }
 }
 
-ILXFrame* CInsCard::DotOf(int index) const { return index >= 16 && index <= 19 ? m_dots[index - 16].p : nullptr; }
+ILXFrame* CInsCardPrv::DotOf(int index) const { return index >= 16 && index <= 19 ? m_dots[index - 16].p : nullptr; }
 
-void CInsCard::ShowPage(int page) {
+void CInsCardPrv::ShowPage(int page) {
   CenterCard();
   AllDotsNormal();
   const bool isPage = page >= 1 && page <= 4;
-  if (isPage) SetLook(DotOf(PageToScreenIndex(page)), m_highlighted);
+  if (isPage) SetLook(DotOf(CInsCard::PageToScreenIndex(page)), m_highlighted);
   HideContents();
   if (isPage) {
-    SetShown(ContentOf(PageToScreenIndex(page)), true);
+    SetShown(ContentOf(CInsCard::PageToScreenIndex(page)), true);
     SetShown(m_dotList, true);
     const bool last = page == 4;
     SetShown(m_buttons[kStartExperience], last);
@@ -251,13 +234,13 @@ void CInsCard::ShowPage(int page) {
   } else if (IsDebuggerPresent()) {
     DebugBreak();
   }
-  SetShown(m_frame, true);
+  SetShown(m_card, true);
 }
 
-bool CInsCard::SlidePage(int page, GuideSteps& steps) {
+bool CInsCardPrv::SlidePage(int page, GuideSteps& steps) {
   CenterCard();
   if (page < 1 || page > 4) return false;
-  SlideTo(PageToScreenIndex(page), steps);
+  SlideTo(CInsCard::PageToScreenIndex(page), steps);
   if (page == 4) {
     FadeIn(m_buttons[kStartExperience], steps);
     FadeIn(m_options, steps);
@@ -277,9 +260,9 @@ bool CInsCard::SlidePage(int page, GuideSteps& steps) {
   return true;
 }
 
-void CInsCard::SlidePageBack(GuideSteps& steps) {
+void CInsCardPrv::SlidePageBack(GuideSteps& steps) {
   CenterCard();
-  SlideTo(kExitIndex, steps);
+  SlideTo(CInsCard::kExitIndex, steps);
   FadeIn(m_buttons[kReturn], steps);
   FadeIn(m_buttons[kOver], steps);
   FadeIn(m_options, steps);
@@ -290,16 +273,16 @@ void CInsCard::SlidePageBack(GuideSteps& steps) {
   m_locker.SetLocked(true);
 }
 
-void CInsCard::SlideTo(int index, GuideSteps& steps) {
+void CInsCardPrv::SlideTo(int index, GuideSteps& steps) {
   if (index == m_currentIndex) return;
   m_targetIndex = index;
   m_targetContent = ContentOf(index);
   if (m_currentContent) steps.emplace_back(MakeFadeOutStep(m_currentContent));
   if (m_targetContent) steps.emplace_back(MakeFadeInStep(m_targetContent));
-  AddDotSlideStep(DotOf(index), steps);
+  MakeDotSlideStep(DotOf(index), steps);
 }
 
-void CInsCard::AddDotSlideStep(ILXFrame* target, GuideSteps& steps) {
+void CInsCardPrv::MakeDotSlideStep(ILXFrame* target, GuideSteps& steps) {
   m_targetDot = target;
   if (m_currentDot && target) {
     SetLook(m_currentDot, m_normal);
@@ -316,7 +299,7 @@ void CInsCard::AddDotSlideStep(ILXFrame* target, GuideSteps& steps) {
   }
 }
 
-void CInsCard::SetFollowAndShow(int followState) {
+void CInsCardPrv::SetFollowAndShow(int followState) {
   if (m_followBox) {
     (void)m_followBox->SetEnabled(followState != 0 ? TRUE : FALSE);
     (void)m_followBox->SetChecked(followState != 0 ? TRUE : FALSE);
@@ -324,7 +307,7 @@ void CInsCard::SetFollowAndShow(int followState) {
   if (m_showBox) (void)m_showBox->SetChecked(TRUE);
 }
 
-void CInsCard::ShowVariantB(int followState) {
+void CInsCardPrv::ShowVariantB(int followState) {
   HideContents();
   AllDotsNormal();
   SetShown(m_dotList, false);
@@ -336,10 +319,10 @@ void CInsCard::ShowVariantB(int followState) {
   SetShown(m_buttons[kExit], false);
   SetShown(m_buttons[kContinue], false);
   SetShown(m_options, true);
-  SetShown(m_frame, true);
+  SetShown(m_card, true);
 }
 
-void CInsCard::ShowVariantA(int followState) {
+void CInsCardPrv::ShowVariantA(int followState) {
   HideContents();
   AllDotsNormal();
   for (const auto& dot : m_dots) SetShown(dot, false);
@@ -348,14 +331,14 @@ void CInsCard::ShowVariantA(int followState) {
   SetShown(m_contents[kGotBadge], true);
   SetFollowAndShow(followState);
   SetShown(m_buttons[kStartExperience2], true);
-  SetShown(m_frame, true);
+  SetShown(m_card, true);
 }
 
-void CInsCard::OnAnimationEvent(int code) {
-  if (code == SFAniHelper<CInsCard>::kCreated) {
+void CInsCardPrv::OnAnimationEvent(int code) {
+  if (code == SFAniHelper<CInsCardPrv>::kCreated) {
     ++m_running;
     if (m_running > 0) m_locker.SetLocked(true);
-  } else if (code == SFAniHelper<CInsCard>::kEnded) {
+  } else if (code == SFAniHelper<CInsCardPrv>::kEnded) {
     --m_running;
     if (m_running < 1) m_locker.SetLocked(false);
     SetLook(m_currentDot, m_normal);
@@ -369,20 +352,39 @@ void CInsCard::OnAnimationEvent(int code) {
   }
 }
 
-bool CInsCard::ButtonIs(ILXElement* sender, Button which) const { return Same(sender, m_buttons[which]); }
+bool CInsCardPrv::ButtonIs(ILXElement* sender, Button which) const { return Same(sender, m_buttons[which]); }
 
-bool CInsCard::Checked(ILXCheckButton* box) const {
+bool CInsCardPrv::IsOwnControl(ILXElement* element) const {
+  ATL::CComPtr<ILXElement> at(element);
+  while (at && !Same(at, m_card)) {
+    for (const auto& button : m_buttons) {
+      if (Same(at, button)) return true;
+    }
+    for (const auto& dot : m_dots) {
+      if (Same(at, dot)) return true;
+    }
+    for (ILXCheckButton* box : {m_showBox.p, m_followBox.p}) {
+      if (box && Same(at, ATL::CComQIPtr<ILXFrame>(box))) return true;
+    }
+    ATL::CComPtr<ILXElement> parent;
+    if (FAILED(at->GetParentElement(&parent))) break;
+    at = parent;
+  }
+  return false;
+}
+
+bool CInsCardPrv::Checked(ILXCheckButton* box) const {
   // Unreadable counts as checked.
   BOOL checked = TRUE;
   if (box) (void)box->GetChecked(&checked);
   return checked != FALSE;
 }
 
-HRESULT CInsCard::OnClick(ILXElement* sender) {
+HRESULT CInsCardPrv::OnClick(ILXElement* sender) {
   ICardCallback* owner = m_owner;
   if (owner == nullptr) return S_OK;
   // Held through the call: the owner may end the guide and let the card go.
-  const std::shared_ptr<CInsCard> keep = shared_from_this();
+  const ATL::CComPtr<ILXFrame> keep(m_card);
   for (int page = 1; page <= 4; ++page) {
     if (Same(sender, m_dots[static_cast<size_t>(page - 1)])) {
       owner->OnJump(page);
@@ -408,13 +410,13 @@ HRESULT CInsCard::OnClick(ILXElement* sender) {
   return S_OK;
 }
 
-HRESULT CInsCard::OnCheck(DWORD, ILXElement* sender, IUnknown* argument) {
+HRESULT CInsCardPrv::OnCheck(DWORD, ILXElement* sender, IUnknown* argument) {
   ICardCallback* owner = m_owner;
   if (owner == nullptr) return S_OK;
   BOOL checked = FALSE;
   ATL::CComQIPtr<IZRData> data(argument);
   if (data) (void)data->GetBool(u"bChecked", &checked);
-  const std::shared_ptr<CInsCard> keep = shared_from_this();
+  const ATL::CComPtr<ILXFrame> keep(m_card);
   if (Same(sender, ATL::CComQIPtr<ILXFrame>(m_showBox.p))) {
     owner->OnOption(checked != FALSE);
   } else if (Same(sender, ATL::CComQIPtr<ILXFrame>(m_followBox.p))) {
@@ -423,12 +425,95 @@ HRESULT CInsCard::OnCheck(DWORD, ILXElement* sender, IUnknown* argument) {
   return S_OK;
 }
 
-HRESULT CInsCard::OnCardMessage(ILXElement*, LXMessage* message, BOOL*, LXWORD*, LXWORD, LXWORD) {
-  // The right press on the card shows the desktop; other messages pass.
-  if (message == nullptr || message->Id() != LXM_RBUTTONDOWN) return S_OK;
-  ICardCallback* owner = m_owner;
+// ---- CInsCard
+
+CInsCard::CInsCard() : m_prv(std::make_unique<CInsCardPrv>(Frame())) {
+  m_cardListener.SetMethods(&CInsCard::OnCardMessage);
+}
+
+CInsCard::~CInsCard() { Unbind(); }
+
+STDMETHODIMP CInsCard::Create(ILXElement* parent, DWORD flags) {
+  (void)Base::Create(parent, flags);
+  if (!m_inner || FAILED(InitLXElementByXtml(Layout(u"InsCard"), ThisElement(), parent, nullptr, 0))) {
+    return E_FAIL;
+  }
+  m_prv->Build();
+  if (!m_listening) m_listening = SUCCEEDED(AttachMessageListener(m_cardListener.Get()));
+  SetShown(m_prv->ContentAt(kBlank), true);
+  const struct {
+    Button button;
+    LONG x;
+    LONG y;
+  } places[] = {{kExit, 243, 134}, {kContinue, 323, 134}, {kReturn, 243, 134}, {kOver, 323, 134},
+                {kStartExperience, 301, 134}};
+  for (const auto& place : places) {
+    if (ILXFrame* button = m_prv->ButtonAt(place.button)) (void)button->SetPosition(place.x, place.y);
+  }
+  m_prv->AttachLocker();
+  m_prv->CenterCard();
+  return S_OK;
+}
+
+void CInsCard::Unbind() {
+  if (m_listening) (void)RemoveMessageListener(m_cardListener.Get());
+  m_listening = false;
+  if (m_prv) m_prv->Release();
+}
+
+STDMETHODIMP CInsCard::OnDestroy() {
+  Unbind();
+  return Base::OnDestroy();
+}
+
+STDMETHODIMP CInsCard::ShowPage(int page) {
+  m_prv->ShowPage(page);
+  return S_OK;
+}
+
+STDMETHODIMP CInsCard::SlidePage(int page, GuideSteps* steps) {
+  if (steps == nullptr) return E_POINTER;
+  return m_prv->SlidePage(page, *steps) ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP CInsCard::SlidePageBack(GuideSteps* steps) {
+  if (steps == nullptr) return E_POINTER;
+  m_prv->SlidePageBack(*steps);
+  return S_OK;
+}
+
+STDMETHODIMP CInsCard::ShowVariantB(int followState) {
+  m_prv->ShowVariantB(followState);
+  return S_OK;
+}
+
+STDMETHODIMP CInsCard::ShowVariantA(int followState) {
+  m_prv->ShowVariantA(followState);
+  return S_OK;
+}
+
+STDMETHODIMP CInsCard::SetOwner(ICardCallback* owner) {
+  m_prv->SetOwner(owner);
+  return S_OK;
+}
+
+STDMETHODIMP CInsCard::ClearOwner() {
+  m_prv->SetOwner(nullptr);
+  return S_OK;
+}
+
+STDMETHODIMP CInsCard::OnAnimationEvent(int code) {
+  m_prv->OnAnimationEvent(code);
+  return S_OK;
+}
+
+HRESULT CInsCard::OnCardMessage(ILXElement* sender, LXMessage* message, BOOL*, LXWORD*, LXWORD, LXWORD) {
+  // A click on the card shows the desktop; its buttons, dots and boxes take
+  // their own clicks. Other messages pass.
+  if (message == nullptr || message->Id() != LXM_CLICK || m_prv->IsOwnControl(sender)) return S_OK;
+  ICardCallback* owner = m_prv->Owner();
   if (owner == nullptr) return S_OK;
-  const std::shared_ptr<CInsCard> keep = shared_from_this();
+  const ATL::CComPtr<IInsCard> keep(this);
   owner->OnShowDesktop();
   return S_OK;
 }

@@ -167,26 +167,27 @@ void CInstructorAddIn::ShowScreen() {
   }
   if (!m_screen) {
     const InstructorScreenFactory factory = InstructorScreenFactories::Get();
-    std::shared_ptr<IInstructorScreen> screen = factory ? factory() : nullptr;
+    ATL::CComPtr<IInstructorScreen> screen = factory ? factory() : nullptr;
     if (!screen) {
       Note(u"guide screen not available");
       EventBus::RemoveHandlerById(m_menuHandler);
       m_menuHandler = EventBus::kNoHandler;
       return;
     }
-    screen->SetNotify(this);
-    screen->SetState(this);
-    if (!screen->Create()) {
+    (void)screen->SetNotify(this);
+    (void)screen->SetState(this);
+    if (FAILED(screen->Create(nullptr, 0))) {
       Note(u"guide screen not created");
-      screen->SetNotify(nullptr);
-      screen->SetState(nullptr);
+      (void)screen->SetNotify(nullptr);
+      (void)screen->SetState(nullptr);
+      (void)screen->Destroy();
       EventBus::RemoveHandlerById(m_menuHandler);
       m_menuHandler = EventBus::kNoHandler;
       return;
     }
-    m_screen = std::move(screen);
+    m_screen = screen;
   }
-  m_screen->Show();
+  (void)m_screen->Show();
   m_hotkeys.Suspend();
 }
 
@@ -208,12 +209,14 @@ void CInstructorAddIn::CloseScreen() {
   if (m_screen) {
     // Held here until the end of this call: the screen may be inside one of
     // its own callbacks.
-    const std::shared_ptr<IInstructorScreen> screen = std::move(m_screen);
-    if (screen->IsFinished()) (void)File().WriteState(FreshmanGuideFile::kFinished);
-    screen->SetNotify(nullptr);
-    screen->SetState(nullptr);
-    screen->Close();
-    screen->Destroy();
+    const ATL::CComPtr<IInstructorScreen> screen = m_screen;
+    m_screen.Release();
+    BOOL finished = FALSE;
+    if (SUCCEEDED(screen->IsFinished(&finished)) && finished) (void)File().WriteState(FreshmanGuideFile::kFinished);
+    (void)screen->SetNotify(nullptr);
+    (void)screen->SetState(nullptr);
+    (void)screen->Close();
+    (void)screen->Destroy();
   }
   if (m_menuHandler != EventBus::kNoHandler) {
     EventBus::RemoveHandlerById(m_menuHandler);

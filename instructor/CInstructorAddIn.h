@@ -8,8 +8,9 @@
 // UI thread only.
 #pragma once
 
-#include <memory>
 #include <optional>
+
+#include "atl/atlbase.h"
 
 #include "core/EventBus.h"
 #include "core/LXPlatformCallbacks.h"
@@ -65,7 +66,7 @@ class CInstructorAddIn : public IOrvixAddin, public IInstructorScreenNotify, pub
   EventBus::HandlerId m_menuHandler = EventBus::kNoHandler;
   EventBus::HandlerId m_commandHandler = EventBus::kNoHandler;
   EventBus::HandlerId m_commandLineHandler = EventBus::kNoHandler;
-  std::shared_ptr<IInstructorScreen> m_screen;
+  ATL::CComPtr<IInstructorScreen> m_screen;
   CZRTimerCallbackPtr<CInstructorAddIn> m_timer{this};
   CheckBadgeListener m_listener;
   BadgeState m_client;

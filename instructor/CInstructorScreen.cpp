@@ -21,6 +21,8 @@
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
 
+OBJECT_ENTRY_AUTO(CLSID_InstructorScreen, CInstructorScreen)
+
 namespace {
 
 int g_alive = 0;
@@ -71,11 +73,6 @@ void Assertion(const char16_t* text) {
   DebugBreak();
 }
 
-// The addin's maker of the guide screen is this overlay.
-struct FactoryRegistration {
-  FactoryRegistration() { (void)InstructorScreenFactories::Set(&CInstructorScreen::Make); }
-} const s_register;
-
 }  // namespace
 
 CInstructorScreen::CInstructorScreen() : m_machine(GetTickCount()) {
@@ -86,75 +83,89 @@ CInstructorScreen::CInstructorScreen() : m_machine(GetTickCount()) {
 }
 
 CInstructorScreen::~CInstructorScreen() {
-  // Normally the addin closed and destroyed it; nothing may stay bound.
-  if (m_card || m_workAreaHandler != EventBus::kNoHandler || m_events.ElementCount() > 0 || m_windowListened) Close();
-  Destroy();
   m_timer.Erase(0);
   --g_alive;
   Alive(u"down to");
 }
 
-std::shared_ptr<IInstructorScreen> CInstructorScreen::Make() { return std::make_shared<CInstructorScreen>(); }
+void CInstructorScreen::FinalRelease() {
+  // Normally the addin closed and destroyed it.
+  if (m_card || m_workAreaHandler != EventBus::kNoHandler || m_events.ElementCount() > 0 || m_windowListened) {
+    (void)Close();
+  }
+  BOOL created = FALSE;
+  if (SUCCEEDED(IsCreated(&created)) && created) (void)Destroy();
+}
 
-bool CInstructorScreen::Create() {
-  if (!m_window) {
-    if (FAILED(CreateLXElementByXtml<ILXFloatingWnd>(Layout(u"InstructorScreen"), &m_window, nullptr, nullptr)) ||
-        !m_window) {
-      LogWrite(u"CInstructorScreen.cpp", __LINE__, u"Create", 2, u"NewerTeach", u"%s",
-               u"the overlay's layout cannot be built");
-      return false;
-    }
+STDMETHODIMP CInstructorScreen::Create(ILXElement* parent, DWORD flags) {
+  (void)Base::Create(parent, flags);
+  if (!m_inner || FAILED(InitLXElementByXtml(Layout(u"InstructorScreen"), ThisElement(), parent, nullptr, 0))) {
+    LogWrite(u"CInstructorScreen.cpp", __LINE__, u"Create", 2, u"NewerTeach", u"%s",
+             u"the overlay's layout cannot be built");
+    return E_FAIL;
   }
   if (m_workAreaHandler == EventBus::kNoHandler) {
     m_workAreaHandler = AddEventHandler(EventId::kWorkAreaChanged, this, &CInstructorScreen::OnWorkAreaChanged);
   }
   if (!m_card) {
-    auto card = std::make_shared<CInsCard>();
-    if (card->Create(m_window)) {
-      card->SetOwner(this);
-      m_card = std::move(card);
+    ATL::CComObject<CInsCard>* made = nullptr;
+    if (SUCCEEDED(ATL::CComObject<CInsCard>::CreateInstance(&made)) && made) {
+      ATL::CComPtr<IInsCard> card(made);
+      if (SUCCEEDED(card->Create(ThisElement(), 0))) {
+        (void)card->SetOwner(this);
+        m_card = card;
+      } else {
+        (void)card->Destroy();
+      }
     }
   }
   BuildCards();
   Relayout();
   // The framework may not close or hide the overlay.
-  (void)m_window->SetAttributeInt(u"bCancelClose", 1);
+  (void)SetAttributeInt(u"bCancelClose", 1);
   for (DWORD id : {LXE_CLOSEREQUEST, LXE_FLOATING_HIDING, LXE_FLOATING_SHOWN}) {
-    (void)m_events.AddEventListener(m_window, id, &CInstructorScreen::OnWindowEvent);
+    (void)m_events.AddEventListener(ThisElement(), id, &CInstructorScreen::OnWindowEvent);
   }
-  if (!m_windowListened) {
-    ATL::CComQIPtr<ILXMessageSupporter> messages(m_window.p);
-    m_windowListened = messages && SUCCEEDED(messages->AttachMessageListener(m_windowMessages.Get()));
-  }
+  if (!m_windowListened) m_windowListened = SUCCEEDED(AttachMessageListener(m_windowMessages.Get()));
   for (int i = kFirstGreyIcon; i < kFirstGreyPlus; ++i) {
     if (m_elements[i]) (void)m_events.AddEventListener(m_elements[i], LXE_CLICK, &CInstructorScreen::OnGreyIconClick);
   }
   for (int i = kFirstGreyPlus; i < kElements; ++i) ShowNow(m_elements[i]);
-  return true;
+  return S_OK;
+}
+
+STDMETHODIMP CInstructorScreen::OnDestroy() {
+  Unbind();
+  return Base::OnDestroy();
+}
+
+STDMETHODIMP CInstructorScreen::IsFinished(BOOL* finished) {
+  if (finished == nullptr) return E_FAIL;
+  *finished = m_machine.Finished() ? TRUE : FALSE;
+  return S_OK;
 }
 
 void CInstructorScreen::BuildCards() {
   for (int i = 0; i < kElements; ++i) {
     if (m_elements[i]) continue;
-    if (SUCCEEDED(CreateLXElementByXtml<ILXFrame>(Layout(kElementNames[i]), &m_elements[i], m_window, nullptr)) &&
+    if (SUCCEEDED(CreateLXElementByXtml<ILXFrame>(Layout(kElementNames[i]), &m_elements[i], ThisElement(), nullptr)) &&
         m_elements[i]) {
       (void)m_elements[i]->SetHidden(TRUE);
     }
   }
 }
 
-void CInstructorScreen::Show() {
+STDMETHODIMP CInstructorScreen::Show() {
   m_cancelHide = 1;
   m_machine.Show();
   ShowDesktop();
   (void)Desk_SwitchToScreenId(1);
   FireEventNoArgs(EventId::kInstructorShown);
-  if (m_window) {
-    (void)m_window->ShowFloating(TRUE, TRUE);
-    HWND hwnd = nullptr;
-    if (SUCCEEDED(m_window->GetWindowHandle(&hwnd)) && hwnd) (void)SetActiveWindow(hwnd);
-  }
+  (void)ShowFloating(TRUE, TRUE);
+  HWND hwnd = nullptr;
+  if (SUCCEEDED(GetWindowHandle(&hwnd)) && hwnd) (void)SetActiveWindow(hwnd);
   (void)m_timer.SetTimeout(0, kAdvanceTimer);
+  return S_OK;
 }
 
 HRESULT CInstructorScreen::OnTimer(UINT id) {
@@ -163,7 +174,7 @@ HRESULT CInstructorScreen::OnTimer(UINT id) {
 }
 
 void CInstructorScreen::Advance() {
-  const std::shared_ptr<CInstructorScreen> keep = shared_from_this();
+  const ATL::CComPtr<IInstructorScreen> keep(this);
   if (m_machine.Advance()) {
     SwitchState(true);
   } else {
@@ -188,13 +199,13 @@ void CInstructorScreen::SwitchState(bool animate) {
       HideCallouts();
       // Marked for painting; the queue is not dispatched in the middle of a
       // change (a handler there could end the guide under this call).
-      if (m_window) (void)m_window->Redraw(0);
+      (void)Redraw(0);
     }
-    CInsCard* card = m_card.get();
+    IInsCard* card = m_card;
     auto arrow = [this](int page) { return m_elements[static_cast<size_t>(kFirstArrow + page - 1)].p; };
     if (current <= 4) {
       if (animate) {
-        if (card) (void)card->SlidePage(current, steps);
+        if (card) (void)card->SlidePage(current, &steps);
         for (int page = 1; page <= 4; ++page) {
           if (page != current) FadeOut(arrow(page), steps);
         }
@@ -210,17 +221,17 @@ void CInstructorScreen::SwitchState(bool animate) {
           FadeOut(m_elements[kCardWallpaperChange], steps);
         }
       } else {
-        if (card) card->ShowPage(current);
+        if (card) (void)card->ShowPage(current);
         ShowNow(arrow(current));
         if (current == 1) ShowNow(m_elements[kCardWallpaperChange]);
         if (current == 2) ShowNow(m_elements[kCardAppMarket]);
       }
     } else if (current == 5) {
       if (animate) {
-        if (card) card->SlidePageBack(steps);
+        if (card) (void)card->SlidePageBack(&steps);
         for (int page = 1; page <= 4; ++page) FadeOut(arrow(page), steps);
       } else if (card) {
-        card->ShowVariantB(FollowState());
+        (void)card->ShowVariantB(FollowState());
       }
     } else {
       Assertion(u"Unexpected state in InstructorScreen.\n");
@@ -247,9 +258,8 @@ int CInstructorScreen::FollowState() const {
 }
 
 void CInstructorScreen::Place() {
-  if (!m_window) return;
   RECT rect{};
-  (void)m_window->GetRect(&rect);
+  if (FAILED(GetRect(&rect))) return;
   for (const InstructorPlacement::Move& move : InstructorPlacement::Place(InstructorPlacement::FromFrame(
            POINT{rect.left, rect.top}))) {
     if (ILXFrame* element = Element(move.element)) (void)element->SetPosition(move.to.x, move.to.y);
@@ -264,18 +274,18 @@ void CInstructorScreen::HideCallouts() {
 
 void CInstructorScreen::Relayout() {
   RECT work{};
-  if (m_window && SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) (void)m_window->SetRect(work);
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) (void)SetRect(work);
   SwitchState(false);
 }
 
 bool CInstructorScreen::OnWorkAreaChanged() {
-  const std::shared_ptr<CInstructorScreen> keep = shared_from_this();
+  const ATL::CComPtr<IInstructorScreen> keep(this);
   Relayout();
   return true;
 }
 
 void CInstructorScreen::OnAnimationEvent(int code) {
-  if (m_card) m_card->OnAnimationEvent(code);
+  if (m_card) (void)m_card->OnAnimationEvent(code);
   if (code == SFAniHelper<CInstructorScreen>::kCreated) ++m_running;
   if (code == SFAniHelper<CInstructorScreen>::kEnded) --m_running;
 }
@@ -285,11 +295,11 @@ HRESULT CInstructorScreen::OnWindowEvent(DWORD eventId, ILXElement*, IUnknown* a
     case LXE_CLOSEREQUEST: {
       ATL::CComQIPtr<IZRData> data(argument);
       if (data) (void)data->SetBool(u"bCancelClose", TRUE);
-      if (m_window) (void)m_window->SetAttributeInt(u"bCancelClose", 1);
+      (void)SetAttributeInt(u"bCancelClose", 1);
       break;
     }
     case LXE_FLOATING_HIDING:
-      if (m_window) (void)m_window->SetAttributeInt(u"bCancelHide", m_cancelHide);
+      (void)SetAttributeInt(u"bCancelHide", m_cancelHide);
       break;
     case LXE_FLOATING_SHOWN:
       if (m_notify) m_notify->OnWindowEvent();
@@ -301,11 +311,7 @@ HRESULT CInstructorScreen::OnWindowEvent(DWORD eventId, ILXElement*, IUnknown* a
 }
 
 HRESULT CInstructorScreen::OnWindowMessage(ILXElement* sender, LXMessage* message, BOOL*, LXWORD*, LXWORD, LXWORD) {
-  if (message == nullptr || message->Id() != LXM_CLICK || !m_window) return S_OK;
-  ATL::CComPtr<ILXElement> self;
-  if (SUCCEEDED(m_window->QueryInterface(__uuidof(ILXElement), reinterpret_cast<void**>(&self))) && self == sender) {
-    ShowDesktop();
-  }
+  if (message != nullptr && message->Id() == LXM_CLICK && sender == ThisElement()) ShowDesktop();
   return S_OK;
 }
 
@@ -335,7 +341,7 @@ void CInstructorScreen::OnEnter() {
 }
 
 void CInstructorScreen::OnGetBadge(bool show) {
-  const std::shared_ptr<CInstructorScreen> keep = shared_from_this();
+  const ATL::CComPtr<IInstructorScreen> keep(this);
   (void)ReportClick(GuideReports::kStartButton);
   BadgeState* client = m_teller ? m_teller->GetBadgeClient() : nullptr;
   std::u16string url;
@@ -351,14 +357,14 @@ void CInstructorScreen::OnGetBadge(bool show) {
 }
 
 void CInstructorScreen::OnExit() {
-  const std::shared_ptr<CInstructorScreen> keep = shared_from_this();
+  const ATL::CComPtr<IInstructorScreen> keep(this);
   GuideReports::Send(GuideReports::Occasion::Exit, m_machine.Current());
   m_machine.Exit();
   SwitchState(true);
 }
 
 void CInstructorScreen::OnNext(bool show, bool follow) {
-  const std::shared_ptr<CInstructorScreen> keep = shared_from_this();
+  const ATL::CComPtr<IInstructorScreen> keep(this);
   GuideReports::Send(GuideReports::Occasion::Finish, m_machine.Previous());
   m_machine.Finish();
   GuideChoices::Apply(show, follow);
@@ -366,14 +372,14 @@ void CInstructorScreen::OnNext(bool show, bool follow) {
 }
 
 void CInstructorScreen::OnBack() {
-  const std::shared_ptr<CInstructorScreen> keep = shared_from_this();
+  const ATL::CComPtr<IInstructorScreen> keep(this);
   GuideReports::Send(GuideReports::Occasion::Return, m_machine.Previous());
   m_machine.Back();
   SwitchState(true);
 }
 
 void CInstructorScreen::OnFinish(bool show, bool follow) {
-  const std::shared_ptr<CInstructorScreen> keep = shared_from_this();
+  const ATL::CComPtr<IInstructorScreen> keep(this);
   GuideChoices::Apply(show, follow);
   EndGuide();
 }
@@ -383,7 +389,7 @@ void CInstructorScreen::OnJump(int page) {
     Assertion(nullptr);
     return;
   }
-  const std::shared_ptr<CInstructorScreen> keep = shared_from_this();
+  const ATL::CComPtr<IInstructorScreen> keep(this);
   if (m_machine.Jump(page)) SwitchState(true);
 }
 
@@ -393,34 +399,31 @@ void CInstructorScreen::OnOption(bool checked) {
 
 // ---- the end
 
-void CInstructorScreen::Close() {
+STDMETHODIMP CInstructorScreen::Close() {
   FireEventNoArgs(EventId::kInstructorClosed);
   m_animations.StopAll();
   m_machine.ReportDwell(GetTickCount());
+  Unbind();
+  return S_OK;
+}
+
+void CInstructorScreen::Unbind() {
   if (m_workAreaHandler != EventBus::kNoHandler) {
     EventBus::RemoveHandlerById(m_workAreaHandler);
     m_workAreaHandler = EventBus::kNoHandler;
   }
   m_events.RemoveAll();
-  if (m_windowListened && m_window) {
-    ATL::CComQIPtr<ILXMessageSupporter> messages(m_window.p);
-    if (messages) (void)messages->RemoveMessageListener(m_windowMessages.Get());
-  }
+  if (m_windowListened) (void)RemoveMessageListener(m_windowMessages.Get());
   m_windowListened = false;
   m_timer.Erase(kAdvanceTimer);
   if (m_card) {
-    const std::shared_ptr<CInsCard> card = std::move(m_card);
-    card->ClearOwner();
-    card->Destroy();
+    const ATL::CComPtr<IInsCard> card = m_card;
+    m_card.Release();
+    (void)card->ClearOwner();
+    (void)card->Destroy();
   }
   for (auto& element : m_elements) {
     if (element) (void)element->Destroy();
     element.Release();
   }
-}
-
-void CInstructorScreen::Destroy() {
-  if (!m_window) return;
-  const ATL::CComPtr<ILXFloatingWnd> window = std::move(m_window);
-  (void)window->Destroy();
 }

@@ -6,21 +6,24 @@
 // by the toolbar's app-store and wallpaper buttons. Every change of page goes
 // through SwitchState, animated (fades and the card's slide) or at once.
 //
-// Against the letter of its first form:
+// A COM class, registered under its class id; the addin makes it through the
+// class factory (InstructorScreenFactories). Against the letter of its first
+// form:
 // - a change dispatches no pending message in its middle: a tray command, a
 //   click or a work-area change is handled after the change, never inside it;
 // - every callback that may end the guide holds a reference on the overlay
 //   (and the card's click one on the card), so the addin's release takes
 //   effect after it returns.
 //
-// The addin creates it through InstructorScreenFactories. UI thread only.
+// UI thread only.
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "atl/atlbase.h"
+#include "atl/atlcom.h"
 #include "core/EventBus.h"
+#include "core/LXCustomFloatingWin.h"
 #include "core/LXEventListenerHelper.h"
 #include "core/LXPlatformCallbacks.h"
 #include "core/SubFrameAnimation.h"
@@ -30,32 +33,52 @@
 #include "instructor/InstructorInterfaces.h"
 #include "uikit/uikit.h"
 
-inline constexpr CLSID CLSID_InstructorScreen = winapi::MakeGuid("{3166760B-F435-47ab-B10C-92F1256F9D96}");
+class ATL_NO_VTABLE CInstructorScreen : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
+                                        public ATL::CComCoClass<CInstructorScreen, &CLSID_InstructorScreen>,
+                                        public TLXCustomFloatingWin<IInstructorScreen, ILXFloatingWnd>,
+                                        public ICardCallback {
+  typedef TLXCustomFloatingWin<IInstructorScreen, ILXFloatingWnd> Base;
 
-class CInstructorScreen : public IInstructorScreen,
-                          public ICardCallback,
-                          public std::enable_shared_from_this<CInstructorScreen> {
  public:
   static constexpr UINT kAdvanceTimer = 0x6000;
   static constexpr int kElements = 17;
 
   CInstructorScreen();
   ~CInstructorScreen() override;
-  CInstructorScreen(const CInstructorScreen&) = delete;
-  CInstructorScreen& operator=(const CInstructorScreen&) = delete;
 
-  static std::shared_ptr<IInstructorScreen> Make();
+  DECLARE_REGISTRY_ENTRIES(CInstructorScreen)
+
+  BEGIN_COM_MAP(CInstructorScreen)
+    COM_INTERFACE_ENTRY(IInstructorScreen)
+    COM_INTERFACE_ENTRY_CHAIN(Base)
+  END_COM_MAP()
+
+  // Whatever the addin left undone: nothing may stay bound.
+  void FinalRelease();
+
+  // The framework create: builds "InstructorScreen.xml|InstructorScreen" into
+  // the overlay, the card and the parts; E_FAIL when the layout cannot be
+  // built.
+  STDMETHODIMP Create(ILXElement* parent, DWORD flags) override;
+  STDMETHODIMP OnDestroy() override;
 
   // IInstructorScreen
-  void SetNotify(IInstructorScreenNotify* notify) override { m_notify = notify; }
-  void SetState(IAsyncStatusTeller* teller) override { m_teller = teller; }
-  bool Create() override;
-  void Show() override;
-  bool IsFinished() const override { return m_machine.Finished(); }
-  void Close() override;
-  void Destroy() override;
-  // Hides the callout cards and the arrows at once.
-  void Refresh() { HideCallouts(); }
+  STDMETHODIMP SetNotify(IInstructorScreenNotify* notify) override {
+    m_notify = notify;
+    return S_OK;
+  }
+  STDMETHODIMP SetState(IAsyncStatusTeller* teller) override {
+    m_teller = teller;
+    return S_OK;
+  }
+  STDMETHODIMP Show() override;
+  STDMETHODIMP Close() override;
+  STDMETHODIMP Refresh() override {
+    HideCallouts();
+    return S_OK;
+  }
+  STDMETHODIMP IsFinished(BOOL* finished) override;
+  using Base::Show;
 
   // ICardCallback
   void OnEnter() override;
@@ -80,11 +103,11 @@ class CInstructorScreen : public IInstructorScreen,
 
   // For tests.
   const GuideStateMachine& Machine() const { return m_machine; }
-  ILXFloatingWnd* Window() const { return m_window; }
+  ILXFloatingWnd* Window() { return this; }
   ILXFrame* Element(int index) const {
     return index >= 0 && index < kElements ? m_elements[static_cast<size_t>(index)].p : nullptr;
   }
-  CInsCard* Card() const { return m_card.get(); }
+  CInsCard* Card() const { return m_card ? static_cast<CInsCard*>(m_card.p) : nullptr; }
   int RunningAnimations() const { return m_running; }
   bool HasWorkAreaHandler() const { return m_workAreaHandler != EventBus::kNoHandler; }
 
@@ -100,15 +123,15 @@ class CInstructorScreen : public IInstructorScreen,
   // Tells the addin that the guide ended, then shows the mirror screen; the
   // caller holds a reference and touches nothing after.
   void EndGuide();
+  void Unbind();
 
   CLXEventListenerHelper<CInstructorScreen> m_events{this};
   CLXMessageListenerPtr<CInstructorScreen> m_windowMessages{this};
   bool m_windowListened = false;
   SFAniHelper<CInstructorScreen> m_animations{this, &CInstructorScreen::OnAnimationEvent};
   CZRTimerCallbackPtr<CInstructorScreen> m_timer{this};
-  ATL::CComPtr<ILXFloatingWnd> m_window;
   std::array<ATL::CComPtr<ILXFrame>, kElements> m_elements;
-  std::shared_ptr<CInsCard> m_card;
+  ATL::CComPtr<IInsCard> m_card;
   LONG m_cancelHide = 1;
   IInstructorScreenNotify* m_notify = nullptr;
   IAsyncStatusTeller* m_teller = nullptr;

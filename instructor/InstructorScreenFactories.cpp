@@ -1,8 +1,9 @@
+#include "core/ComModule.h"
 #include "instructor/InstructorInterfaces.h"
 
 namespace {
 
-InstructorScreenFactory g_factory = nullptr;
+InstructorScreenFactory g_factory = &InstructorScreenFactories::FromClassFactory;
 
 }  // namespace
 
@@ -12,4 +13,15 @@ InstructorScreenFactory InstructorScreenFactories::Set(InstructorScreenFactory f
   const InstructorScreenFactory old = g_factory;
   g_factory = factory;
   return old;
+}
+
+ATL::CComPtr<IInstructorScreen> InstructorScreenFactories::FromClassFactory() {
+  ATL::CComPtr<IClassFactory> factory;
+  ATL::CComPtr<IInstructorScreen> screen;
+  if (FAILED(DllGetClassObject(CLSID_InstructorScreen, __uuidof(IClassFactory), reinterpret_cast<void**>(&factory))) ||
+      !factory ||
+      FAILED(factory->CreateInstance(nullptr, __uuidof(IInstructorScreen), reinterpret_cast<void**>(&screen)))) {
+    return nullptr;
+  }
+  return screen;
 }

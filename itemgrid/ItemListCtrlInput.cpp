@@ -67,7 +67,11 @@ STDMETHODIMP ItemListCtrl::HandleMessage(ILXElement* sender, LXMessage* message,
     case LXM_CLICK:
       return ends(&ItemListCtrl::OnItemClick);
     case LXM_RCLICK:
-      return ends(&ItemListCtrl::OnItemRightClick);
+      if (CellOf(sender) != nullptr) return ends(&ItemListCtrl::OnItemRightClick);
+      // An empty place: the list lets its selection go, and the screen
+      // under it offers its own menu.
+      (void)OnItemRightClick(sender, message, 0, 0, done);
+      break;
     case LXM_DBLCLICK:
       return ends(&ItemListCtrl::OnItemDoubleClick);
     case LXM_KEYDOWN:

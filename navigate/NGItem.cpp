@@ -4,6 +4,7 @@
 
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
+#include "sharedkit/ZRData.h"
 #include "winapi/rect.h"
 
 OBJECT_ENTRY_AUTO(CLSID_NGItem, NGItem)
@@ -30,6 +31,7 @@ NGItem::~NGItem() = default;
 STDMETHODIMP NGItem::Create(ILXElement* parent, DWORD flags) {
   (void)Base::Create(parent, flags);
   m_events.AddEventListener(ThisElement(), LXE_CLICK, &NGItem::OnClickEvent);
+  m_events.AddEventListener(ThisElement(), kLXEventPlacement, &NGItem::ReportPlacement);
   return S_OK;
 }
 
@@ -133,6 +135,18 @@ HRESULT NGItem::OnClickEvent(ILXElement*) {
   m_press = {};
   m_release = {};
   if (dx <= kClickSlop && dy <= kClickSlop) (void)FireEvent(kNGItemEventClick, nullptr);
+  return S_OK;
+}
+
+HRESULT NGItem::ReportPlacement(ILXElement*) {
+  RECT rect{};
+  (void)GetRect(&rect);
+  ATL::CComPtr<IZRData> data;
+  if (!Util::Data::CreateZRData(&data) || !data) return S_OK;
+  (void)data->SetInt(u"top", rect.top);
+  (void)data->SetInt(u"left", rect.left);
+  (void)data->SetInt(u"right", rect.right);
+  (void)FireEvent(kNGItemEventPlacement, data);
   return S_OK;
 }
 

@@ -3,7 +3,8 @@
 // below it the site's name in white with a black shadow. The tooltip text is
 // chosen at the first paint of a title: the full title when it is too wide,
 // nothing when it fits. A click whose press and release lie within 3
-// pixels of each other raises event 1.
+// pixels of each other raises event 1; the framework's event 4101 makes it
+// report its rectangle as event 3.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,10 @@ inline constexpr CLSID CLSID_NGItem = winapi::MakeGuid("{F0C68E33-75CF-49FA-85FF
 
 // The filtered click the item raises.
 inline constexpr DWORD kNGItemEventClick = 1;
+// The item's placement, raised when the framework raises 4101 on it: an
+// IZRData with the integers "top", "left" and "right" of its rectangle.
+inline constexpr DWORD kNGItemEventPlacement = 3;
+inline constexpr DWORD kLXEventPlacement = 4101;
 
 // The site picture loaded from its path; the mask over it and the shadow.
 class NGItemIconPainter : public CItemIconPainterBase {
@@ -95,6 +100,7 @@ class ATL_NO_VTABLE NGItem : public ATL::CComObjectRootEx<ATL::CComSingleThreadM
   void Paint(HCANVAS canvas, const RECT* where);
   void PaintTitle(HCANVAS canvas, const RECT& item, const SIZE& size, POINT origin);
   HRESULT OnClickEvent(ILXElement* sender);
+  HRESULT ReportPlacement(ILXElement* sender);
 
   ATL::CComPtr<ILXTextObject> m_textObject;
   CLXEventListenerHelper<NGItem> m_events{this};

@@ -28,6 +28,9 @@ constexpr UINT kUp = 38;
 constexpr UINT kDown = 40;
 constexpr DWORD kEditChange = 768;
 constexpr DWORD kButtonClick = 4099;
+// The framework switch that the bar turns on for its background frame and
+// its edit; its meaning is the framework's.
+constexpr DWORD kFrameworkSetting = 1;
 // The edit's face and size: 320 twips, 16 points.
 constexpr char16_t kEditFace[] = u"微软雅黑";
 constexpr LONG kEditTwips = 320;
@@ -88,12 +91,14 @@ STDMETHODIMP NGSearchBar::Create(ILXElement* parent, DWORD flags) {
   }
   if (!found) {
     LogWriteText(kFile, __LINE__, u"NGSearchBar::Create", 2, kTag, u"a part of the search bar is missing");
-    return S_FALSE;
+    return 0;
   }
   (void)SetSize(kWidth, kHeight);
   (void)m_panel->SetRectValues(251, 40, 251 + 508, 40 + 38);
   (void)m_background->SetRectValues(0, 28, 1009, 28 + 78);
+  (void)m_background->SetOption(kFrameworkSetting, 1);
   SetEditFormat(m_edit);
+  (void)m_edit->SetOption(kFrameworkSetting, 1);
   (void)SetFocus();
   (void)m_events.AddEventListener(m_edit, LXE_EDITNOTIFY, &NGSearchBar::OnEditNotify);
   (void)m_events.AddEventListener(m_button, kButtonClick, &NGSearchBar::OnSearchButtonClick);
@@ -103,7 +108,8 @@ STDMETHODIMP NGSearchBar::Create(ILXElement* parent, DWORD flags) {
   m_switchEnd = AddEventHandler(EventId::kScreenSwitchEnd, this, &NGSearchBar::OnScreenSwitchEnd);
   m_workArea = AddEventHandler(EventId::kWorkAreaChanged, this, &NGSearchBar::OnWorkAreaChanged);
   (void)m_placeTimer.SetTimeout(kPlaceMs, kPlaceTimer);
-  return S_OK;
+  // 1 for a bar built whole, 0 (above) for a layout that lacks a part.
+  return 1;
 }
 
 STDMETHODIMP NGSearchBar::OnDestroy() {

@@ -1,5 +1,6 @@
 #include "navigate/NGSearchPage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -15,6 +16,7 @@
 #include "frame/DesktopFacade.h"
 #include "navigate/NavBridgeText.h"
 #include "navigate/NavData.h"
+#include "uikit/LXUtil.h"
 #include "itemgrid/ShellIcon.h"
 #include "winapi/region.h"
 #include "winapi/shellexec.h"
@@ -36,36 +38,85 @@ void AppendPng(void* context, void* data, int size) {
 
 std::u16string StartParameter() { return u"startSource=navigate_screen"; }
 
+// Icons are at most 256 pixels on a side.
+constexpr int kMaxIconSide = 256;
+
+// The icon drawn with the flags into a new 32-bit top-down bitmap: blue,
+// green, red, alpha per pixel, rows from the top.
+bool DrawIconTopDown(HICON icon, int width, int height, UINT flags, std::vector<uint8_t>& pixels) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return false;
+  void* bits = nullptr;
+  HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool drawn = false;
+  if (target && bits) {
+    const HGDIOBJ before = SelectObject(dc, target);
+    drawn = DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, flags) != FALSE;
+    (void)SelectObject(dc, before);
+    if (drawn) {
+      const auto* begin = static_cast<const uint8_t*>(bits);
+      pixels.assign(begin, begin + static_cast<size_t>(width) * height * 4);
+    }
+  }
+  if (target) DeleteObject(target);
+  DeleteDC(dc);
+  return drawn;
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> EncodeIconPng(HICON icon) {
   ICONINFO info{};
   if (!icon || !GetIconInfo(icon, &info)) return std::nullopt;
-  std::optional<std::vector<uint8_t>> png;
+  // Only the size is taken from the icon's bitmaps: their depth and row
+  // order are whatever the icon was made from.
   BITMAP bitmap{};
-  if (info.hbmColor && GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap) == sizeof(bitmap) && bitmap.bmBits &&
-      bitmap.bmBitsPixel == 32 && bitmap.bmWidth > 0 && bitmap.bmHeight != 0) {
-    const int width = bitmap.bmWidth;
-    const int height = bitmap.bmHeight < 0 ? -bitmap.bmHeight : bitmap.bmHeight;
-    // Blue, green, red, alpha in; red, green, blue, alpha out.
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    const auto* rows = static_cast<const uint8_t*>(bitmap.bmBits);
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* row = rows + static_cast<size_t>(y) * bitmap.bmWidthBytes;
-      for (int x = 0; x < width; ++x) {
-        uint8_t* out = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-        out[0] = row[x * 4 + 2];
-        out[1] = row[x * 4 + 1];
-        out[2] = row[x * 4 + 0];
-        out[3] = row[x * 4 + 3];
-      }
+  const HBITMAP sized = info.hbmColor ? info.hbmColor : info.hbmMask;
+  const bool measured = sized && GetObjectW(sized, sizeof(bitmap), &bitmap) != 0;
+  const bool monochrome = info.hbmColor == nullptr;
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  if (!measured) return std::nullopt;
+  const int width = bitmap.bmWidth;
+  // A monochrome icon's mask holds its two halves one above the other.
+  const int height = (bitmap.bmHeight < 0 ? -bitmap.bmHeight : bitmap.bmHeight) / (monochrome ? 2 : 1);
+  if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide) return std::nullopt;
+
+  std::optional<std::vector<uint8_t>> png;
+  std::vector<uint8_t> pixels;
+  if (DrawIconTopDown(icon, width, height, DI_NORMAL, pixels)) {
+    // An icon without alpha draws with none: its mask says what shows.
+    bool anyAlpha = false;
+    for (size_t i = 3; i < pixels.size() && !anyAlpha; i += 4) anyAlpha = pixels[i] != 0;
+    std::vector<uint8_t> mask;
+    if (!anyAlpha && DrawIconTopDown(icon, width, height, DI_MASK, mask)) {
+      for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 3] = (mask[i] | mask[i + 1] | mask[i + 2]) ? 0 : 255;
+    }
+    // Blue, green, red and premultiplied alpha in; red, green, blue and
+    // straight alpha out.
+    std::vector<uint8_t> rgba(pixels.size());
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      const unsigned alpha = pixels[i + 3];
+      auto straight = [alpha](unsigned value) -> uint8_t {
+        if (alpha == 0) return 0;
+        return static_cast<uint8_t>(std::min(255u, (value * 255 + alpha / 2) / alpha));
+      };
+      rgba[i] = anyAlpha ? straight(pixels[i + 2]) : pixels[i + 2];
+      rgba[i + 1] = anyAlpha ? straight(pixels[i + 1]) : pixels[i + 1];
+      rgba[i + 2] = anyAlpha ? straight(pixels[i]) : pixels[i];
+      rgba[i + 3] = static_cast<uint8_t>(alpha);
     }
     std::vector<uint8_t> bytes;
     if (stbi_write_png_to_func(&AppendPng, &bytes, width, height, 4, rgba.data(), width * 4) && !bytes.empty())
       png = std::move(bytes);
   }
-  if (info.hbmColor) DeleteObject(info.hbmColor);
-  if (info.hbmMask) DeleteObject(info.hbmMask);
   return png;
 }
 
@@ -98,6 +149,16 @@ bool CNGSearchPage::Init(INGSearchPageObserver* observer) {
   if (!m_control.Init()) return false;
   m_serviceStarting = true;
   if (m_initialised) return true;
+  if (!m_popup) {
+    ATL::CComPtr<ILXPopupWin> popup;
+    const HRESULT made =
+        Util::LX::CreateObject(uikit::clsid::PopupWin, __uuidof(ILXPopupWin), reinterpret_cast<void**>(&popup));
+    if (FAILED(made) || !popup) {
+      LogWrite(kFile, __LINE__, u"CNGSearchPage::Init", 2, u"Navigatex", u"no popup window element");
+      return false;
+    }
+    m_popup = popup;
+  }
   m_initialised = true;
   (void)DLW_ODRegisterAppInstallCallback(&CNGSearchPage::OnAppInstallCallback, this);
   m_beginHandler = AddEventHandler(EventId::kScreenSwitchBegin, this, &CNGSearchPage::OnScreenSwitchBegin);
@@ -174,10 +235,13 @@ bool CNGSearchPage::BeginSearch(std::u16string keyword) {
     LogWrite(kFile, __LINE__, u"CNGSearchPage::BeginSearch", 3, u"Navigatex",
              u"发现进程不存在,  m_bServicesStarting= %d", m_serviceStarting ? 1 : 0);
     m_created = m_creating = m_pageReady = false;
+    LogWrite(kFile, __LINE__, u"CNGSearchPage::BeginSearch", 3, u"Navigatex",
+             u"发现进程不存在，且不再启动中，启动进程");
     (void)m_control.Init();
     m_serviceStarting = true;
     return false;
   }
+  LogWrite(kFile, __LINE__, u"CNGSearchPage::BeginSearch", 3, u"Navigatex", u"进程已存在,m_bServicerStartig 赋为false");
   m_serviceStarting = false;
   if (m_creating) {
     LogWrite(kFile, __LINE__, u"CNGSearchPage::BeginSearch", 3, u"Navigatex", u"m_bCreating=%d, m_bServiceStarting = %d",
@@ -185,12 +249,14 @@ bool CNGSearchPage::BeginSearch(std::u16string keyword) {
     return false;
   }
   if (!m_created) {
+    LogWrite(kFile, __LINE__, u"CNGSearchPage::BeginSearch", 3, u"Navigatex", u"m_bCreated为false，CreateWebBrowser");
     CreateBrowser();
   } else if (!IsWindowVisible(m_control.GetHwnd())) {
     (void)m_control.ShowWindow(SW_SHOW);
     if (m_observer && IsServerRunning()) m_observer->OnPageState(1, 1);
   }
   if (m_pageReady) {
+    LogWrite(kFile, __LINE__, u"CNGSearchPage::BeginSearch", 3, u"Navigatex", u"Webpageready");
     (void)DLW_ODButtonReport("0x8001ebc");
     SendKeywordChange(m_query);
     SendLocalApps();

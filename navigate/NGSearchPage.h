@@ -21,11 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "atl/atlbase.h"
 #include "core/EventBus.h"
 #include "core/LXPlatformCallbacks.h"
 #include "navigate/NavLocalApps.h"
 #include "infohub/infohub.h"
 #include "navigate/WebktiCtrl.h"
+#include "uikit/LXWindow.h"
 #include "winapi/types.h"
 
 inline constexpr DWORD kSearchPageAppId = 200000111;
@@ -41,7 +43,10 @@ inline constexpr char16_t kErrorPageUrl[] = u"127.0.0.1/err.html";
 // calls "navigatesearch.Close".
 extern const char16_t kPageErrorHtml[];
 
-// The PNG of an icon with its alpha, in memory; nothing without pixels.
+// The PNG of an icon with its alpha, in memory. The icon is drawn into a
+// 32-bit top-down bitmap first, so every depth and row order of its own
+// bitmaps comes out alike; an icon without alpha takes it from its mask.
+// Nothing for an icon that cannot be drawn.
 std::optional<std::vector<uint8_t>> EncodeIconPng(HICON icon);
 
 class CNGSearchPage : public CWebktiCtrl::IWebCtrlObserver {
@@ -130,4 +135,6 @@ class CNGSearchPage : public CWebktiCtrl::IWebCtrlObserver {
   EventBus::HandlerId m_beginHandler = EventBus::kNoHandler;
   EventBus::HandlerId m_endHandler = EventBus::kNoHandler;
   CZRTimerCallbackPtr<CNGSearchPage> m_timer{this};
+  // Held from Init to the page's end; the page needs one to be set up.
+  ATL::CComPtr<ILXPopupWin> m_popup;
 };

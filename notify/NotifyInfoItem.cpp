@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "core/ConfigString.h"
@@ -145,6 +146,11 @@ void CZRNotifyInfoItem::RequestLogo(DWORD appId, LPCWSTR key, LogoTarget target,
 void CZRNotifyInfoItem::OnAppInfo(DWORD requestId, DWORD appId, const std::u16string& key,
                                   const std::u16string& value, bool refresh) {
   m_replyIds.erase(std::remove(m_replyIds.begin(), m_replyIds.end(), requestId), m_replyIds.end());
+  ShowAnswer(appId, key, value, refresh);
+}
+
+void CZRNotifyInfoItem::ShowAnswer(DWORD appId, const std::u16string& key, const std::u16string& value,
+                                   bool refresh) {
   if (!m_hasLogo || appId != m_logoApp || key != m_logoKey) return;
   ILXImageElement* element = m_logoTarget == LogoTarget::Head ? m_imageHead.p : m_imageIcon.p;
   if (refresh || !value.empty() || !m_keepLayoutOnEmpty) SetPicture(element, value.c_str());
@@ -159,33 +165,45 @@ void CZRNotifyInfoItem::OnAppUpdateEvent(void* context, DWORD appId, bool) {
 }
 
 void CZRNotifyInfoItem::PostQuery(DWORD appId, const std::u16string& key, bool refresh) {
-  RpcChannel* channel = GetRpcChannel();
-  RpcReplyCallbacks* replies = channel ? channel->RpcReplyCallbackMap2() : nullptr;
-  RpcPtr<IOrvixRpcRequest> request = replies ? CreateRpcRequest(kHostTarget, u"QueryAppInfo") : nullptr;
-  DWORD id = IOrvixRpcRequest::kPostFailed;
-  if (request) {
-    request->SetWantReply(1);
-    if (WriteRpcFields(request.get(), {RpcField::U32(appId), RpcField::WideText(key.c_str())})) id = request->Post();
-  }
-  if (id == IOrvixRpcRequest::kPostFailed) {
-    // No channel or no request: as an empty answer.
-    if (!refresh) PostUpdate(appId);
+  auto* callback = new AppInfoReply(this, appId, key, refresh);
+  DWORD id = 0;
+  if (FAILED(NotifyInfoItem::QueryAppInfo(appId, key.c_str(), callback, kAnyTarget, &id))) {
+    // No channel or no request: an empty answer, whose picture shows at once.
+    ShowAnswer(appId, key, std::u16string(), refresh);
     return;
   }
-  auto* callback = new AppInfoReply(this, appId, key, refresh);
   callback->SetRequestId(id);
-  Callback*& slot = replies->Callbacks()[id];
-  delete slot;
-  slot = callback;
   m_replyIds.push_back(id);
 }
 
-void CZRNotifyInfoItem::PostUpdate(DWORD appId) {
-  RpcPtr<IOrvixRpcRequest> request = CreateRpcRequest(kHostTarget, u"UpdateAppInfo");
-  if (!request) return;
-  if (!WriteRpcFields(request.get(), {RpcField::U32(appId)})) return;
-  (void)request->Post();
+void CZRNotifyInfoItem::PostUpdate(DWORD appId) { (void)NotifyInfoItem::UpdateAppInfo(appId, kAnyTarget); }
+
+namespace NotifyInfoItem {
+
+HRESULT QueryAppInfo(DWORD appId, LPCWSTR key, Callback* reply, DWORD target, DWORD* requestId) {
+  std::unique_ptr<Callback> owned(reply);
+  RpcChannel* channel = GetRpcChannel();
+  RpcReplyCallbacks* replies = channel ? channel->RpcReplyCallbackMap2() : nullptr;
+  RpcPtr<IOrvixRpcRequest> request = replies ? CreateRpcRequest(target, u"QueryAppInfo") : nullptr;
+  if (!request || !owned) return E_FAIL;
+  request->SetWantReply(1);
+  if (!WriteRpcFields(request.get(), {RpcField::U32(appId), RpcField::WideText(key ? key : u"")})) return E_FAIL;
+  const DWORD id = request->Post();
+  if (id == IOrvixRpcRequest::kPostFailed) return E_FAIL;
+  Callback*& slot = replies->Callbacks()[id];
+  delete slot;
+  slot = owned.release();
+  if (requestId) *requestId = id;
+  return S_OK;
 }
+
+HRESULT UpdateAppInfo(DWORD appId, DWORD target) {
+  RpcPtr<IOrvixRpcRequest> request = CreateRpcRequest(target, u"UpdateAppInfo");
+  if (!request || !WriteRpcFields(request.get(), {RpcField::U32(appId)})) return E_FAIL;
+  return request->Post() == IOrvixRpcRequest::kPostFailed ? E_FAIL : S_OK;
+}
+
+}  // namespace NotifyInfoItem
 
 void CZRNotifyInfoItem::DropReplies() {
   RpcChannel* channel = GetRpcChannel();

@@ -24,12 +24,27 @@
 #include "uikit/uikit.h"
 #include "winapi/types.h"
 
+class Callback;
+
+// The rows' two requests to the host. Neither waits on the UI thread: the
+// answer of "QueryAppInfo" comes to reply (owned from the call on, kept in
+// the channel's reply map under the request id); "UpdateAppInfo" asks the
+// host to refresh its record, which it answers later with "AppUpdate". A
+// target of -1 is the channel's default. E_FAIL, nothing sent (and reply
+// deleted), without a channel or a request.
+namespace NotifyInfoItem {
+HRESULT QueryAppInfo(DWORD appId, LPCWSTR key, Callback* reply, DWORD target, DWORD* requestId);
+HRESULT UpdateAppInfo(DWORD appId, DWORD target);
+}  // namespace NotifyInfoItem
+
 class CZRNotifyInfoItem : public DownloadObserver {
  public:
   // The element that shows the application logo.
   enum class LogoTarget { Head, Icon };
 
   static constexpr DWORD kHostTarget = 0xFFFFFFFEu;
+  // What the rows pass for the host's requests: the channel's default.
+  static constexpr DWORD kAnyTarget = 0xFFFFFFFFu;
 
   ~CZRNotifyInfoItem() override;
 
@@ -81,6 +96,8 @@ class CZRNotifyInfoItem : public DownloadObserver {
 
  private:
   void PostQuery(DWORD appId, const std::u16string& key, bool refresh);
+  // The host's answer for the logo (empty also when there was no asking).
+  void ShowAnswer(DWORD appId, const std::u16string& key, const std::u16string& value, bool refresh);
   void PostUpdate(DWORD appId);
   void DropReplies();
 

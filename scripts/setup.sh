@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev xvfb xauth
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev fontconfig fonts-wqy-microhei fonts-dejavu-core
   libstb-dev libicu-dev
+  libglib2.0-dev shared-mime-info adwaita-icon-theme
   libboost-dev
   jq time
   clang libclang-rt-dev

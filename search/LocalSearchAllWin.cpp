@@ -7,6 +7,7 @@
 #include "search/LocalSearchFormat.h"
 #include "search/LocalSearchMgr.h"
 #include "search/ShellIcons.h"
+#include "search/ShowInExplorer.h"
 #include "sharedkit/ZRData.h"
 #include "sharedkit/ZRFmtString.h"
 #include "winapi/input.h"
@@ -523,12 +524,7 @@ CZRStringW LocalSearchAllWin::RowPath(LONG row) {
 }
 
 void LocalSearchAllWin::OpenInExplorer(const CZRStringW& path) {
-  if (path.Find(u'"') >= 0) {
-    LogWrite(u"file", __LINE__, u"func", 2, kTag, u"a path with a quotation mark is not handed to Explorer");
-    return;
-  }
-  const CZRStringW parameters = u"/select,\"" + path + u"\"";
-  (void)ShellExecuteW(nullptr, u"Open", u"Explorer.exe", parameters, nullptr, SW_SHOWDEFAULT);
+  (void)ShowInExplorer(std::u16string_view(path.GetString(), static_cast<size_t>(path.GetLength())), kTag);
 }
 
 void LocalSearchAllWin::OpenFile(LONG row) {

@@ -21,9 +21,9 @@ constexpr uint32_t kBuiltInFirst = 200000000;
 constexpr uint32_t kBuiltInEnd = 200001000;
 // A history file is a handful of names; anything far larger is not ours.
 constexpr LONGLONG kMaxHistoryFileSize = 1 << 20;
-// The per-application record of a search: below what the default log keeps,
-// since one per application and search would flood it.
-constexpr int kPerEntryLogLevel = 5;
+// The per-application record of a search; its text is made only when the
+// log keeps that level.
+constexpr int kPerEntryLogLevel = 3;
 
 // The quick record's text for the key, or nothing.
 bool QueryQuickInfo(uint32_t id, const char* key, std::string& value) {
@@ -110,7 +110,13 @@ bool CSearchLogic::LoadHistory() {
 bool CSearchLogic::SaveHistory() {
   if (m_historyFile.IsEmpty()) return false;
   const std::string text = SearchHistoryFile::Write(m_history);
-  return WriteFileReplacing(std::u16string(m_historyFile.GetString()), text.data(), text.size());
+  // A failed write leaves the old file whole; the history in memory stands
+  // and the next change writes again.
+  if (!WriteFileReplacing(std::u16string(m_historyFile.GetString()), text.data(), text.size())) {
+    LogWrite(u"searchlogic", __LINE__, u"CSearchLogic::SaveHistory", 2, u"Search", u"%s cannot be written",
+             m_historyFile.GetString());
+  }
+  return true;
 }
 
 bool CSearchLogic::AddToHistory(const AppSearchItem* item) {

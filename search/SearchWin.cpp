@@ -12,6 +12,7 @@
 #include "infohub/infohub.h"
 #include "search/LocalSearchMgr.h"
 #include "search/SearchLogic.h"
+#include "search/ShowInExplorer.h"
 #include "sharedkit/ZRFmtString.h"
 #include "winapi/codepage.h"
 #include "winapi/input.h"
@@ -335,8 +336,7 @@ void CSearchWin::OnOpenFile(LPCWSTR, LPCWSTR path) {
   if (path == nullptr) return;
   const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", path, nullptr, nullptr, SW_SHOWNORMAL));
   if (result > 32) return;
-  const std::u16string parameters = u"/select,\"" + std::u16string(path) + u"\"";
-  (void)ShellExecuteW(nullptr, u"Open", u"Explorer.exe", parameters.c_str(), nullptr, SW_SHOWDEFAULT);
+  (void)ShowInExplorer(path, kTag);
 }
 
 void CSearchWin::OnShowAllLocalResults(LPCWSTR, DWORD count) {

@@ -1,8 +1,6 @@
 #include "DemoMessages.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,27 +51,11 @@ void InjectDemoMessages(const sim::PlatformRoot& platform, const fs::path& fixtu
   sim::notifybridge::AddSystemMessage(kSystemApp, "截图工具有新版本", "新版支持长截图与标注，欢迎体验");
 }
 
-bool WriteTrayIconPicture(const sim::PlatformRoot& platform, const fs::path& file) {
+bool TrayShowsAnIcon() {
   CTray* tray = GetFrameTray();
   if (!tray) return false;
   const auto icon = sim::tray::Find(tray->HostWindow(), 1);
-  if (!icon || icon->iconPath.empty()) return false;
-  std::ifstream in(platform.HostPath(icon->iconPath), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // An icon file whose first picture is a PNG: its directory entry gives the
-  // picture's size and offset.
-  if (bytes.size() < 22 || bytes.compare(0, 4, std::string("\0\0\1\0", 4)) != 0) return false;
-  auto u32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
-  };
-  const uint32_t size = u32(14);
-  const uint32_t offset = u32(18);
-  if (offset > bytes.size() || size > bytes.size() - offset || bytes.compare(offset, 4, "\x89PNG") != 0) return false;
-  std::ofstream(file, std::ios::binary).write(bytes.data() + offset, size);
-  return true;
+  return icon && !icon->iconPath.empty() && sim::tray::IconRect(tray->HostWindow(), 1).has_value();
 }
 
 }  // namespace tour

@@ -1,7 +1,7 @@
 // The demo account's notifications: two application messages, a picture
 // that a friend shared (the picture from the demo's web server) and a system
-// message, with the logos and the friend's record they show; and a picture
-// of the tray icon the new messages put up.
+// message, with the logos and the friend's record they show; and whether
+// the tray icon they put up shows in the taskbar.
 #pragma once
 
 #include <filesystem>
@@ -16,8 +16,7 @@ namespace tour {
 void InjectDemoMessages(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures,
                         const host::DemoWebServer& web);
 
-// The icon the tray shows now, as a PNG file: false when it shows none or
-// the icon holds no PNG picture.
-bool WriteTrayIconPicture(const sim::PlatformRoot& platform, const std::filesystem::path& file);
+// Whether the tray's icon shows in the taskbar, from an icon file.
+bool TrayShowsAnIcon();
 
 }  // namespace tour

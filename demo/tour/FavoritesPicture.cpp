@@ -57,7 +57,7 @@ bool WriteDemoFavorites(const sim::PlatformRoot& platform, const host::DemoWebSe
     file /= fs::u8path(std::string(s.name) + ".url");
     // Shortcut files are read in the ANSI code page.
     const std::string body = "[InternetShortcut]\r\nURL=" + std::string(s.url) + "\r\nIconFile=" + web.Url(s.icon) + "\r\n";
-    ok = WriteBytes(file, WideToGbk(Utf8ToWide(body))) && ok;
+    ok = WriteBytes(file, WideToAnsi936(Utf8ToWide(body))) && ok;
   }
   // The pictures of folders and of links without an icon, shipped with the
   // resources, in the install data folder.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -202,6 +203,16 @@ bool WaitForWallpaperRedDot() {
         return addin && addin->RedDot().Dot() && SUCCEEDED(addin->RedDot().Dot()->GetHidden(&hidden)) && !hidden;
       },
       kWebWaitMs);
+}
+
+// The centre of the tray icon in the taskbar's notification area.
+POINT TrayIconCentre(CTray* tray) {
+  const std::optional<RECT> icon = sim::tray::IconRect(tray->HostWindow(), 1);
+  if (!icon) {
+    std::fprintf(stderr, "pandrel-tour: the tray icon is not in the taskbar\n");
+    return POINT{kScreenWidth - 100, kScreenHeight - 20};
+  }
+  return POINT{(icon->left + icon->right) / 2, (icon->top + icon->bottom) / 2};
 }
 
 // The centre of the toolbar element of the key, in screen coordinates.
@@ -406,6 +417,7 @@ int Run(const Options& options) {
   platformOptions.binSource = options.bin;
   platformOptions.resSource = options.res;
   platformOptions.clock = sim::ClockKind::Virtual;
+  platformOptions.iconTheme = sim::kSystemIconTheme;
   int failures = 0;
   {
     sim::PlatformRoot platform(platformOptions);
@@ -590,20 +602,16 @@ int Run(const Options& options) {
       // resting the cursor on it opens the message card.
       InjectDemoMessages(platform, options.fixtures, web);
       sim::winapi::RunUntilIdle();
-      {
-        char file[96];
-        std::snprintf(file, sizeof file, "tour-%02d-tray-new-message.png", pictures.Next());
-        if (WriteTrayIconPicture(platform, options.out / file)) {
-          std::printf("pandrel-tour: wrote %s\n", file);
-        } else {
-          std::fprintf(stderr, "pandrel-tour: the tray shows no new-message icon\n");
-          ++failures;
-        }
+      // The taskbar with the icon in its new-message state.
+      if (TrayShowsAnIcon()) {
+        pictures.TakeScreenArea("tray-new-message", sim::desktop::TaskbarWindow());
+      } else {
+        std::fprintf(stderr, "pandrel-tour: the tray shows no new-message icon\n");
+        ++failures;
       }
       if (CTray* tray = GetFrameTray()) {
-        const POINT at{kScreenWidth - 160, kScreenHeight - 20};
-        (void)sim::uikit::MouseMove(at);
-        (void)sim::tray::Inject(tray->HostWindow(), 1, sim::tray::Mouse::Hover, at);
+        // The pointer comes to rest on the icon in the taskbar.
+        (void)sim::uikit::MouseMove(TrayIconCentre(tray));
         sim::winapi::AdvanceAndRun(350);
         // The shared picture comes from the web server in real time.
         (void)sim::winapi::RunUntil([] { return Download::Instance().PendingCount() == 0; }, kWebWaitMs);
@@ -622,9 +630,7 @@ int Run(const Options& options) {
 
       // The tray menu, opened by a right click on the tray icon.
       if (CTray* tray = GetFrameTray()) {
-        const POINT at{kScreenWidth - 160, kScreenHeight - 60};
-        (void)sim::uikit::MouseMove(at);
-        (void)sim::tray::Inject(tray->HostWindow(), 1, sim::tray::Mouse::RightClick, at);
+        (void)sim::uikit::RightClick(TrayIconCentre(tray));
         sim::winapi::RunUntilIdle();
         pictures.Take("tray-menu");
         (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});

@@ -91,29 +91,6 @@ bool WriteScreen(const fs::path& file) {
   return true;
 }
 
-// A dark band with a line of text along the bottom of the rectangle, drawn
-// into the screen picture.
-bool Caption(const fs::path& file, RECT rect, const char16_t* text) {
-  HTEXTURE screen = sim::pixmill::ReadPngTexture(file);
-  if (screen == nullptr) return false;
-  HCANVAS canvas = TextureToCanvas(screen);
-  if (canvas == nullptr) return false;
-  const RECT band{rect.left, rect.bottom - 22, rect.right, rect.bottom};
-  (void)FillSolidRect(canvas, &band, 0xB0000000);
-  HDC dc = GetCanvasHandle(canvas);
-  HFONT font = CreateFontW(-12, 0, 0, 0, 400, FALSE, FALSE, FALSE, 1, 0, 0, 0, 0, u"Microsoft YaHei");
-  HGDIOBJ old = SelectObject(dc, font);
-  (void)SetBkMode(dc, TRANSPARENT);
-  (void)SetTextColor(dc, RGB(255, 255, 255));
-  RECT line = band;
-  (void)DrawTextW(dc, text, -1, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  SelectObject(dc, old);
-  DeleteObject(font);
-  const bool written = sim::pixmill::WriteCanvasPng(canvas, file);
-  (void)DeleteCanvas(canvas);
-  return written;
-}
-
 }  // namespace
 
 fs::path CopyWebFixtures(const sim::PlatformRoot& platform, const fs::path& fixtures) {
@@ -193,14 +170,13 @@ int TourOnlineWallpapers(host::DemoWebServer& web, const fs::path& out) {
   sim::winapi::AdvanceAndRun(1000);
   auto* tips = dynamic_cast<BkgTipsPopup*>(addin->TipsPopup());
   ATL::CComPtr<ILXFrame> picture;
-  RECT still{};
-  if (tips == nullptr || tips->Window() == nullptr || !GetChildElementAs(tips->Window(), u"BkgImg", &picture) ||
-      FAILED(picture->GetScreenRect(&still))) {
+  if (tips == nullptr || tips->Window() == nullptr || !GetChildElementAs(tips->Window(), u"BkgImg", &picture)) {
     std::fprintf(stderr, "pandrel-tour: the tips popup did not show\n");
     return failures + 1;
   }
-  const fs::path file = out / "tour-wallpaper-tips.png";
-  if (!WriteScreen(file) || !Caption(file, still, u"Flash shows as a still")) ++failures;
+  // The animated wallpaper shows as its still; the README says so, the
+  // Chinese interface carries no note of it.
+  if (!WriteScreen(out / "tour-wallpaper-tips.png")) ++failures;
   (void)tips->OnTipsClose(nullptr);
   sim::winapi::AdvanceAndRun(1000);
   return failures;

@@ -428,8 +428,12 @@ TEST_F(AppListTest, DropTable) {
   const Case cases[] = {
       {"one into 19", 19, {kApp1}, false, kFolder, 1, true, {}, 20},
       {"two into 19", 19, {kApp1, kApp1 + 1}, false, kFolder, 1, false, {capacity}, 19},
-      {"one of a full folder with five", 20, {kApp1, kApp1 + 1, kApp1 + 2, kApp1 + 3, kApp1 + 4}, true, kFolder, 1,
-       false, {capacity}, 20},
+      // The folder's own application comes first (it is not in the page's
+      // list): the limit is not tested.
+      {"one of a full folder first, with five", 20, {kApp1, kApp1 + 1, kApp1 + 2, kApp1 + 3, kApp1 + 4}, true, kFolder,
+       1, true, {}, 25},
+      {"a built-in and one into 19: only what moves counts", 19, {200000005, kApp1}, false, kFolder, 1, true,
+       {"protected one"}, 20},
       {"a folder with an application", 0, {kOtherFolder, kApp1}, false, kFolder, 1, true, {folderNotice}, 1},
       {"two built-ins and an application", 0, {200000005, 200000003, kApp1}, false, kFolder, 1, true,
        {protectedNotice}, 1},
@@ -463,7 +467,11 @@ TEST_F(AppListTest, DropTable) {
     const auto boxes = sim::shellaid::MessageBoxes();
     ASSERT_EQ(c.notices.size(), boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
-      if (c.notices[i] == protectedNotice) {
+      if (c.notices[i] == "protected one") {
+        EXPECT_EQ(Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + "App 200000005" +
+                      Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"),
+                  boxes[i].text);
+      } else if (c.notices[i] == protectedNotice) {
         EXPECT_EQ(Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_PREFIX") + "App 200000005" + WideToUtf8(u"\u3001") + "App 200000003" +
                       Utf8(u"DESKTOP_ALERT_CANNOT_REMOVE_SUFFIX"),
                   boxes[i].text);

@@ -1,8 +1,11 @@
 // The app screen control under a plain window: the saved mode builds only
-// its view, the background menu per mode, Ctrl+X/C/V, the work area, the
+// its view, the background menu per mode (also from a right click at a
+// screen point), the focus handed to the list, Ctrl+X/C/V, the work area, the
 // install limit, the login guide with its flag in "MiscConfig.db", and a
 // destroy that leaves nothing registered. The addin's count reports too.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "AppListTestSupport.h"
 #include "appscreen/AppAddin.h"
@@ -138,6 +141,104 @@ TEST_F(AppScreenTest, TheBackgroundMenuFollowsTheModeAndTheLogin) {
   EXPECT_TRUE(impl->OnMenuCommand(RightButtonMenu::kSort, &at));
   EXPECT_EQ(2, screen->GetMode());
   EXPECT_EQ("0x8001dd3", sim::infohub::ButtonReports().back());
+}
+
+// A right click raised at a screen point, as the user gives it: on an empty
+// place of the paged list and of a category block's list the list lets its
+// focus item go and the screen opens its background menu; on a cell the
+// list's own item menu opens and the screen's does not.
+TEST_F(AppScreenTest, ARightClickOnAnEmptyPlaceOfAListOpensTheBackgroundMenu) {
+  SeedApps(3, kApp1);
+  for (UINT32 id : {kApp1, kApp1 + 1, kApp1 + 2}) sim::infohub::SetAppInfo(id, "class", "[5]");
+  Make();
+  const auto listOf = [&](int mode) {
+    ATL::CComPtr<IItemListCtrl> list;
+    if (mode == 1) {
+      list = impl->GetPagedView()->GetList();
+    } else {
+      impl->GetCategoryView()->Categories()[0]->Container()->GetItemList(&list);
+    }
+    return list;
+  };
+  const auto names = [] {
+    std::vector<std::u16string> entries;
+    for (const auto& item : sim::uikit::OpenMenuItems()) entries.push_back(item.separator ? u"-" : item.name);
+    sim::uikit::DismissMenus();
+    return entries;
+  };
+  const auto backgroundReports = [] {
+    const auto reports = sim::infohub::ButtonReports();
+    return std::count(reports.begin(), reports.end(), std::string("0x8001c7c"));
+  };
+  struct Case {
+    int mode;
+    std::vector<std::u16string> menu;
+  };
+  const Case cases[] = {
+      {1, {u"sort", u"refresh", u"-", u"paste", u"-", u"newfolder", u"-", u"msgcenter", u"changebk"}},
+      {2, {u"cancelsort", u"refresh", u"-", u"msgcenter", u"changebk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(S_OK, screen->SetMode(c.mode, 0));
+    PaintWindowOf(impl->GetFrameContainer());
+    ATL::CComPtr<IItemListCtrl> list = listOf(c.mode);
+    ASSERT_TRUE(list);
+    ATL::CComPtr<IOrvixItem> first;
+    list->GetItemAt(0, &first);
+    ASSERT_TRUE(first);
+    RECT cell{};
+    RECT area{};
+    ASSERT_EQ(S_OK, first->GetScreenRect(&cell));
+    ASSERT_EQ(S_OK, list->GetScreenRect(&area));
+    // Right of the row's three cells, on the list.
+    const POINT empty{cell.left + 500, (cell.top + cell.bottom) / 2};
+    ASSERT_TRUE(PtInRect(&area, empty));
+    // A focus item would keep the menu away: the click on the empty place
+    // lets it go first.
+    list->GetSelectSet()->SetFocusItem(first);
+    ASSERT_FALSE(impl->GetActiveView()->IsBackgroundMenuAllowed());
+    const auto before = backgroundReports();
+    ASSERT_TRUE(sim::uikit::RightClick(empty));
+    EXPECT_EQ(c.menu, names());
+    EXPECT_EQ(before + 1, backgroundReports());
+    EXPECT_EQ(nullptr, list->GetSelectSet()->GetFocusItem());
+    // On a cell: the item menu alone.
+    ASSERT_TRUE(sim::uikit::RightClick(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    const auto itemMenu = names();
+    ASSERT_FALSE(itemMenu.empty());
+    EXPECT_EQ(u"open", itemMenu.front());
+    EXPECT_EQ(before + 1, backgroundReports());
+  }
+}
+
+// The screen's focus goes on to the active view's list, so the keys the user
+// types reach the list: Ctrl+V pastes the cut application onto the page.
+TEST_F(AppScreenTest, TheFocusGoesOnToTheActiveViewsList) {
+  SeedApps(3, kApp1);
+  sim::infohub::SetAppInfo(kApp1, "class", "[5]");
+  Make();
+  ATL::CComPtr<IItemListCtrl> paged(impl->GetPagedView()->GetList());
+  ASSERT_EQ(S_OK, screen->SetFocus());
+  BOOL focused = FALSE;
+  ASSERT_EQ(S_OK, paged->HasFocus(&focused));
+  EXPECT_TRUE(focused);
+  impl->ClipBoard().SetCutItems({kApp1});
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_CONTROL));
+  ASSERT_TRUE(sim::uikit::KeyDown('V'));
+  ASSERT_TRUE(sim::uikit::KeyUp('V'));
+  ASSERT_TRUE(sim::uikit::KeyUp(VK_CONTROL));
+  EXPECT_EQ((std::vector<DWORD>{kApp1 + 1, kApp1 + 2, kApp1}), Page());
+  EXPECT_FALSE(impl->ClipBoard().HasItems());
+  // In categories: the list of the block that shows applications.
+  ASSERT_EQ(S_OK, screen->SetMode(2, 0));
+  ATL::CComPtr<IItemListCtrl> movie;
+  impl->GetCategoryView()->Categories()[0]->Container()->GetItemList(&movie);
+  ASSERT_TRUE(movie);
+  ASSERT_EQ(S_OK, screen->SetFocus());
+  focused = FALSE;
+  ASSERT_EQ(S_OK, movie->HasFocus(&focused));
+  EXPECT_TRUE(focused);
 }
 
 class EventCounter {

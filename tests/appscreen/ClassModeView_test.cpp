@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "AppListTestSupport.h"
-#include "appscreen/AppCategory.h"
+#include "appscreen/AppClass.h"
 #include "appscreen/ClassContainer.h"
 #include "appscreen/ClassModeView.h"
 #include "appscreen/ClassifyViewFile.h"
@@ -22,6 +22,9 @@
 #include "core/ElementTestSupport.h"
 #include "core/PathUtil.h"
 #include "core/ReplaceFile.h"
+#include "winapi/file.h"
+#include "winapi/shell_sim.h"
+#include "winapi/shell.h"
 
 namespace pandrel::test {
 namespace {
@@ -146,13 +149,13 @@ TEST_F(ClassModeViewTest, ClassTextsPlaceApplicationsInTheirCategory) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     int classId = 0;
-    const bool shown = AppCategory::ParseClassText(row.text, &classId);
+    const bool shown = AppClass::ParseClassText(row.text, &classId);
     EXPECT_EQ(row.category >= 0, shown);
     if (!shown) {
       EXPECT_EQ(-1, classId);
       continue;
     }
-    AppCategory* category = categories.FindCategory(classId);
+    AppClass* category = categories.FindCategory(classId);
     ASSERT_NE(nullptr, category);
     EXPECT_EQ(categories.Categories()[row.category].get(), category);
   }
@@ -167,13 +170,13 @@ TEST_F(ClassModeViewTest, SystemIdsAreNeverShownAndBuiltInsAreOther) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);
     int classId = 0;
-    EXPECT_EQ(row.shown, AppCategory::GetAppClassId(row.id, &classId));
-    EXPECT_EQ(row.shown ? AppCategory::kOtherId : -1, classId);
+    EXPECT_EQ(row.shown, AppClass::GetAppClassId(row.id, &classId));
+    EXPECT_EQ(row.shown ? AppClass::kOtherId : -1, classId);
   }
   // The full record is asked when the quick one has no class.
   sim::infohub::SetAppInfo(kApp1, "class", "[8]");
   int classId = 0;
-  EXPECT_TRUE(AppCategory::GetAppClassId(kApp1, &classId));
+  EXPECT_TRUE(AppClass::GetAppClassId(kApp1, &classId));
   EXPECT_EQ(8, classId);
 }
 
@@ -298,35 +301,96 @@ TEST_F(ClassModeViewTest, SavesWriteRangesAndIndexEveryThirtySecondsAndAtTeardow
   EXPECT_EQ(0u, sim::iconplace::CallbackCount(sim::iconplace::CallbackKind::Add));
 }
 
+// Saved every 30 s whatever the login status, into the file the lists were
+// loaded for: the account's, or the per-user data folder's without an
+// account. A reorder made while signed out is in the file.
+TEST_F(ClassModeViewTest, SavesGoOnWhateverTheLoginStatus) {
+  const fs::path perUser = HostPath(PathUtil::GetUserDataDir() + ClassifyViewFile::kFileName);
+  struct Case {
+    const char* name;
+    DWORD status, account;  // when the view is made
+    DWORD laterStatus;      // before the first save
+    bool perUserFile;       // else the account's
+  };
+  const Case cases[] = {
+      {"signed out, the account known", 0, kAccount, 0, false},
+      {"offline", 4, kAccount, 4, false},
+      {"logged out later", 2, kAccount, 0, false},
+      {"no account: the per-user data folder", 0, 0, 0, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::error_code ec;
+    fs::remove(File(), ec);
+    fs::remove(perUser, ec);
+    // The positions are the account's: seeded once it is the current one.
+    sim::infohub::SetLoginStatus(row.status, row.account);
+    RunUntilIdle();
+    ASSERT_TRUE(sim::iconplace::SetLayout({}));
+    SeedClassed(300000001, "[5]");
+    SeedClassed(300000002, "[5]");
+    SeedClassed(300000003, "[5]");
+    MakeView();
+    ASSERT_TRUE(Container(kMovie)->MoveItemIds({300000003}, 300000001));
+    sim::infohub::SetLoginStatus(row.laterStatus, row.account);
+    RunUntilIdle();
+    const fs::path expected = row.perUserFile ? perUser : File();
+    AdvanceAndRun(CClassModeView::kSaveTimerMs - 1);
+    EXPECT_FALSE(fs::exists(expected));
+    AdvanceAndRun(1);
+    ASSERT_TRUE(fs::exists(expected));
+    std::ifstream in(expected, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ItemIdVector ids;
+    ASSERT_EQ(ClassifyViewFile::ReadResult::Parsed, ClassifyViewFile::Parse(text.str(), &ids));
+    EXPECT_EQ(ItemIdVector({300000003, 300000001, 300000002}), ids);
+    EXPECT_EQ(row.perUserFile, fs::exists(perUser));
+    EXPECT_EQ(!row.perUserFile, fs::exists(File()));
+    view.reset();
+  }
+  sim::infohub::SetLoginStatus(2, kAccount);
+  RunUntilIdle();
+}
+
+// Without any data folder nothing is read or written, and never in the
+// process's current folder.
+TEST_F(ClassModeViewTest, WithoutADataFolderNothingIsSaved) {
+  SeedClassed(300000001, "[5]");
+  sim::winapi::SetSpecialFolder(CSIDL_PERSONAL, u"Q:\\Nowhere");
+  ASSERT_TRUE(PathUtil::GetUserDataDir().empty());
+  ASSERT_TRUE(PathUtil::GetAccountDataDir(kAccount).empty());
+  MakeView();
+  EXPECT_EQ(ItemIdVector({300000001}), Ids(kMovie));
+  EXPECT_TRUE(view->SavePath().empty());
+  AdvanceAndRun(CClassModeView::kSaveTimerMs);
+  view.reset();
+  char16_t current[MAX_PATH] = {};
+  ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, current));
+  std::u16string inCurrent(current);
+  if (!inCurrent.empty() && inCurrent.back() != u'\\') inCurrent += u'\\';
+  EXPECT_FALSE(fs::exists(HostPath(inCurrent + ClassifyViewFile::kFileName)));
+  EXPECT_FALSE(fs::exists(ClassifyViewFile::kFileName));
+  EXPECT_EQ(1u, LogCount(u"AppScreen", u"classify view: no data folder"));
+  sim::winapi::ResetSpecialFolders();
+}
+
+// Saves that would lose the arrangement leave the file as it was.
 TEST_F(ClassModeViewTest, SavesThatWouldLoseTheArrangementLeaveTheFileAsItWas) {
   const std::string saved = FileOfIds({300000002, 300000001});
   struct Case {
     const char* name;
     std::function<void(ClassModeViewTest&)> before;  // before the view is made
-    std::function<void(ClassModeViewTest&)> after;   // once it is
   };
   const Case cases[] = {
-      {"started offline", [](ClassModeViewTest&) { sim::infohub::SetLoginStatus(4, kAccount); },
-       [](ClassModeViewTest&) {}},
-      {"logged out later", [](ClassModeViewTest&) {},
-       [](ClassModeViewTest&) { sim::infohub::SetLoginStatus(0, 0); }},
       {"the service knows no application yet",
        [](ClassModeViewTest&) {
          for (UINT32 id : {300000001, 300000002, 300000003}) sim::iconplace::RemoveItem(id);
-       },
-       [](ClassModeViewTest&) {}},
-      {"another account signed in", [](ClassModeViewTest&) {},
-       [](ClassModeViewTest&) { sim::infohub::SetLoginStatus(2, kOtherAccount); }},
-      {"the write fails",
-       [](ClassModeViewTest& t) {
-         fs::create_directories(t.Temporary() / "x");
-       },
-       [](ClassModeViewTest&) {}},
+       }},
+      {"the write fails", [](ClassModeViewTest& t) { fs::create_directories(t.Temporary() / "x"); }},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    sim::infohub::SetLoginStatus(2, kAccount);
-    RunUntilIdle();
     ASSERT_TRUE(sim::iconplace::SetLayout({}));
     SeedClassed(300000001, "[5]");
     SeedClassed(300000002, "[5]");
@@ -335,12 +399,9 @@ TEST_F(ClassModeViewTest, SavesThatWouldLoseTheArrangementLeaveTheFileAsItWas) {
     row.before(*this);
     RunUntilIdle();
     MakeView();
-    row.after(*this);
-    RunUntilIdle();
     AdvanceAndRun(CClassModeView::kSaveTimerMs);
     view.reset();
     EXPECT_EQ(saved, ReadFile());
-    EXPECT_FALSE(fs::exists(File(kOtherAccount)));
     std::error_code ec;
     fs::remove_all(Temporary(), ec);
   }

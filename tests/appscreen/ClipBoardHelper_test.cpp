@@ -30,27 +30,30 @@ TEST_F(ClipBoardTest, ANewCutReplacesEveryMark) {
   EXPECT_FALSE(clipboard->HasItems());
 }
 
-// Folder limit: the ids that would enter the folder and are not in it yet,
-// plus its count, may not exceed 20; folders and built-ins never enter and
-// do not count.
+// Folder limit: refused when the first held id is not in the folder yet and
+// its count plus every held id (folders and built-ins, which never enter,
+// included) passes 20.
 TEST_F(ClipBoardTest, PasteTable) {
+  constexpr UINT32 kCutFolder = 200001511;
   struct Case {
     const char* name;
-    int inFolder;        // applications the folder holds
-    int cutFromFolder;   // of those, cut
-    int cutFromPage;     // page applications cut
-    bool cutFolderAndBuiltIn;
-    UINT32 target;       // -1 onto the page, else the folder
+    int inFolder;                // applications the folder holds
+    int cutFromFolder;           // of those, cut first
+    int cutFromPage;             // page applications cut after them
+    std::vector<UINT32> others;  // folders and built-ins, cut before all
+    UINT32 target;               // -1 onto the page, else the folder
     int answer;
     int folderAfter;
   };
   const Case cases[] = {
-      {"three into 18", 18, 0, 3, false, kFolder, 1, 18},
-      {"three into 17", 17, 0, 3, false, kFolder, 0, 20},
-      {"two into 18 with a folder and a built-in", 18, 0, 2, true, kFolder, 0, 20},
-      {"one of a full folder with five from the page", 20, 1, 5, false, kFolder, 1, 20},
-      {"reordering a full folder", 20, 3, 0, false, kFolder, 0, 20},
-      {"onto the page", 20, 2, 2, true, OXAP_NONE, 0, 18},
+      {"three into 18", 18, 0, 3, {}, kFolder, 1, 18},
+      {"three into 17", 17, 0, 3, {}, kFolder, 0, 20},
+      {"a folder and two into 17", 17, 0, 2, {kCutFolder}, kFolder, 0, 19},
+      {"a folder and two into 18: the folder counts", 18, 0, 2, {kCutFolder}, kFolder, 1, 18},
+      {"a built-in and two into 18: the built-in counts", 18, 0, 2, {kBuiltIn}, kFolder, 1, 18},
+      {"the first already in the folder: no limit test", 20, 1, 2, {}, kFolder, 0, 22},
+      {"reordering a full folder", 20, 3, 0, {}, kFolder, 0, 20},
+      {"onto the page", 20, 2, 2, {kCutFolder, kBuiltIn}, OXAP_NONE, 0, 18},
   };
   UINT32 next = kApp1;
   for (const Case& c : cases) {
@@ -62,22 +65,25 @@ TEST_F(ClipBoardTest, PasteTable) {
     SeedFolder(kFolder, folderApps);
     const auto pageApps = SeedApps(c.cutFromPage, next);
     next += 100;
-    std::vector<UINT32> cut(folderApps.begin(), folderApps.begin() + c.cutFromFolder);
+    SeedApp(kBuiltIn);
+    SeedFolder(kCutFolder, {});
+    std::vector<UINT32> cut = c.others;
+    cut.insert(cut.end(), folderApps.begin(), folderApps.begin() + c.cutFromFolder);
     cut.insert(cut.end(), pageApps.begin(), pageApps.end());
-    if (c.cutFolderAndBuiltIn) {
-      SeedApp(kBuiltIn);
-      SeedFolder(200001511, {});
-      cut.insert(cut.begin(), {200001511, kBuiltIn});
-    }
     for (UINT32 id : cut) (void)CellOf(id);
     clipboard->SetCutItems(cut);
     EXPECT_EQ(c.answer, clipboard->Paste(OXAP_NONE, c.target));
     EXPECT_EQ(static_cast<DWORD>(c.folderAfter), OXGetAppCountInFolder(kFolder));
-    // Refused: everything stays held and cut; done: emptied, marks gone.
+    // Refused: everything stays held and cut; done: emptied, every mark gone
+    // (a folder's too, though it did not move).
     EXPECT_EQ(c.answer == 1, clipboard->HasItems());
     for (UINT32 id : cut) EXPECT_EQ(c.answer == 1 ? 1 : 0, CutOf(id)) << id;
     if (c.target == OXAP_NONE) {
       for (UINT32 id : cut) EXPECT_EQ(OXAP_NONE, OXGetFolderIdOfApp(id)) << id;
+      EXPECT_EQ(OXAP_NONE, OXGetFolderIdOfApp(kCutFolder));
+    } else if (c.answer == 0) {
+      EXPECT_EQ(OXAP_NONE, OXGetFolderIdOfApp(kBuiltIn));
+      EXPECT_EQ(0u, OXGetAppCountInFolder(kCutFolder));
     }
     clipboard->Clear();
   }

@@ -5,6 +5,8 @@
 // drag leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AppListTestSupport.h"
 #include "appscreen/FolderFrame.h"
 #include "core/RegistryDump.h"
@@ -134,8 +136,11 @@ TEST_F(FolderFrameTest, PasteTable) {
       {"three from the page into 18", 18, 0, 3, {}, {exceed}, true, 18},
       {"two from the page into 18", 18, 0, 2, {}, {}, false, 20},
       {"cut inside the same full folder", 20, 3, 0, {}, {}, false, 20},
-      {"one of a full folder with five", 20, 1, 5, {}, {exceed}, true, 20},
+      {"one of this folder first, with two: no limit test", 20, 1, 2, {}, {}, false, 22},
       {"a folder, a built-in and two", 0, 0, 2, {200001511, 200000005}, {folderTip}, false, 2},
+      // The two applications fit, but the clipboard's own test counts all
+      // four held ids: nothing moves and the clipboard stays.
+      {"a folder, a built-in and two into 17", 17, 0, 2, {200001511, 200000005}, {folderTip}, true, 17},
       {"two built-ins", 0, 0, 0, {200000005, 200000003}, {builtIns}, false, 0},
   };
   UINT32 next = kApp1;
@@ -238,22 +243,22 @@ TEST_F(FolderFrameTest, SystemFolderTakesNothingFromElsewhere) {
   EXPECT_EQ((std::vector<DWORD>{kApp1 + 1, kApp1}), InFolder(kSystemFolderId));
 }
 
-// Dropped between the open folder's cells from the page: the rules of a
-// drop onto the folder, the limit counting only what enters.
+// Dropped between the open folder's cells from the page: the move goes to
+// the service as it is, without the limit or the notices of a drop onto a
+// folder's cell; the service itself takes no folder into a folder.
 TEST_F(FolderFrameTest, DropFromThePageIntoTheOpenFoldersList) {
   struct Case {
     const char* name;
     int inFolder;
     std::vector<UINT32> dragged;
-    bool answer;
-    size_t tips;
     int folderAfter;
+    DWORD builtInFolder;  // where the built-in is afterwards
   };
   const Case cases[] = {
-      {"two into 18", 18, {kApp1, kApp1 + 1}, true, 0, 20},
-      {"three into 18", 18, {kApp1, kApp1 + 1, kApp1 + 2}, false, 1, 18},
-      {"a folder and an application", 3, {200001511, kApp1}, true, 1, 4},
-      {"a built-in alone", 3, {200000005}, false, 1, 3},
+      {"two into 18", 18, {kApp1, kApp1 + 1}, 20, OXAP_NONE},
+      {"three into 18", 18, {kApp1, kApp1 + 1, kApp1 + 2}, 21, OXAP_NONE},
+      {"a folder and an application", 3, {200001511, kApp1}, 3, OXAP_NONE},
+      {"a built-in alone", 3, {200000005}, 4, kFolder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,11 +279,13 @@ TEST_F(FolderFrameTest, DropFromThePageIntoTheOpenFoldersList) {
     for (UINT32 id : c.dragged) list->GetSelectSet()->Select(Cell(id));
     ATL::CComPtr<IOrvixItem> first;
     impl->GetList()->GetItemAt(0, &first);
-    EXPECT_EQ(c.answer, impl->Logic().OnDrop(list->GetSelectSet(), first, 0));
-    EXPECT_EQ(c.tips, sim::shellaid::MessageBoxes().size());
+    EXPECT_TRUE(impl->Logic().OnDrop(list->GetSelectSet(), first, 0));
+    EXPECT_TRUE(sim::shellaid::MessageBoxes().empty());
     EXPECT_EQ(static_cast<DWORD>(c.folderAfter), OXGetAppCountInFolder(kFolder));
-    EXPECT_TRUE(OXIsExist(200001511));
-    EXPECT_EQ(OXAP_NONE, OXGetFolderIdOfApp(200000005));
+    if (c.folderAfter > c.inFolder) EXPECT_EQ(c.dragged.front(), InFolder(kFolder).front());
+    const auto page = Page();
+    EXPECT_NE(page.end(), std::find(page.begin(), page.end(), DWORD{200001511}));
+    EXPECT_EQ(c.builtInFolder, OXGetFolderIdOfApp(200000005));
   }
 }
 

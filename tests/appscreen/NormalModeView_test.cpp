@@ -162,10 +162,24 @@ TEST_F(NormalModeViewTest, BackgroundMenuOnlyWithoutAFocusItemAndRefresh) {
   view->GetList()->GetSelectSet()->SetFocusItem(cell);
   EXPECT_FALSE(view->IsBackgroundMenuAllowed());
   view->GetList()->GetSelectSet()->SetFocusItem(nullptr);
-  // "refresh" plays the cells' effect and changes nothing else.
-  const size_t before = sim::uikit::RunningAnimationCount();
+  // "refresh" plays the cells' effect: each fades in from nothing, and
+  // nothing else changes.
+  const auto alphas = [&] {
+    std::vector<LONG> values;
+    for (int i = 0; i < 3; ++i) {
+      ATL::CComPtr<IOrvixItem> item;
+      view->GetList()->GetItemAt(i, &item);
+      LONG alpha = -1;
+      if (item) (void)item->GetAlpha(&alpha);
+      values.push_back(alpha);
+    }
+    return values;
+  };
+  EXPECT_EQ((std::vector<LONG>{255, 255, 255}), alphas());
   EXPECT_TRUE(view->OnBackgroundMenuCommand(RightButtonMenu::kRefresh, POINT{0, 0}));
-  EXPECT_GE(sim::uikit::RunningAnimationCount(), before);
+  EXPECT_EQ((std::vector<LONG>{0, 0, 0}), alphas());
+  AdvanceAndRun(1000);
+  EXPECT_EQ((std::vector<LONG>{255, 255, 255}), alphas());
   EXPECT_EQ((ItemIdVector{kApp1, kApp1 + 1, kApp1 + 2}), Listed());
   // "paste" goes to the list's paste.
   clipboard->SetCutItems({kApp1 + 2});

@@ -12,6 +12,17 @@
 namespace pandrel::test {
 namespace {
 
+// The page's numbers as they stand in its description, not as the page
+// keeps them: roaming booleans 9 (system messages) and 10 (shares), roaming
+// number 11 (the dynamic-message mode), application setting 6 (a row's
+// switch), the 10 ms load and the even rows' fill.
+constexpr DWORD kSystemBoolean = 9;
+constexpr DWORD kShareBoolean = 10;
+constexpr DWORD kModeNumber = 11;
+constexpr DWORD kAppSwitchSetting = 6;
+constexpr UINT kLoadDelay = 10;
+constexpr DWORD kEvenRowFill = 0xFFEBEBEB;
+
 struct App {
   DWORD id;
   bool installed;
@@ -48,7 +59,7 @@ class ConfigMessagePageTest : public ConfigFixture {
   // Opens the settings centre on the message page and lets it load.
   ConfigMessagePage* OpenMessagePage() {
     Open(u"config_page_msg");
-    AdvanceAndRun(ConfigMessagePage::kLoadDelayMs);
+    AdvanceAndRun(kLoadDelay);
     return Page();
   }
   ConfigMessagePage* Page() {
@@ -123,7 +134,7 @@ class ConfigMessagePageTest : public ConfigFixture {
   }
   static std::map<DWORD, bool> Stored(const std::vector<DWORD>& ids) {
     std::map<DWORD, bool> out;
-    for (DWORD id : ids) out[id] = DLW_stGetAppRoamBoolean(id, ConfigMessagePage::kAppSwitchIndex) != FALSE;
+    for (DWORD id : ids) out[id] = DLW_stGetAppRoamBoolean(id, kAppSwitchSetting) != FALSE;
     return out;
   }
 };
@@ -146,7 +157,7 @@ TEST_F(ConfigMessagePageTest, TheListHoldsTheInstalledPushCapableAppsInRoamedOrd
   EXPECT_EQ(RowIds(rows), (std::vector<DWORD>{22, 21, 22, 23}));
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(RowColor(rows[i]), i % 2 == 0 ? ConfigMessagePage::kEvenRowColor : 0u);
+    EXPECT_EQ(RowColor(rows[i]), i % 2 == 0 ? kEvenRowFill : 0u);
   }
   ATL::CComQIPtr<ILXControl> name(Child(rows[1], u"StaAppName"));
   ATL::CComBSTR text;
@@ -155,7 +166,7 @@ TEST_F(ConfigMessagePageTest, TheListHoldsTheInstalledPushCapableAppsInRoamedOrd
   // A reload replaces the rows.
   LogIn(LOGIN_STATUS_LOGGEDIN);
   ASSERT_TRUE(Page()->LoadValues(true));
-  AdvanceAndRun(ConfigMessagePage::kLoadDelayMs);
+  AdvanceAndRun(kLoadDelay);
   EXPECT_EQ(RowIds(Rows()), (std::vector<DWORD>{22, 21, 22, 23}));
 }
 
@@ -184,11 +195,11 @@ TEST_F(ConfigMessagePageTest, WithoutTheRoamedListThePageWorksWithAnEmptyList) {
 }
 
 TEST_F(ConfigMessagePageTest, ValuesAppearTenMillisecondsAfterTheLoad) {
-  sim::infohub::SetRoamBooleanDefault(ConfigMessagePage::kSystemIndex, true);
-  sim::infohub::SetRoamNumberDefault(ConfigMessagePage::kModeIndex, 2);
+  sim::infohub::SetRoamBooleanDefault(kSystemBoolean, true);
+  sim::infohub::SetRoamNumberDefault(kModeNumber, 2);
   GiveFullApps({41});
   Open(u"config_page_msg");
-  AdvanceAndRun(ConfigMessagePage::kLoadDelayMs - 1);
+  AdvanceAndRun(kLoadDelay - 1);
   EXPECT_FALSE(Ticked(u"ChkSystemMsg"));
   EXPECT_TRUE(Rows().empty());
   AdvanceAndRun(1);
@@ -216,7 +227,7 @@ TEST_F(ConfigMessagePageTest, APageDestroyedBeforeItsLoadDoesNothing) {
 }
 
 TEST_F(ConfigMessagePageTest, TheModeEnablesTheListAtOnce) {
-  sim::infohub::SetRoamNumberDefault(ConfigMessagePage::kModeIndex, 1);
+  sim::infohub::SetRoamNumberDefault(kModeNumber, 1);
   GiveFullApps({41});
   OpenMessagePage();
   EXPECT_TRUE(Ticked(u"RdiDynMsgInceptAll"));
@@ -238,7 +249,7 @@ TEST_F(ConfigMessagePageTest, TheModeEnablesTheListAtOnce) {
 }
 
 TEST_F(ConfigMessagePageTest, WhileIdleBoxesAndRadiosArePutBackAndRowsAccepted) {
-  sim::infohub::SetRoamNumberDefault(ConfigMessagePage::kModeIndex, 2);
+  sim::infohub::SetRoamNumberDefault(kModeNumber, 2);
   GiveFullApps({41});
   OpenMessagePage();
   LogIn(LOGIN_STATUS_NOTLOGIN);
@@ -262,7 +273,7 @@ TEST_F(ConfigMessagePageTest, WhileIdleBoxesAndRadiosArePutBackAndRowsAccepted) 
 }
 
 TEST_F(ConfigMessagePageTest, ARowSwitchedTwiceLeavesNothingPending) {
-  sim::infohub::SetRoamNumberDefault(ConfigMessagePage::kModeIndex, 2);
+  sim::infohub::SetRoamNumberDefault(kModeNumber, 2);
   GiveFullApps({41, 42});
   OpenMessagePage();
   ATL::CComPtr<ILXElement> row = Rows()[1];
@@ -289,12 +300,12 @@ TEST_F(ConfigMessagePageTest, ARowSwitchedTwiceLeavesNothingPending) {
 TEST_F(ConfigMessagePageTest, AnUnchangedPageWritesAndReportsNothing) {
   OpenMessagePage();
   NewReports();
-  sim::infohub::SetRoamBooleanDefault(ConfigMessagePage::kSystemIndex, false);
+  sim::infohub::SetRoamBooleanDefault(kSystemBoolean, false);
   ASSERT_TRUE(Page()->Apply());
   EXPECT_TRUE(NewReports().empty());
   // Nothing written: a new default still shows through.
-  sim::infohub::SetRoamBooleanDefault(ConfigMessagePage::kSystemIndex, true);
-  EXPECT_TRUE(DLW_stGetRoamBoolean(ConfigMessagePage::kSystemIndex));
+  sim::infohub::SetRoamBooleanDefault(kSystemBoolean, true);
+  EXPECT_TRUE(DLW_stGetRoamBoolean(kSystemBoolean));
 }
 
 TEST_F(ConfigMessagePageTest, ApplyAfterARowSwitchWritesTheControlsAndTheModeReport) {
@@ -304,26 +315,26 @@ TEST_F(ConfigMessagePageTest, ApplyAfterARowSwitchWritesTheControlsAndTheModeRep
   };
   for (const Case& c : {Case{0, {"0x8001ce0"}}, Case{1, {}}, Case{2, {"0x8001ce1"}}}) {
     SCOPED_TRACE(c.mode);
-    DLW_stSetRoamNumber(ConfigMessagePage::kModeIndex, static_cast<LONG>(c.mode));
-    DLW_stSetRoamBoolean(ConfigMessagePage::kSystemIndex, TRUE);
-    DLW_stSetRoamBoolean(ConfigMessagePage::kShareIndex, FALSE);
-    for (DWORD id : {51u, 52u, 53u}) DLW_stSetAppRoamBoolean(id, ConfigMessagePage::kAppSwitchIndex, FALSE);
+    DLW_stSetRoamNumber(kModeNumber, static_cast<LONG>(c.mode));
+    DLW_stSetRoamBoolean(kSystemBoolean, TRUE);
+    DLW_stSetRoamBoolean(kShareBoolean, FALSE);
+    for (DWORD id : {51u, 52u, 53u}) DLW_stSetAppRoamBoolean(id, kAppSwitchSetting, FALSE);
     GiveFullApps({53, 51, 52});
     OpenMessagePage();
     // Rows switched through the page's handler: the list is disabled in
     // modes 0 and 1.
     for (size_t i : {0u, 1u}) (void)Page()->OnEvent(LXE_CLICK, Child(Rows()[i], u"StaClose"), nullptr);
     // Changed behind the page: Apply writes what the controls show.
-    DLW_stSetRoamBoolean(ConfigMessagePage::kShareIndex, TRUE);
-    DLW_stSetRoamNumber(ConfigMessagePage::kModeIndex, 7);
+    DLW_stSetRoamBoolean(kShareBoolean, TRUE);
+    DLW_stSetRoamNumber(kModeNumber, 7);
     NewReports();
     ASSERT_TRUE(Page()->Apply());
     EXPECT_EQ(NewReports(), c.reports);
     EXPECT_TRUE(Page()->Pending().empty());
     EXPECT_EQ(Stored({51, 52, 53}), (std::map<DWORD, bool>{{51, true}, {52, false}, {53, true}}));
-    EXPECT_TRUE(DLW_stGetRoamBoolean(ConfigMessagePage::kSystemIndex));
-    EXPECT_FALSE(DLW_stGetRoamBoolean(ConfigMessagePage::kShareIndex));
-    EXPECT_EQ(DLW_stGetRoamNumber(ConfigMessagePage::kModeIndex), c.mode);
+    EXPECT_TRUE(DLW_stGetRoamBoolean(kSystemBoolean));
+    EXPECT_FALSE(DLW_stGetRoamBoolean(kShareBoolean));
+    EXPECT_EQ(DLW_stGetRoamNumber(kModeNumber), c.mode);
     ATL::CComQIPtr<ILXWin>(Window())->Close();
     RunUntilIdle();
   }
@@ -336,8 +347,8 @@ TEST_F(ConfigMessagePageTest, TheSwitchBoxesReportWhenTurnedOn) {
   NewReports();
   ASSERT_TRUE(Page()->Apply());
   EXPECT_EQ(NewReports(), (std::vector<std::string>{"0x8001cd0", "0x8001cd1", "0x8001ce0"}));
-  EXPECT_TRUE(DLW_stGetRoamBoolean(ConfigMessagePage::kSystemIndex));
-  EXPECT_TRUE(DLW_stGetRoamBoolean(ConfigMessagePage::kShareIndex));
+  EXPECT_TRUE(DLW_stGetRoamBoolean(kSystemBoolean));
+  EXPECT_TRUE(DLW_stGetRoamBoolean(kShareBoolean));
 }
 
 TEST_F(ConfigMessagePageTest, TheRoamingCallbackRedrawsTheFirstRowOfTheId) {
@@ -378,11 +389,11 @@ TEST_F(ConfigMessagePageTest, APendingRowKeepsShowingItsSwitchOverReloadsAndCall
        }},
       {"roaming callback",
        [](ConfigMessagePageTest&) {
-         (void)sim::infohub::NotifyAppRoamSettingChanged(71, ConfigMessagePage::kAppSwitchIndex);
+         (void)sim::infohub::NotifyAppRoamSettingChanged(71, kAppSwitchSetting);
          RunUntilIdle();
        }},
   };
-  sim::infohub::SetRoamNumberDefault(ConfigMessagePage::kModeIndex, 2);
+  sim::infohub::SetRoamNumberDefault(kModeNumber, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GiveFullApps({71});
@@ -398,7 +409,7 @@ TEST_F(ConfigMessagePageTest, APendingRowKeepsShowingItsSwitchOverReloadsAndCall
     ASSERT_TRUE(Page()->Apply());
     EXPECT_EQ(Stored({71}), (std::map<DWORD, bool>{{71, true}}));
     ATL::CComQIPtr<ILXWin>(Window())->Close();
-    DLW_stSetAppRoamBoolean(71, ConfigMessagePage::kAppSwitchIndex, FALSE);
+    DLW_stSetAppRoamBoolean(71, kAppSwitchSetting, FALSE);
     RunUntilIdle();
   }
 }
@@ -407,7 +418,7 @@ TEST_F(ConfigMessagePageTest, ACallbackPostedAsTheWindowClosesFindsNoPage) {
   GiveFullApps({81});
   OpenMessagePage();
   ASSERT_NE(ConfigMessagePage::Live(), nullptr);
-  (void)sim::infohub::NotifyAppRoamSettingChanged(81, ConfigMessagePage::kAppSwitchIndex);
+  (void)sim::infohub::NotifyAppRoamSettingChanged(81, kAppSwitchSetting);
   ATL::CComQIPtr<ILXWin>(Window())->Close();
   ASSERT_EQ(Window(), nullptr);
   EXPECT_EQ(ConfigMessagePage::Live(), nullptr);
@@ -419,7 +430,7 @@ TEST_F(ConfigMessagePageTest, TheSettingsCentreSwitchesBetweenItsPages) {
   GiveFullApps({91});
   Open();
   ASSERT_TRUE(Click(u"TabBtnMessage"));
-  AdvanceAndRun(ConfigMessagePage::kLoadDelayMs);
+  AdvanceAndRun(kLoadDelay);
   ASSERT_NE(Page(), nullptr);
   EXPECT_TRUE(Visible(Element(u"PageMessage")));
   EXPECT_FALSE(Visible(Element(u"PageGeneral")));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DesktopTestSupport.h"
+#include "support/IconTitleFace.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
@@ -96,34 +97,32 @@ TEST_F(DesktopWindowsTest, ADesktopChildWindowSitsInTheListViewAndKeepsItsStyle)
   EXPECT_EQ(GetAncestor(second, GA_PARENT), GetDesktopWindow());
 }
 
-TEST_F(DesktopWindowsTest, TheIconTitleFontCountsOnlyFromVistaOnAndNotWhenItIsSimSun) {
+TEST_F(DesktopWindowsTest, TheIconTitleFontCountsOnlyFromVistaOnEitherWay) {
   struct Row {
     const char* name;
     DWORD major;
     std::u16string face;
     bool refuse;
     bool expected;
+    bool simSunFace;  // the other reading
   };
   const Row rows[] = {
-      {"seven, YaHei", 6, u"Microsoft YaHei", false, true},
-      {"seven, SimSun", 6, u"SimSun", false, false},
-      {"seven, simsun in other case", 6, u"SIMSUN", false, false},
-      {"seven, SimSun by its Chinese name", 6, u"宋体", false, false},
-      {"ten, Tahoma", 10, u"Tahoma", false, true},
-      {"XP, YaHei", 5, u"Microsoft YaHei", false, false},
-      {"version unknown", 6, u"Microsoft YaHei", true, false},
+      {"seven, YaHei", 6, u"Microsoft YaHei", false, true, false},
+      {"seven, SimSun", 6, u"SimSun", false, false, true},
+      {"seven, simsun in other case", 6, u"SIMSUN", false, false, true},
+      {"seven, SimSun by its Chinese name", 6, u"宋体", false, false, true},
+      {"ten, Tahoma", 10, u"Tahoma", false, true, false},
+      {"XP, YaHei", 5, u"Microsoft YaHei", false, false, false},
+      {"XP, SimSun", 5, u"SimSun", false, false, false},
+      {"version unknown", 6, u"Microsoft YaHei", true, false, false},
+      {"version unknown, SimSun", 6, u"SimSun", true, false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    sim::desktop::WindowsVersion version;
-    version.major = row.major;
-    sim::desktop::SetWindowsVersion(version);
+    SetIconTitleFace(row.face, row.major);
     sim::desktop::RefuseVersionRecords(row.refuse, row.refuse);
-    LOGFONTW font = sim::desktop::DefaultIconTitleFont();
-    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
-    std::copy(row.face.begin(), row.face.end(), font.lfFaceName);
-    sim::desktop::SetIconTitleFont(font);
     EXPECT_EQ(IsSimSunUiFont(), row.expected);
+    EXPECT_EQ(IsIconTitleFontSimSun(), row.simSunFace);
   }
 }
 

@@ -25,9 +25,9 @@ TEST_F(GlobalTablesTest, LibraryPathsAreTheBinFolderAndStayPutWhenTheVariableCha
 
 TEST_F(GlobalTablesTest, CategoriesComeInTheirOrderAndHoldTheirClasses) {
   const int32_t order[] = {5, 2, 8, 3, -9998};
-  for (size_t i = 0; i < kAppCategoryCount; ++i) EXPECT_EQ(g_appCategories[i].id, order[i]);
-  EXPECT_EQ(std::u16string(g_appCategories[2].name), u"读书");
-  EXPECT_EQ(g_appCategories[2].subCategoryCount, 15);
+  for (size_t i = 0; i < kAppCategoryCount; ++i) EXPECT_EQ(AppCategoryTable[i].id, order[i]);
+  EXPECT_EQ(std::u16string(AppCategoryTable[2].name), u"读书");
+  EXPECT_EQ(AppCategoryTable[2].subCategoryCount, 15);
 
   struct Row {
     int32_t appClass;
@@ -37,7 +37,7 @@ TEST_F(GlobalTablesTest, CategoriesComeInTheirOrderAndHoldTheirClasses) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.appClass);
     int32_t found = 0;
-    for (const auto& category : g_appCategories) {
+    for (const auto& category : AppCategoryTable) {
       if (AppCategoryHolds(category, row.appClass)) {
         found = category.id;
         break;

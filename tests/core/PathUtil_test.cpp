@@ -228,6 +228,14 @@ TEST_F(PathUtilTest, ProductFoldersLieUnderTheRoamingAppData) {
   EXPECT_TRUE(Exists(product + u"Temp"));
 }
 
+TEST_F(PathUtilTest, TheAppDataFolderIsCreatedAndEndsInABackslash) {
+  sim::winapi::SetSpecialFolder(CSIDL_APPDATA, u"C:\\Roam\\中文");
+  EXPECT_EQ(GetAppDataDirUtf8(), WideToUtf8(u"C:\\Roam\\中文\\"));
+  EXPECT_TRUE(Exists(u"C:\\Roam\\中文\\"));
+  EXPECT_EQ(GetAppDataProductDir(), WideToUtf8(u"C:\\Roam\\中文\\Karvest\\Orvix\\"));
+  sim::winapi::ResetSpecialFolders();
+}
+
 TEST_F(PathUtilTest, AppsFoldersComeAsTheHostNamesThem) {
   SetVariable(u"OrvixAppsPath", u"C:/Orvix//Apps");
   SetVariable(u"OrvixSysAppsPath", u"C:\\Orvix\\SysApps\\");

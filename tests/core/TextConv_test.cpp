@@ -26,9 +26,9 @@ TEST(TextConv, AnsiIsTheSystemCodePageNotUtf8) {
 }
 
 TEST(TextConv, GbkForFileNames) {
-  EXPECT_EQ(WideToGbk(u"\u4F60\u597D.json"), "\xC4\xE3\xBA\xC3.json");
-  EXPECT_EQ(WideToGbk(u""), "");
-  EXPECT_EQ(WideToGbk(u"plain"), "plain");
+  EXPECT_EQ(WideToAnsi936(u"\u4F60\u597D.json"), "\xC4\xE3\xBA\xC3.json");
+  EXPECT_EQ(WideToAnsi936(u""), "");
+  EXPECT_EQ(WideToAnsi936(u"plain"), "plain");
 }
 
 TEST(TextConv, ULongToStringGivesPlainDecimal) {

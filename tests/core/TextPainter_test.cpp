@@ -12,6 +12,7 @@
 
 #include "core/TextPainter.h"
 #include "pixmill/pixmill_sim.h"
+#include "support/IconTitleFace.h"
 #include "support/PlatformFixture.h"
 #include "winapi/desktop_sim.h"
 
@@ -77,13 +78,6 @@ class TextPainterTest : public PlatformFixture {
     version.minor = minor;
     sim::desktop::SetWindowsVersion(version);
   }
-  static void SetIconFace(const std::u16string& face) {
-    LOGFONTW font = sim::desktop::DefaultIconTitleFont();
-    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
-    std::copy(face.begin(), face.end(), font.lfFaceName);
-    sim::desktop::SetIconTitleFont(font);
-  }
-
   HCANVAS m_target = nullptr;
 };
 
@@ -251,7 +245,7 @@ TEST_F(TextPainterTest, TheFontIsMadeOnceAtTheFirstDrawFromTheValuesSetBefore) {
 }
 
 TEST_F(TextPainterTest, WithASimSunIconFontThePaintersUseTheStockFont) {
-  SetIconFace(u"SimSun");
+  SetIconTitleFace(u"SimSun");
   const size_t fontsBefore = sim::pixmill::LiveObjects().fonts;
   RECT rect{0, 0, 300, 40};
   CNormalText normal;
@@ -265,7 +259,7 @@ TEST_F(TextPainterTest, WithASimSunIconFontThePaintersUseTheStockFont) {
   // The stock font's description, with the painter's height and weight.
   EXPECT_EQ(fontsBefore + 1, sim::pixmill::LiveObjects().fonts);
 
-  SetIconFace(u"Microsoft YaHei");
+  SetIconTitleFace(u"Microsoft YaHei");
   CShadowText yahei;
   EXPECT_EQ(17, yahei.FontSize());
 }

@@ -47,9 +47,15 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   HTEXTURE mirror = sim::pixmill::ReadPngTexture(m_out / "tour-03-mirror-screen.png");
   ASSERT_NE(desktop, nullptr) << output;
   ASSERT_NE(mirror, nullptr) << output;
-  const uint32_t plain = sim::pixmill::TexturePixel(desktop, 5, 1075);
+  // (Above the taskbar, which both show along the bottom.)
+  const uint32_t plain = sim::pixmill::TexturePixel(desktop, 5, 1000);
   EXPECT_EQ(sim::pixmill::TexturePixel(desktop, 1900, 600), plain);
-  EXPECT_NE(sim::pixmill::TexturePixel(mirror, 5, 1075), plain);
+  EXPECT_NE(sim::pixmill::TexturePixel(mirror, 5, 1000), plain);
+  // The taskbar: 40 rows of its own colour along the bottom of the screen.
+  const uint32_t bar = sim::pixmill::TexturePixel(desktop, 960, 1060);
+  EXPECT_NE(bar, plain);
+  EXPECT_EQ(sim::pixmill::TexturePixel(desktop, 400, 1042), bar);
+  EXPECT_EQ(sim::pixmill::TexturePixel(mirror, 960, 1060), bar) << "the taskbar stays over the screens";
   EXPECT_NE(sim::pixmill::TexturePixel(mirror, 1900, 600), plain);
   // The cached layout's three fences stand on it left of the contacts fence: each
   // title bar darkens the wallpaper well below its colour just above the
@@ -100,13 +106,15 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   }
   EXPECT_GT(coloured, 10);
   (void)DeleteTexture(contacts);
-  // The file created during the run: a blue text document's cell after the
-  // big grid's last one, where the wallpaper was, and its new mark glowing
-  // at its left, where the cell before it has none.
+  // The file created during the run: a text document's cell after the big
+  // grid's last one, where the warm wallpaper was, showing the icon theme's
+  // pale grey page of a text, and its new mark glowing at its left, where
+  // the cell before it has none.
   HTEXTURE created = sim::pixmill::ReadPngTexture(m_out / "tour-mirror-new-file.png");
   ASSERT_NE(created, nullptr) << output;
-  EXPECT_GT(blue(created, 769, 112), red(created, 769, 112));
-  EXPECT_LT(blue(mirror, 769, 112), red(mirror, 769, 112));
+  EXPECT_GT(red(created, 769, 112), 230);
+  EXPECT_LT(saturation(created, 769, 112), 10) << "the theme's text page";
+  EXPECT_GT(saturation(mirror, 769, 112), 40) << "the wallpaper before";
   EXPECT_GT(green(created, 740, 112), green(created, 654, 112) + 20);
   (void)DeleteTexture(created);
   // The screen menu opens at the right click with its New submenu beside
@@ -142,6 +150,17 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-guide-overlay-exit-page.png", "tour-mirror-new-file.png",
                            "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
+  }
+  // The tray menu and the message card, opened by the pointer on the tray
+  // icon, stand on the taskbar's top edge (row 1040): light down to the row
+  // above it, the bar below.
+  for (const char* name : {"tour-11-message-card.png", "tour-12-tray-menu.png"}) {
+    SCOPED_TRACE(name);
+    HTEXTURE picture = sim::pixmill::ReadPngTexture(m_out / name);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(red(picture, 1900, 1035), 230u);
+    EXPECT_EQ(sim::pixmill::TexturePixel(picture, 1900, 1045), bar);
+    (void)DeleteTexture(picture);
   }
   // Screen 2's background menu open at the pointer (960, 600): its white
   // panel right of the first entry's text.

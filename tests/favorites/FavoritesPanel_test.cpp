@@ -12,6 +12,7 @@
 #include "uikit/uikit_sim.h"
 #include "winapi/cursor_sim.h"
 #include "winapi/ini.h"
+#include "support/IconTitleFace.h"
 
 namespace pandrel::test {
 namespace {
@@ -425,6 +426,34 @@ class FavoritesButtonTest : public FavoritesPanelTest {
   CComPtr<ILXFloatingWnd> m_host;
   CComPtr<IFavoritesCtrl> m_button;
 };
+
+TEST_F(FavoritesButtonTest, TheCaptionIsLowerAndSmallerUnlessTheIconTitleFaceIsSimSun) {
+  struct Row {
+    const char* name;
+    std::u16string face;
+    DWORD major;
+    LONG top;
+    int size;
+  };
+  const Row rows[] = {
+      {"SimSun", u"SimSun", 6, 4, 20},
+      {"SimSun by its Chinese name", u"宋体", 6, 4, 20},
+      {"YaHei", u"Microsoft YaHei", 6, 10, 12},
+      {"SimSun before Vista counts as not SimSun", u"SimSun", 5, 10, 12},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetIconTitleFace(row.face, row.major);
+    CComPtr<IFavoritesCtrl> button;
+    ASSERT_TRUE(CreateFavoritesCtrlObject(&button));
+    ASSERT_EQ(button->Create(m_host, 0), S_OK);
+    auto& made = *static_cast<CFavoritesCtrl*>(button.p);
+    EXPECT_EQ(made.CaptionRect().left, 35);
+    EXPECT_EQ(made.CaptionRect().top, row.top);
+    EXPECT_EQ(made.CaptionFontSize(), row.size);
+    (void)button->Destroy();
+  }
+}
 
 TEST_F(FavoritesButtonTest, APressWhileThePanelIsOpenHidesItAndTheNextReopensIt) {
   EXPECT_EQ(m_button->ClosePanel(), S_OK);  // no panel yet

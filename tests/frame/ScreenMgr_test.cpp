@@ -305,6 +305,17 @@ TEST_F(ScreenMgrTest, ClickReportsAndStayCountersGoByScreenOrder) {
   EXPECT_THAT(reports, ElementsAre("0x8001e84", "0x8001e87", "0x8001e84"));
 }
 
+TEST_F(ScreenMgrTest, AStayLongerThanTheCounterHoldsIsCapped) {
+  CScreenMgr* screens = Start();
+  screens->SwitchToScreen(kApp, 0);
+  AdvanceAndRun(1000);
+  // 70000 s on the app screen: the counter keeps 65535, not 70000's low 16
+  // bits (4464).
+  sim::clock::Advance(70000ull * 1000);
+  screens->SwitchToScreen(kMirror, 0);
+  EXPECT_EQ(sim::infohub::ReportBuf(0x8001E82 + 3 * 2, 0x1000000, 1), (std::vector<uint8_t>{0xFF, 0xFF}));
+}
+
 TEST_F(ScreenMgrTest, ScreensWithAnOrderAboveFourGetNoReports) {
   CScreenMgr* screens = Start();
   ScreenInfo info;

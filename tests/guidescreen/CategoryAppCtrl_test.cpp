@@ -250,7 +250,7 @@ TEST_F(CategoryAppCtrlTest, EachCaptionSendsItsOwnReports) {
     AdvanceAndRun(2000);
     ASSERT_EQ(S_OK, m_cell->Refresh());
     if (row.stayPage1) {
-      EXPECT_EQ(sim::infohub::ReportBuf(row.stayPage1, GuideAppPager::kStaySubId, GuideAppPager::kStayKey),
+      EXPECT_EQ(sim::infohub::ReportBuf(row.stayPage1, 0x1000000, 1),
                 (std::vector<uint8_t>{0x00, 0x02}));
     }
   }

@@ -26,6 +26,7 @@
 #include "pixmill/pixmill.h"
 #include "pixmill/pixmill_sim.h"
 #include "shellaid/shellaid_sim.h"
+#include "support/IconTitleFace.h"
 #include "support/LoopbackServer.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/com_sim.h"
@@ -139,7 +140,7 @@ class FriendUsingAppCtrlTest : public pandrel::test::GuideFixture {
     handler->HandleMessage(on, &message, &handled, &result, 0);
   }
   static std::optional<std::vector<uint8_t>> Buffer(DWORD id) {
-    return sim::infohub::ReportBuf(id, CFriendUsingAppCtrl::kReportSubId, CFriendUsingAppCtrl::kReportKey);
+    return sim::infohub::ReportBuf(id, 0x1000000, 1);
   }
 
   std::unique_ptr<LoopbackServer> m_batch;
@@ -190,6 +191,29 @@ TEST_F(FriendUsingAppCtrlTest, LoggedOutAtCreationThePromptIsPaintedAHundredPixe
   bare.words[0] = LXM_PAINT;
   EXPECT_EQ(E_POINTER, handler->HandleMessage(m_cell, &bare, &handled, &result, 0));
   DeleteCanvas(canvas);
+}
+
+TEST_F(FriendUsingAppCtrlTest, ThePromptIsLargerWhenTheIconTitleFaceIsSimSun) {
+  struct Row {
+    const char* name;
+    std::u16string face;
+    DWORD major;
+    int size;
+  };
+  const Row rows[] = {
+      {"SimSun", u"SimSun", 6, 19},
+      {"simsun in other case", u"SIMSUN", 6, 19},
+      {"YaHei", u"Microsoft YaHei", 6, 13},
+      {"SimSun before Vista", u"SimSun", 5, 13},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    pandrel::test::SetIconTitleFace(row.face, row.major);
+    ATL::CComObject<CFriendUsingAppCtrl>* made = nullptr;
+    ASSERT_EQ(S_OK, ATL::CComObject<CFriendUsingAppCtrl>::CreateInstance(&made));
+    ATL::CComPtr<IFriendUsingAppCtrl> hold(made);
+    EXPECT_EQ(made->PromptFontSize(), row.size);
+  }
 }
 
 TEST_F(FriendUsingAppCtrlTest, ListSequencesWalkTheStates) {
@@ -281,7 +305,7 @@ TEST_F(FriendUsingAppCtrlTest, HoverShowsPagesAndDotsOnlyForGuesses) {
 
 TEST_F(FriendUsingAppCtrlTest, TheReportBuffers) {
   Make();
-  EXPECT_EQ(Buffer(CFriendUsingAppCtrl::kListKindReport), std::nullopt);
+  EXPECT_EQ(Buffer(0x8001ecb), std::nullopt);
   struct Row {
     const char* name;
     std::optional<size_t> friends;
@@ -304,8 +328,8 @@ TEST_F(FriendUsingAppCtrlTest, TheReportBuffers) {
     } else {
       SetGuesses(Ids(kFirst + 500, row.guesses));
     }
-    EXPECT_EQ(Buffer(CFriendUsingAppCtrl::kFriendCountReport), row.count);
-    EXPECT_EQ(Buffer(CFriendUsingAppCtrl::kListKindReport), row.kind);
+    EXPECT_EQ(Buffer(0x8001ec1), row.count);
+    EXPECT_EQ(Buffer(0x8001ecb), row.kind);
   }
 }
 

@@ -53,7 +53,7 @@ class GuideAppPagerStayTest : public pandrel::test::FrameFixture {
   // The counter of a page (1 or 2), none when nothing was reported.
   static std::optional<int> Counter(int page) {
     auto bytes =
-        sim::infohub::ReportBuf(page == 1 ? 0x1e10 : 0x1e11, GuideAppPager::kStaySubId, GuideAppPager::kStayKey);
+        sim::infohub::ReportBuf(page == 1 ? 0x1e10 : 0x1e11, 0x1000000, 1);
     if (!bytes || bytes->size() != 2) return std::nullopt;
     return ((*bytes)[0] << 8) | (*bytes)[1];
   }

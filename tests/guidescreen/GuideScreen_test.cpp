@@ -128,7 +128,7 @@ class GuideScreenTest : public pandrel::test::GuideFixture {
     RunUntilIdle();
   }
   std::optional<std::vector<uint8_t>> Stay(DWORD id) {
-    return sim::infohub::ReportBuf(id, GuideAppPager::kStaySubId, GuideAppPager::kStayKey);
+    return sim::infohub::ReportBuf(id, 0x1000000, 1);
   }
   void ShowGamesOnPage1() {
     std::vector<CategoryAppRecord> apps;

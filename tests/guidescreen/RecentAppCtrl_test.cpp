@@ -24,6 +24,7 @@
 #include "pixmill/pixmill_sim.h"
 #include "BatchTestSupport.h"
 #include "support/LoopbackServer.h"
+#include "support/IconTitleFace.h"
 #include "support/PlatformFixture.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/registry.h"
@@ -285,6 +286,36 @@ TEST_F(RecentAppCtrlTest, ACellWithoutItsAppKeepsItsState) {
   EXPECT_NE(pandrel::test::ShownPicture(static_cast<CRecentAppItem*>(cell)->Picture())
                 .find(u"Controls\\Item\\app_default_icon.png"),
             std::u16string::npos);
+}
+
+TEST_F(RecentAppCtrlTest, TheNameIsLargerAndHigherWhenTheIconTitleFaceIsSimSun) {
+  struct Row {
+    const char* name;
+    std::u16string face;
+    DWORD major;
+    int size;
+    LONG top;
+    LONG bottom;
+  };
+  const Row rows[] = {
+      {"SimSun", u"SimSun", 6, 19, 6, 26},
+      {"SimSun by its Chinese name", u"宋体", 10, 19, 6, 26},
+      {"YaHei", u"Microsoft YaHei", 6, 13, 10, 30},
+      {"SimSun before Vista", u"SimSun", 5, 13, 10, 30},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    pandrel::test::SetIconTitleFace(row.face, row.major);
+    ATL::CComObject<CRecentAppItem>* made = nullptr;
+    ASSERT_EQ(S_OK, ATL::CComObject<CRecentAppItem>::CreateInstance(&made));
+    ATL::CComPtr<IRecentAppItem> hold(made);
+    EXPECT_EQ(made->NameFontSize(), row.size);
+    const RECT box = CRecentAppItem::NameBox(RECT{100, 200, 200, 300});
+    EXPECT_EQ(box.left, 129);
+    EXPECT_EQ(box.right, 197);
+    EXPECT_EQ(box.top, 200 + row.top);
+    EXPECT_EQ(box.bottom, 200 + row.bottom);
+  }
 }
 
 TEST_F(RecentAppCtrlTest, BothClassesAreRegistered) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ComModule.h"
 #include "core/ConfigString.h"
 #include "core/LXElementCreate.h"
 #include "support/PlatformFixture.h"
@@ -49,7 +50,7 @@ class StepRunner {
     animation->Start();
     sim::winapi::AdvanceAndRun(600);
   }
-  void OnEvent(int code) { m_card->OnAnimationEvent(code); }
+  void OnEvent(int code) { (void)m_card->OnAnimationEvent(code); }
 
  private:
   CInsCard* m_card;
@@ -65,14 +66,20 @@ class InsCardTest : public PlatformFixture {
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_work, 0));
     (void)m_window->SetRect(m_work);
     (void)m_window->ShowFloating(TRUE, TRUE);
-    m_card = std::make_shared<CInsCard>();
-    ASSERT_TRUE(m_card->Create(m_window));
-    m_card->SetOwner(&m_owner);
-    m_runner = std::make_unique<StepRunner>(m_card.get());
+    // Made as the framework makes a class of the library: by its class id.
+    ATL::CComPtr<IClassFactory> factory;
+    ASSERT_EQ(DllGetClassObject(CLSID_InsCard, __uuidof(IClassFactory), reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, __uuidof(IInsCard), reinterpret_cast<void**>(&m_held)), S_OK);
+    m_card = static_cast<CInsCard*>(m_held.p);
+    ASSERT_EQ(m_held->Create(m_window, 0), S_OK);
+    ASSERT_EQ(m_held->SetOwner(&m_owner), S_OK);
+    m_runner = std::make_unique<StepRunner>(m_card);
   }
   void TearDown() override {
     m_runner.reset();
-    m_card.reset();
+    if (m_held) (void)m_held->Destroy();
+    m_held.Release();
+    m_card = nullptr;
     if (m_window) (void)m_window->Destroy();
     m_window.Release();
     PlatformFixture::TearDown();
@@ -105,7 +112,8 @@ class InsCardTest : public PlatformFixture {
   ATL::CComPtr<ILXFloatingWnd> m_window;
   RECT m_work{};
   RecordingOwner m_owner;
-  std::shared_ptr<CInsCard> m_card;
+  ATL::CComPtr<IInsCard> m_held;
+  CInsCard* m_card = nullptr;
   std::unique_ptr<StepRunner> m_runner;
 };
 
@@ -114,7 +122,7 @@ TEST_F(InsCardTest, TheSlides) {
   GuideSteps steps;
   // The first slide to page 1: its content and its dot fade in, then the
   // buttons of pages 1 to 3 and the dot list.
-  ASSERT_TRUE(m_card->SlidePage(1, steps));
+  ASSERT_EQ(m_card->SlidePage(1, &steps), S_OK);
   EXPECT_EQ(Elements(steps), (std::vector<ILXFrame*>{Content(C::kMirrorScreen), m_card->Dot(1), Button(C::kExit),
                                                      Button(C::kContinue), m_card->DotList()}));
   EXPECT_TRUE(m_card->Locked());
@@ -124,7 +132,7 @@ TEST_F(InsCardTest, TheSlides) {
   EXPECT_FALSE(m_card->Locked());
 
   // On to page 4: the contents swap, the highlight slides, the buttons change.
-  ASSERT_TRUE(m_card->SlidePage(4, steps));
+  ASSERT_EQ(m_card->SlidePage(4, &steps), S_OK);
   EXPECT_EQ(Elements(steps),
             (std::vector<ILXFrame*>{Content(C::kMirrorScreen), Content(C::kNavigateScreen), m_card->Slide(),
                                     Button(C::kStartExperience), m_card->Options(), Button(C::kExit),
@@ -136,7 +144,7 @@ TEST_F(InsCardTest, TheSlides) {
   EXPECT_TRUE(Hidden(m_card->Slide()));
 
   // From page 4 to the exit page: the page 4 dot fades out with the dot list.
-  m_card->SlidePageBack(steps);
+  ASSERT_EQ(m_card->SlidePageBack(&steps), S_OK);
   EXPECT_EQ(Elements(steps),
             (std::vector<ILXFrame*>{Content(C::kNavigateScreen), Content(C::kExitGuide), m_card->Dot(4),
                                     Button(C::kReturn), Button(C::kOver), m_card->DotList(),
@@ -147,7 +155,7 @@ TEST_F(InsCardTest, TheSlides) {
   EXPECT_TRUE(Hidden(m_card->DotList()));
 
   // A return to page 3 fades the page 3 dot in.
-  ASSERT_TRUE(m_card->SlidePage(3, steps));
+  ASSERT_EQ(m_card->SlidePage(3, &steps), S_OK);
   const auto back = Elements(steps);
   ASSERT_GE(back.size(), 3u);
   EXPECT_EQ(back[0], Content(C::kExitGuide));
@@ -157,7 +165,7 @@ TEST_F(InsCardTest, TheSlides) {
   EXPECT_TRUE(Highlighted(3));
 
   // To the index already current: only the button fades and the lock.
-  ASSERT_TRUE(m_card->SlidePage(3, steps));
+  ASSERT_EQ(m_card->SlidePage(3, &steps), S_OK);
   for (ILXFrame* element : Elements(steps)) {
     for (CInsCard::Content c : {C::kGuideScreen, C::kExitGuide}) EXPECT_NE(element, Content(c));
     EXPECT_NE(element, m_card->Slide());
@@ -167,7 +175,8 @@ TEST_F(InsCardTest, TheSlides) {
   m_runner->Run(steps);
 
   // A page the card does not have: nothing added.
-  EXPECT_FALSE(m_card->SlidePage(5, steps));
+  EXPECT_EQ(m_card->SlidePage(5, &steps), E_FAIL);
+  EXPECT_EQ(m_card->SlidePage(1, nullptr), E_POINTER);
   EXPECT_TRUE(steps.empty());
 }
 
@@ -212,7 +221,7 @@ TEST_F(InsCardTest, APageItDoesNotHaveShowsTheBlankCardOnly) {
   RECT rect{};
   ASSERT_EQ(m_card->Frame()->GetRect(&rect), S_OK);
   EXPECT_EQ(rect.left, (m_work.right - m_work.left - (rect.right - rect.left)) / 2);
-  EXPECT_EQ(rect.top, CInsCard::kTop);
+  EXPECT_EQ(rect.top, 106);
   EXPECT_FALSE(Hidden(m_card->Frame()));
   for (int c = 0; c < CInsCard::kContents; ++c) {
     EXPECT_EQ(Hidden(Content(static_cast<CInsCard::Content>(c))), c != CInsCard::kBlank) << c;
@@ -239,7 +248,8 @@ TEST_F(InsCardTest, PressesReachTheOwner) {
       {"show box cleared", 4, m_card->ShowBox() ? ATL::CComQIPtr<ILXFrame>(m_card->ShowBox()).p : nullptr, false,
        "option 0"},
       {"start, the show box cleared", 4, Button(CInsCard::kStartExperience), false, "badge 0"},
-      {"right press on the card", 1, Content(CInsCard::kMirrorScreen), true, "desktop"},
+      {"click on the card", 1, Content(CInsCard::kMirrorScreen), false, "desktop"},
+      {"right click on the card", 1, Content(CInsCard::kMirrorScreen), true, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -247,10 +257,9 @@ TEST_F(InsCardTest, PressesReachTheOwner) {
     m_card->ShowPage(row.page);
     m_owner.calls.clear();
     const POINT at = Middle(row.element);
-    ASSERT_TRUE(row.right ? sim::uikit::RightDown(at) : sim::uikit::Click(at));
-    if (row.right) (void)sim::uikit::RightUp(at);
+    ASSERT_TRUE(row.right ? sim::uikit::RightClick(at) : sim::uikit::Click(at));
     RunUntilIdle();
-    EXPECT_EQ(m_owner.calls, std::vector<std::string>{row.call});
+    EXPECT_EQ(m_owner.calls, row.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.call});
   }
   // Without an owner nothing is called.
   m_card->ClearOwner();

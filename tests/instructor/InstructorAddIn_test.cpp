@@ -48,28 +48,57 @@ std::vector<std::string>& ScreenCalls() {
 bool g_finished = false;
 int g_made = 0;
 
-class RecordingScreen : public IInstructorScreen {
+class ATL_NO_VTABLE RecordingScreen : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
+                                      public TLXCustomFloatingWin<IInstructorScreen, ILXFloatingWnd> {
+  typedef TLXCustomFloatingWin<IInstructorScreen, ILXFloatingWnd> Base;
+
  public:
+  BEGIN_COM_MAP(RecordingScreen)
+    COM_INTERFACE_ENTRY(IInstructorScreen)
+    COM_INTERFACE_ENTRY_CHAIN(Base)
+  END_COM_MAP()
+
   ~RecordingScreen() override { ScreenCalls().push_back("freed"); }
-  void SetNotify(IInstructorScreenNotify* notify) override {
+  STDMETHODIMP SetNotify(IInstructorScreenNotify* notify) override {
     m_notify = notify;
     ScreenCalls().push_back(notify ? "notify" : "notify-null");
+    return S_OK;
   }
-  void SetState(IAsyncStatusTeller* teller) override { ScreenCalls().push_back(teller ? "state" : "state-null"); }
-  bool Create() override {
+  STDMETHODIMP SetState(IAsyncStatusTeller* teller) override {
+    ScreenCalls().push_back(teller ? "state" : "state-null");
+    return S_OK;
+  }
+  STDMETHODIMP Create(ILXElement*, DWORD) override {
     ScreenCalls().push_back("create");
-    return true;
+    return S_OK;
   }
-  void Show() override { ScreenCalls().push_back("show"); }
-  bool IsFinished() const override { return g_finished; }
-  void Close() override { ScreenCalls().push_back("close"); }
-  void Destroy() override { ScreenCalls().push_back("destroy"); }
+  STDMETHODIMP Show() override {
+    ScreenCalls().push_back("show");
+    return S_OK;
+  }
+  using Base::Show;
+  STDMETHODIMP IsFinished(BOOL* finished) override {
+    if (finished == nullptr) return E_FAIL;
+    *finished = g_finished ? TRUE : FALSE;
+    return S_OK;
+  }
+  STDMETHODIMP Close() override {
+    ScreenCalls().push_back("close");
+    return S_OK;
+  }
+  STDMETHODIMP Refresh() override { return S_OK; }
+  STDMETHODIMP Destroy() override {
+    ScreenCalls().push_back("destroy");
+    return S_OK;
+  }
   IInstructorScreenNotify* m_notify = nullptr;
 };
 
-std::shared_ptr<IInstructorScreen> MakeRecordingScreen() {
+ATL::CComPtr<IInstructorScreen> MakeRecordingScreen() {
   ++g_made;
-  return std::make_shared<RecordingScreen>();
+  ATL::CComObject<RecordingScreen>* made = nullptr;
+  EXPECT_EQ(ATL::CComObject<RecordingScreen>::CreateInstance(&made), S_OK);
+  return ATL::CComPtr<IInstructorScreen>(made);
 }
 
 DWORD g_roam[5] = {};
@@ -323,7 +352,8 @@ TEST_F(InstructorAddInTest, TheRealOverlayEndsFromItsCard) {
                             u"https://badge.test/get?uin=$UIN$&key=$KEY$");
   sim::sharedkit::SetString(std::u16string(u"platform:") + BadgeState::kFinishHashKey, u"finish_$UIN$");
   m_server->SetDefault(kFinishPath, ScriptedReply::Json(R"({"retcode":0,"result":{}})"));
-  (void)InstructorScreenFactories::Set(&CInstructorScreen::Make);
+  // The overlay as the addin makes it by default: through the class factory.
+  (void)InstructorScreenFactories::Set(&InstructorScreenFactories::FromClassFactory);
   struct Row {
     const char* name;
     bool byBadgeAnswer;  // else by the command line

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../frame/FrameTestSupport.h"
+#include "core/ComModule.h"
 #include "core/EventId.h"
 #include "core/EventSenders.h"
 #include "frame/OrvixDatacenterWrapper.h"
@@ -35,16 +36,17 @@ class Owner : public IInstructorScreenNotify, public IAsyncStatusTeller {
   void OnScreenClosed() override {
     ++closedCalls;
     if (!screen) return;
-    const std::shared_ptr<IInstructorScreen> held = std::move(screen);
-    held->SetNotify(nullptr);
-    held->SetState(nullptr);
-    held->Close();
-    held->Destroy();
+    const ATL::CComPtr<IInstructorScreen> held = screen;
+    screen.Release();
+    (void)held->SetNotify(nullptr);
+    (void)held->SetState(nullptr);
+    (void)held->Close();
+    (void)held->Destroy();
   }
   const BadgeListenerRecord& GetBadgeListener() const override { return record; }
   BadgeState* GetBadgeClient() override { return nullptr; }
 
-  std::shared_ptr<IInstructorScreen> screen;
+  ATL::CComPtr<IInstructorScreen> screen;
   BadgeListenerRecord record;
   int closedCalls = 0;
 };
@@ -70,16 +72,18 @@ class InstructorScreenTest : public FrameFixture {
     m_fakes.reset();
   }
 
+  // As the addin makes it: through the class factory of its class id.
   void Make() {
-    m_owner.screen = CInstructorScreen::Make();
-    m_screen = static_cast<CInstructorScreen*>(m_owner.screen.get());
-    m_owner.screen->SetNotify(&m_owner);
-    m_owner.screen->SetState(&m_owner);
-    ASSERT_TRUE(m_owner.screen->Create());
+    m_owner.screen = InstructorScreenFactories::FromClassFactory();
+    ASSERT_TRUE(m_owner.screen);
+    m_screen = static_cast<CInstructorScreen*>(m_owner.screen.p);
+    (void)m_owner.screen->SetNotify(&m_owner);
+    (void)m_owner.screen->SetState(&m_owner);
+    ASSERT_EQ(m_owner.screen->Create(nullptr, 0), S_OK);
   }
   // Shown, page 1 up and its slide ended.
   void ShowFirstPage() {
-    m_owner.screen->Show();
+    (void)m_owner.screen->Show();
     RunUntilIdle();
     AdvanceAndRun(600);
   }
@@ -151,9 +155,42 @@ TEST_F(InstructorScreenTest, CreationBuildsEveryPartHidden) {
   EXPECT_TRUE(m_screen->HasWorkAreaHandler());
 }
 
+TEST_F(InstructorScreenTest, TheGuidesClassesAreMadeThroughTheClassFactoryByTheirClassIds) {
+  struct Row {
+    const char* name;
+    GUID clsid;
+    GUID iid;
+  };
+  const Row rows[] = {
+      {"overlay", winapi::MakeGuid("{3166760B-F435-47ab-B10C-92F1256F9D96}"),
+       winapi::MakeGuid("{8558F9CA-B910-46EA-AF4E-C83BCD4A33D5}")},
+      {"card", winapi::MakeGuid("{58ACB703-8BE8-4b93-8C96-4BBB38EDE9D8}"),
+       winapi::MakeGuid("{7690B737-6B22-4E36-A2F5-4D4244698692}")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ATL::CComPtr<IClassFactory> factory;
+    ASSERT_EQ(DllGetClassObject(row.clsid, __uuidof(IClassFactory), reinterpret_cast<void**>(&factory)), S_OK);
+    ATL::CComPtr<IUnknown> object;
+    ASSERT_EQ(factory->CreateInstance(nullptr, row.iid, reinterpret_cast<void**>(&object)), S_OK);
+    ASSERT_TRUE(object);
+    // A framework element inside, and its own interface after the framework's.
+    ATL::CComPtr<ILXElement> inner;
+    ATL::CComQIPtr<ILXElement> element(object);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->GetFrameworkElement(&inner), S_OK);
+    EXPECT_TRUE(inner);
+  }
+  // Another class id is none of the library's.
+  ATL::CComPtr<IClassFactory> none;
+  EXPECT_EQ(DllGetClassObject(winapi::MakeGuid("{3166760B-F435-47ab-B10C-92F1256F9D97}"), __uuidof(IClassFactory),
+                              reinterpret_cast<void**>(&none)),
+            CLASS_E_CLASSNOTAVAILABLE);
+}
+
 TEST_F(InstructorScreenTest, ShowSwitchesToTheMirrorScreenAndBringsPageOneOnTheNextTurn) {
   const size_t taskbarBefore = sim::desktop::TaskbarHotkeys().size();
-  m_owner.screen->Show();
+  (void)m_owner.screen->Show();
   EXPECT_EQ(m_screen->Machine().Current(), 0) << "page 1 waits for the next turn";
   EXPECT_EQ(Desk_GetScreenId(Desk_GetCurrentScreen()), 1);
   // Its own, and the one of the switch from the Windows desktop.
@@ -174,7 +211,7 @@ TEST_F(InstructorScreenTest, ShowSwitchesToTheMirrorScreenAndBringsPageOneOnTheN
   EXPECT_EQ(events, std::vector<std::string>{"shown"});
 }
 
-TEST_F(InstructorScreenTest, AClickOnTheVeilOrARightPressOnTheCardShowsTheDesktop) {
+TEST_F(InstructorScreenTest, AClickOnTheVeilOrOnTheCardShowsTheDesktopAndOneOnAButtonDoesNot) {
   ShowFirstPage();
   RECT work{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
@@ -182,20 +219,24 @@ TEST_F(InstructorScreenTest, AClickOnTheVeilOrARightPressOnTheCardShowsTheDeskto
     const char* name;
     POINT at;
     bool right;
+    size_t hotkeys;
   };
   const std::vector<Row> rows = {
-      {"veil", POINT{work.left + 20, work.bottom - 20}, false},
-      {"card", Middle(m_screen->Card()->ContentAt(CInsCard::kMirrorScreen)), true},
+      {"veil", POINT{work.left + 20, work.bottom - 20}, false, 1},
+      {"card", Middle(m_screen->Card()->ContentAt(CInsCard::kMirrorScreen)), false, 1},
+      {"right press on the card", Middle(m_screen->Card()->ContentAt(CInsCard::kMirrorScreen)), true, 0},
+      {"the card's dot of page 1", Middle(m_screen->Card()->Dot(1)), false, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const size_t before = sim::desktop::TaskbarHotkeys().size();
-    ASSERT_TRUE(row.right ? sim::uikit::RightDown(row.at) : sim::uikit::Click(row.at));
-    if (row.right) (void)sim::uikit::RightUp(row.at);
+    ASSERT_TRUE(row.right ? sim::uikit::RightClick(row.at) : sim::uikit::Click(row.at));
     RunUntilIdle();
     const auto hotkeys = sim::desktop::TaskbarHotkeys();
-    ASSERT_EQ(hotkeys.size(), before + 1);
-    EXPECT_EQ(hotkeys.back(), 501u);
+    ASSERT_EQ(hotkeys.size(), before + row.hotkeys);
+    if (row.hotkeys) {
+      EXPECT_EQ(hotkeys.back(), 501u);
+    }
     EXPECT_EQ(m_screen->Machine().Current(), 1);
   }
 }
@@ -279,7 +320,7 @@ TEST_F(InstructorScreenTest, TheTwoEndsOfTheGuide) {
     RunUntilIdle();
     AdvanceAndRun(600);
     ASSERT_EQ(m_screen->Machine().Current(), 3);
-    const std::shared_ptr<IInstructorScreen> held = m_owner.screen;
+    const ATL::CComPtr<IInstructorScreen> held = m_owner.screen;
     const int closedBefore = m_owner.closedCalls;
     const size_t before = sim::infohub::ButtonReports().size();
     if (row.startOnPage4) {
@@ -298,8 +339,11 @@ TEST_F(InstructorScreenTest, TheTwoEndsOfTheGuide) {
       EXPECT_EQ(ReportsSince(before), row.reports);
     }
     EXPECT_EQ(m_owner.closedCalls, closedBefore + 1);
-    EXPECT_EQ(m_owner.screen, nullptr) << "the owner let it go";
-    EXPECT_EQ(held->IsFinished(), row.finished);
+    EXPECT_FALSE(m_owner.screen) << "the owner let it go";
+    BOOL finished = !row.finished;
+    EXPECT_EQ(held->IsFinished(&finished), S_OK);
+    EXPECT_EQ(finished != FALSE, row.finished);
+    EXPECT_EQ(held->IsFinished(nullptr), E_FAIL);
     EXPECT_EQ(Desk_GetScreenId(Desk_GetCurrentScreen()), 1);
     EXPECT_EQ(m_screen->Card(), nullptr);
     EXPECT_FALSE(m_screen->HasWorkAreaHandler());
@@ -338,13 +382,13 @@ TEST_F(InstructorScreenTest, CloseDuringAnAnimationEndsItFirstAndASecondCloseIsH
   RunUntilIdle();
   AdvanceAndRun(100);
   ASSERT_GT(m_screen->RunningAnimations(), 0);
-  m_owner.screen->Close();
+  (void)m_owner.screen->Close();
   EXPECT_EQ(events, (std::vector<std::string>{"shown", "closed-before-free"}));
   EXPECT_EQ(m_screen->RunningAnimations(), 0);
   EXPECT_EQ(m_screen->Card(), nullptr);
   for (int i = 0; i < CInstructorScreen::kElements; ++i) EXPECT_EQ(m_screen->Element(i), nullptr);
   EXPECT_FALSE(m_screen->HasWorkAreaHandler());
-  m_owner.screen->Close();
+  (void)m_owner.screen->Close();
   EXPECT_EQ(events, (std::vector<std::string>{"shown", "closed-before-free", "closed"}));
   AdvanceAndRun(1000);
   FireEventTwoInts(EventId::kWorkAreaChanged, 1280, 720);
@@ -353,12 +397,29 @@ TEST_F(InstructorScreenTest, CloseDuringAnAnimationEndsItFirstAndASecondCloseIsH
 
 TEST_F(InstructorScreenTest, ACloseRightAfterAChangeStopsItsAnimationBeforeItsCreationReport) {
   ShowFirstPage();
+  const ATL::CComPtr<IInstructorScreen> held = m_owner.screen;
+  CInsCard* card = m_screen->Card();
+  ASSERT_NE(card, nullptr);
+  const ATL::CComPtr<IInsCard> heldCard(card);
   m_screen->OnJump(2);
   // The animation of the change has not reported its creation yet.
+  ASSERT_EQ(m_screen->RunningAnimations(), 0);
+  ASSERT_TRUE(card->Locked());
   m_owner.OnScreenClosed();
-  m_screen = nullptr;
-  // Its timers reach nothing freed.
+  // Closing ended it: its creation and its end were told together, to the
+  // overlay and to the card, which committed the slide and unlocked.
+  EXPECT_EQ(events, (std::vector<std::string>{"shown", "closed-before-free"}));
+  EXPECT_EQ(m_screen->RunningAnimations(), 0);
+  EXPECT_EQ(card->RunningAnimations(), 0);
+  EXPECT_FALSE(card->Locked());
+  EXPECT_EQ(card->CurrentIndex(), 17);
+  EXPECT_EQ(m_screen->Machine().Current(), 2);
+  // Its timers reach nothing freed, and no late report comes.
   AdvanceAndRun(1000);
+  EXPECT_EQ(m_screen->RunningAnimations(), 0);
+  EXPECT_EQ(card->RunningAnimations(), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"shown", "closed-before-free"}));
+  m_screen = nullptr;
 }
 
 // A window whose posted message ends the guide, as a tray command does.
@@ -391,7 +452,7 @@ TEST_F(InstructorScreenTest, AMessageQueuedBeforeAPageChangeIsHandledAfterIt) {
   EXPECT_EQ(m_screen->Machine().Current(), 2);
   RunUntilIdle();
   EXPECT_EQ(order, (std::vector<std::string>{"page changed", "tray command"}));
-  EXPECT_EQ(m_owner.screen, nullptr);
+  EXPECT_FALSE(m_owner.screen);
   g_order = nullptr;
   g_owner = nullptr;
   m_screen = nullptr;
@@ -416,7 +477,7 @@ TEST_F(InstructorScreenTest, AGuideEndedFromACardButtonOutlivesTheClick) {
   // address sanitizer any use after the release would show.
   ASSERT_TRUE(sim::uikit::Click(Middle(start)));
   EXPECT_EQ(m_owner.closedCalls, 1);
-  EXPECT_EQ(m_owner.screen, nullptr);
+  EXPECT_FALSE(m_owner.screen);
   m_screen = nullptr;
   EXPECT_EQ(sim::infohub::ButtonReports().back(), "0x8001e17");
   RunUntilIdle();

@@ -6,16 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "NavigateFrameSupport.h"
 #include "core/LXListeners.h"
+#include "sharedkit/ZRData.h"
 
 namespace {
 
 struct EventCounter {
   int clicks = 0;
-  HRESULT OnEvent(DWORD id, ILXElement*, IUnknown*) {
-    if (id == kNGItemEventClick) ++clicks;
+  // "top,left,right" of each event 3.
+  std::vector<std::string> placements;
+  HRESULT OnEvent(DWORD id, ILXElement*, IUnknown* argument) {
+    if (id == 1) ++clicks;
+    if (id == 3) {
+      ATL::CComQIPtr<IZRData> data(argument);
+      LONG top = -1, left = -1, right = -1;
+      if (!data || FAILED(data->GetInt(u"top", &top)) || FAILED(data->GetInt(u"left", &left)) ||
+          FAILED(data->GetInt(u"right", &right))) {
+        placements.push_back("no data");
+      } else {
+        placements.push_back(std::to_string(top) + "," + std::to_string(left) + "," + std::to_string(right));
+      }
+    }
     return S_OK;
   }
 };
@@ -30,6 +44,15 @@ class NGItemTest : public pandrel::test::NavigateFrameFixture {
     EXPECT_EQ(S_OK, item->SetSize(width, height));
     return item;
   }
+  // The item's events of this id reach m_counter.
+  ATL::CComQIPtr<ILXEventSupporter> Hear(INGItem* item, DWORD id) {
+    m_listener.SetMethod(&EventCounter::OnEvent);
+    ATL::CComQIPtr<ILXEventSupporter> events(item);
+    if (events) EXPECT_EQ(S_OK, events->AddEventListener(id, m_listener));
+    return events;
+  }
+  EventCounter m_counter;
+  CLXEventListenerPtr<EventCounter> m_listener{&m_counter};
   static NGItem* Impl(INGItem* item) { return static_cast<NGItem*>(item); }
   static std::u16string Tooltip(INGItem* item) {
     BSTR text = nullptr;
@@ -109,10 +132,10 @@ TEST_F(NGItemTest, ATitleExactlyTheWidthFitsAndOnePixelWiderTakesTheEllipsisAndB
     ASSERT_EQ(S_OK, Impl(item)->TitleObject()->GetTextFormat(&format));
     if (row.fits) {
       EXPECT_EQ(pandrel::test::Show(title), pandrel::test::Show(RECT{0, 60, row.width, 80}));
-      EXPECT_EQ(format, NGItem::kFitFormat);
+      EXPECT_EQ(format, 0x825u);
       EXPECT_EQ(std::u16string(Impl(item)->TipText().GetString()), u"");
     } else {
-      EXPECT_EQ(format, NGItem::kCutFormat);
+      EXPECT_EQ(format, 0x8820u);
       EXPECT_EQ(std::u16string(Impl(item)->TipText().GetString()), u"新闻中心网站");
       EXPECT_GE(title.top, 58);
       EXPECT_LE(title.bottom, 78);
@@ -142,12 +165,9 @@ TEST_F(NGItemTest, TheTipIsChosenOnceAndReachesTheTooltipOnlyWhenEnabled) {
 
 TEST_F(NGItemTest, AClickFiresOnlyWhenPressAndReleaseLieWithinThreePixels) {
   ATL::CComPtr<INGItem> item = MakeItem(74);
-  EventCounter counter;
-  CLXEventListenerPtr<EventCounter> listener(&counter);
-  listener.SetMethod(&EventCounter::OnEvent);
-  ATL::CComQIPtr<ILXEventSupporter> events(item);
+  EventCounter& counter = m_counter;
+  ATL::CComQIPtr<ILXEventSupporter> events = Hear(item, 1);
   ASSERT_TRUE(events);
-  ASSERT_EQ(S_OK, events->AddEventListener(kNGItemEventClick, listener));
   struct Row {
     POINT press, release;
     int clicks;
@@ -164,7 +184,26 @@ TEST_F(NGItemTest, AClickFiresOnlyWhenPressAndReleaseLieWithinThreePixels) {
     ASSERT_EQ(S_OK, events->FireEvent(LXE_CLICK, nullptr));
     EXPECT_EQ(counter.clicks, row.clicks + 1);
   }
-  (void)events->RemoveEventListener(kNGItemEventClick, listener);
+  (void)events->RemoveEventListener(1, m_listener);
+}
+
+// The framework's event 4101 on the item, raised as the framework raises
+// its events: the item answers with event 3 carrying its rectangle's top,
+// left and right, each time and after every move.
+TEST_F(NGItemTest, FrameworkEvent4101ReportsThePlacementAsEvent3) {
+  ATL::CComPtr<INGItem> item = MakeItem(74);
+  EventCounter& counter = m_counter;
+  ATL::CComQIPtr<ILXEventSupporter> events = Hear(item, 3);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(S_OK, item->SetRect(RECT{20, 30, 94, 108}));
+  ASSERT_EQ(S_OK, events->FireEvent(4101, nullptr));
+  ASSERT_EQ(S_OK, item->SetRect(RECT{120, 7, 194, 85}));
+  ASSERT_EQ(S_OK, events->FireEvent(4101, nullptr));
+  EXPECT_EQ(counter.placements, (std::vector<std::string>{"30,20,94", "7,120,194"}));
+  // Nothing else raises it: a click is no placement.
+  ASSERT_EQ(S_OK, events->FireEvent(LXE_CLICK, nullptr));
+  EXPECT_EQ(counter.placements.size(), 2u);
+  (void)events->RemoveEventListener(3, m_listener);
 }
 
 }  // namespace

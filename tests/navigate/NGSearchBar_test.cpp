@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
 #include "uikit/uikit_sim.h"
+#include "winapi/rect.h"
 #include "winapi/richedit.h"
 #include "winapi/window.h"
 
@@ -62,9 +65,10 @@ class NGSearchBarTest : public pandrel::test::BrowserFixture {
     ATL::CComObject<NGSearchBar>* made = nullptr;
     ASSERT_EQ(S_OK, ATL::CComObject<NGSearchBar>::CreateInstance(&made));
     m_bar = made;
-    ASSERT_EQ(S_OK, m_bar->Create(m_window, 0));
+    // A bar built whole answers 1.
+    ASSERT_EQ(1, m_bar->Create(m_window, 0));
     ASSERT_EQ(S_OK, m_bar->SetOwnerCallback(&NGSearchBarTest::OnOwner, this));
-    AdvanceAndRun(NGSearchBar::kPlaceMs);
+    AdvanceAndRun(50);
   }
   void TearDown() override {
     if (m_bar) (void)m_bar->Uninit();
@@ -105,7 +109,7 @@ class NGSearchBarTest : public pandrel::test::BrowserFixture {
                   ScriptedReply::Json(R"({"kw":")" + WideToUtf8(text) + R"(","detail":[)" + words + "]}"));
     const size_t before = Lookups();
     Type(text);
-    AdvanceAndRun(NGSearchBar::kInputMs);
+    AdvanceAndRun(100);
     ASSERT_TRUE(RunUntil([&] { return Lookups() == before + 1 && Box() && Box()->Service().InFlight() == 0; }, 10000));
     RunUntilIdle();
   }
@@ -147,6 +151,19 @@ TEST_F(NGSearchBarTest, ItIsBuiltWithItsPartsPlacedAndTheFavoritesButton) {
                                                  &mask));
   EXPECT_EQ(std::u16string(format.szFaceName), u"微软雅黑");
   EXPECT_EQ(format.yHeight, 320);
+  // The framework's setting 1 is on for the edit and the background frame.
+  LONG setting = 0;
+  ASSERT_EQ(S_OK, Bar()->Edit()->GetOption(1, &setting));
+  EXPECT_EQ(setting, 1);
+  ATL::CComPtr<ILXFrame> background;
+  ASSERT_TRUE(Util::GetChildFrame(m_bar, u"bkgframe", &background));
+  setting = 0;
+  ASSERT_EQ(S_OK, background->GetOption(1, &setting));
+  EXPECT_EQ(setting, 1);
+  RECT place{};
+  ASSERT_EQ(S_OK, background->GetRect(&place));
+  const RECT expected{0, 28, 1009, 106};
+  EXPECT_TRUE(EqualRect(&place, &expected));
   ATL::CComQIPtr<IFavoritesCtrl> favorites(Bar()->FavoritesButton());
   EXPECT_TRUE(favorites);
   // The placement timer gave the box its place under the edit frame.
@@ -163,7 +180,7 @@ TEST_F(NGSearchBarTest, WithoutTheFavoritesSubsystemTheBarHasNoButton) {
   ATL::CComObject<NGSearchBar>* made = nullptr;
   ASSERT_EQ(S_OK, ATL::CComObject<NGSearchBar>::CreateInstance(&made));
   ATL::CComPtr<INGSearchBar> bar(made);
-  EXPECT_EQ(S_OK, bar->Create(m_window, 0));
+  EXPECT_EQ(1, bar->Create(m_window, 0));
   EXPECT_EQ(made->FavoritesButton(), nullptr);
   EXPECT_NE(made->Edit(), nullptr);
   (void)bar->Uninit();
@@ -173,7 +190,7 @@ TEST_F(NGSearchBarTest, WithoutTheFavoritesSubsystemTheBarHasNoButton) {
 
 TEST_F(NGSearchBarTest, QuickTypingIsLookedUpOnce100MsAfterTheLastChange) {
   Type(u"abc");
-  AdvanceAndRun(NGSearchBar::kInputMs - 31);
+  AdvanceAndRun(100 - 31);
   EXPECT_EQ(Mgr().SmartBox(), nullptr);
   AdvanceAndRun(1);
   ASSERT_NE(Box(), nullptr);
@@ -185,10 +202,28 @@ TEST_F(NGSearchBarTest, QuickTypingIsLookedUpOnce100MsAfterTheLastChange) {
   EXPECT_EQ(m_web.RequestsTo("/index.php")[0].target, "/index.php?st=smartbox&ie=utf-8&w=abc");
 }
 
+// Typed as the user types: a click into the edit at its place, then the
+// keys; one lookup of the whole text 100 ms after the last key.
+TEST_F(NGSearchBarTest, TextTypedIntoTheEditAtItsPlaceIsLookedUp) {
+  RECT edit{};
+  ASSERT_EQ(S_OK, Bar()->Edit()->GetScreenRect(&edit));
+  ASSERT_TRUE(sim::uikit::Click(POINT{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2}));
+  for (char16_t c : std::u16string(u"xyz")) {
+    ASSERT_TRUE(sim::uikit::TypeText(std::u16string(1, c)));
+    AdvanceAndRun(30);
+  }
+  EXPECT_EQ(EditText(), u"xyz");
+  AdvanceAndRun(100);
+  ASSERT_TRUE(RunUntil([&] { return Lookups() == 1; }, 10000));
+  AdvanceAndRun(500);
+  EXPECT_EQ(Lookups(), 1u);
+  EXPECT_EQ(m_web.RequestsTo("/index.php")[0].target, "/index.php?st=smartbox&ie=utf-8&w=xyz");
+}
+
 TEST_F(NGSearchBarTest, ARepliedLookupOpensTheBoxUnderTheEditAndSetsTheQuery) {
   m_web.Enqueue("/index.php", ScriptedReply::Json(R"({"kw":"ab","resid":"r1","recommend":"abx","detail":["ab1"]})"));
   Type(u"ab");
-  AdvanceAndRun(NGSearchBar::kInputMs);
+  AdvanceAndRun(100);
   ASSERT_TRUE(RunUntil([&] { return Box() && Box()->Shown(); }, 10000));
   RECT box{};
   (void)Box()->GetRect(&box);
@@ -205,7 +240,7 @@ TEST_F(NGSearchBarTest, EmptyingTheEditHidesTheBoxAndThePage) {
   ASSERT_TRUE(IsWindowVisible(Mgr().Page().GetHwnd()));
   m_owner.clear();
   (void)Bar()->Edit()->SetText(u"");
-  AdvanceAndRun(NGSearchBar::kInputMs);
+  AdvanceAndRun(100);
   EXPECT_FALSE(Box()->Shown());
   EXPECT_EQ(Box()->Keyword(), u"");
   EXPECT_FALSE(IsWindowVisible(Mgr().Page().GetHwnd()));
@@ -232,14 +267,14 @@ TEST_F(NGSearchBarTest, WordsPlacedInTheEditAreNotLookedUpAgain) {
     const size_t before = Lookups();
     row.place(*this);
     EXPECT_EQ(EditText(), row.text);
-    AdvanceAndRun(NGSearchBar::kInputMs * 3);
+    AdvanceAndRun(100 * 3);
     RunUntilIdle();
     EXPECT_EQ(Lookups(), before);
     EXPECT_EQ(Box()->Keyword(), u"ab");
   }
   // The next change the user types is looked up.
   Type(u"z");
-  AdvanceAndRun(NGSearchBar::kInputMs);
+  AdvanceAndRun(100);
   EXPECT_EQ(Box()->Keyword(), u"from pagez");
   EXPECT_TRUE(RunUntil([&] { return Lookups() == 2; }, 10000));
 }
@@ -249,7 +284,7 @@ TEST_F(NGSearchBarTest, EnterReachesTheBoxFirstAndSearchesOnlyAText) {
   ASSERT_TRUE(Box()->Shown());
   (void)Bar()->Edit()->SetFocus();
   (void)Bar()->Edit()->SetText(u"");
-  AdvanceAndRun(NGSearchBar::kInputMs);
+  AdvanceAndRun(100);
   (void)Box()->ShowFloating(TRUE, TRUE);
   const std::u16string query = Mgr().Query();
   ASSERT_TRUE(sim::uikit::KeyDown(13));
@@ -260,7 +295,7 @@ TEST_F(NGSearchBarTest, EnterReachesTheBoxFirstAndSearchesOnlyAText) {
   EXPECT_EQ(Mgr().Query(), query);
 
   (void)Bar()->Edit()->SetText(u"typed");
-  AdvanceAndRun(NGSearchBar::kInputMs);
+  AdvanceAndRun(100);
   SearchTyped();
   EXPECT_EQ(Mgr().Query(), u"typed");
   // The edit still took the key itself: its text is whole.
@@ -269,7 +304,7 @@ TEST_F(NGSearchBarTest, EnterReachesTheBoxFirstAndSearchesOnlyAText) {
 
 TEST_F(NGSearchBarTest, LeavingScreen4HidesThePageAndComingBackShowsItWhileItsWindowExists) {
   (void)Bar()->Edit()->SetText(u"q");
-  AdvanceAndRun(NGSearchBar::kInputMs);
+  AdvanceAndRun(100);
   SearchTyped();
   const HWND page = Mgr().Page().GetHwnd();
   ASSERT_TRUE(IsWindowVisible(page));
@@ -292,7 +327,7 @@ TEST_F(NGSearchBarTest, LeavingScreen4HidesThePageAndComingBackShowsItWhileItsWi
 
 TEST_F(NGSearchBarTest, AWorkAreaChangeMovesTheBoxTwoPixelsLower) {
   const RECT frame = EditFrame();
-  FireEventTwoInts(EventId::kWorkAreaChanged, 1920, 1040);
+  FireEventTwoInts(0x10001, 1920, 1040);
   EXPECT_EQ(Mgr().BoxPosition().x, frame.left - 2);
   EXPECT_EQ(Mgr().BoxPosition().y, frame.bottom + 2);
   // A box made later stands there.
@@ -307,8 +342,8 @@ TEST_F(NGSearchBarTest, AfterUninitNothingReachesTheBar) {
   Type(u"a");
   ASSERT_EQ(S_OK, m_bar->Uninit());
   const POINT place = Mgr().BoxPosition();
-  AdvanceAndRun(NGSearchBar::kInputMs * 2);
-  FireEventTwoInts(EventId::kWorkAreaChanged, 800, 600);
+  AdvanceAndRun(100 * 2);
+  FireEventTwoInts(0x10001, 800, 600);
   SwitchTo(kMirrorKey);
   SwitchTo(kNavigateKey);
   RunUntilIdle();
@@ -317,6 +352,52 @@ TEST_F(NGSearchBarTest, AfterUninitNothingReachesTheBar) {
   EXPECT_EQ(Mgr().BoxPosition().y, place.y);
   EXPECT_EQ(Lookups(), 0u);
   EXPECT_TRUE(m_owner.empty());
+}
+
+// A layout whose bar lacks a part: the bar answers 0 and does nothing more,
+// no sizes, settings, listeners, handlers or timers.
+class NGSearchBarWithoutAPartTest : public pandrel::test::PlatformFixture {
+ protected:
+  void SetUp() override {
+    PlatformFixture::SetUp();
+    const auto layout = HostPath(u"C:\\Orvix\\1.0.0\\res\\xtml\\navigatescreen.xml");
+    std::ifstream in(layout, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string xml = text.str();
+    const size_t at = xml.find("name=\"bkgframe\"");
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, 15, "name=\"elsewhere\"");
+    std::ofstream(layout, std::ios::binary | std::ios::trunc) << xml;
+    ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::FloatingWnd, __uuidof(ILXFloatingWnd),
+                                           reinterpret_cast<void**>(&m_window)));
+    ASSERT_EQ(S_OK, m_window->Create(nullptr, 0));
+  }
+  void TearDown() override {
+    if (m_window) (void)m_window->Destroy();
+    m_window.Release();
+    PlatformFixture::TearDown();
+  }
+  ATL::CComPtr<ILXFloatingWnd> m_window;
+};
+
+TEST_F(NGSearchBarWithoutAPartTest, TheBarAnswersZeroAndDoesNothingMore) {
+  ATL::CComObject<NGSearchBar>* made = nullptr;
+  ASSERT_EQ(S_OK, ATL::CComObject<NGSearchBar>::CreateInstance(&made));
+  ATL::CComPtr<INGSearchBar> bar(made);
+  EXPECT_EQ(0, bar->Create(m_window, 0));
+  ASSERT_NE(made->Edit(), nullptr);
+  LONG setting = -1;
+  ASSERT_EQ(S_OK, made->Edit()->GetOption(1, &setting));
+  EXPECT_EQ(setting, 0);
+  // No placement timer and no work-area handler: the box has no place.
+  AdvanceAndRun(50);
+  FireEventTwoInts(0x10001, 1920, 1040);
+  EXPECT_EQ(made->Manager().BoxPosition().x, 0);
+  EXPECT_EQ(made->Manager().BoxPosition().y, 0);
+  (void)bar->Uninit();
+  (void)bar->Destroy();
 }
 
 }  // namespace

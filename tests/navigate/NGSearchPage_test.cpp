@@ -4,10 +4,15 @@
 #include "navigate/NGSearchPage.h"
 
 #include <gtest/gtest.h>
+#include <json-c/json.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include "BrowserTestSupport.h"
 #include "core/TextConv.h"
@@ -18,13 +23,33 @@
 #include "navigate/NavBridgeText.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
+#include "uikit/uikit_sim.h"
 #include "winapi/region.h"
 #include "winapi/shellexec_sim.h"
+#include "winapi/shellicon_sim.h"
 #include "winapi/window.h"
 
 namespace {
 
 using pandrel::test::FakeAddinScope;
+
+std::string Base64Decode(const std::string& text) {
+  static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const size_t value = kDigits.find(c);
+    if (value == std::string::npos) break;
+    bits = bits << 6 | static_cast<uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>((bits >> count) & 0xFF));
+    }
+  }
+  return out;
+}
 using pandrel::test::FakeScreensHaveElements;
 
 constexpr int kNavigateKey = 0x10004;
@@ -169,6 +194,100 @@ TEST_F(NGSearchPageTest, TheFirstSearchCreatesNavigatesAndSendsTheKeywordWhenThe
   }
 }
 
+// The page holds a framework popup-window element from Init on; without
+// one Init fails.
+TEST_F(NGSearchPageTest, InitFailsWhenThePopupWindowElementCannotBeMade) {
+  SwitchTo(kNavigateKey);
+  sim::uikit::RefuseClass(::winapi::MakeGuid("{4FF1A1C0-C91E-4322-A068-77DA38B1C3D4}"), true);
+  const size_t begins = EventBus::Instance()->HandlerCount(1);
+  const size_t ends = EventBus::Instance()->HandlerCount(2);
+  EXPECT_FALSE(m_page->Init(&m_observer));
+  // Nothing was bound: the screen switches do not reach the page.
+  EXPECT_EQ(EventBus::Instance()->HandlerCount(1), begins);
+  EXPECT_EQ(EventBus::Instance()->HandlerCount(2), ends);
+  sim::uikit::RefuseClass(::winapi::MakeGuid("{4FF1A1C0-C91E-4322-A068-77DA38B1C3D4}"), false);
+  EXPECT_TRUE(m_page->Init(&m_observer));
+  EXPECT_EQ(EventBus::Instance()->HandlerCount(1), begins + 1);
+  EXPECT_EQ(EventBus::Instance()->HandlerCount(2), ends + 1);
+}
+
+// Each step of a search writes its record (tag "Navigatex", level 3).
+TEST_F(NGSearchPageTest, BeginSearchLogsEachStepItTakes) {
+  auto steps = [] {
+    std::vector<std::u16string> texts;
+    for (const auto& record : sim::sharedkit::LoggedRecords()) {
+      if (record.tag != u"Navigatex" || record.function != u"CNGSearchPage::BeginSearch") continue;
+      EXPECT_EQ(record.level, 3);
+      texts.push_back(record.text);
+    }
+    sim::sharedkit::ClearLog();
+    return texts;
+  };
+  using Texts = std::vector<std::u16string>;
+  const std::u16string exists = u"进程已存在,m_bServicerStartig 赋为false";
+  SwitchTo(kNavigateKey);
+  sim::sharedkit::ClearLog();
+  EXPECT_FALSE(m_page->BeginSearch(u"q"));
+  EXPECT_EQ(steps(), (Texts{u"发现进程不存在,  m_bServicesStarting= 0", u"发现进程不存在，且不再启动中，启动进程"}));
+  ASSERT_TRUE(RunUntil([&] { return m_page->IsServerRunning(); }, 10000));
+  ASSERT_TRUE(m_page->Init(&m_observer));
+  (void)steps();
+  EXPECT_TRUE(m_page->BeginSearch(u"q"));
+  EXPECT_EQ(steps(), (Texts{exists, u"m_bCreated为false，CreateWebBrowser"}));
+  EXPECT_FALSE(m_page->BeginSearch(u"q"));
+  EXPECT_EQ(steps(), (Texts{exists, u"m_bCreating=1, m_bServiceStarting = 0"}));
+  RunUntilIdle();
+  ASSERT_TRUE(RunUntil([&] { return m_server->PendingLoads() == 0 && m_page->PageReady(); }, 10000));
+  RunUntilIdle();
+  (void)steps();
+  EXPECT_TRUE(m_page->BeginSearch(u"q"));
+  EXPECT_EQ(steps(), (Texts{exists, u"Webpageready"}));
+}
+
+// With the shell's own icons: one "navigatesearch.iconUpdate" for every
+// program, each carrying the picture of its program's type.
+TEST_F(NGSearchPageTest, EveryProgramsShellIconIsSent) {
+  const std::vector<std::pair<std::u16string, uint32_t>> programs = {
+      {u"C:\\Menu\\a.exe", 0xFF2040C0u}, {u"C:\\Menu\\b.txt", 0xFFC04020u}, {u"C:\\Menu\\c.bat", 0xFF20A040u}};
+  for (const auto& [path, colour] : programs) sim::shellicons::SetFileTypeIcon(path.substr(path.rfind(u'.')), colour);
+  m_page = std::make_unique<CNGSearchPage>(
+      [&programs](const std::u16string&, std::vector<std::pair<std::u16string, std::u16string>>& found, size_t) {
+        for (const auto& program : programs) found.push_back({u"p", program.first});
+      },
+      [](const std::u16string&) { return true; });
+  OpenPage(u"p");
+  const auto icons = Messages(u"navigatesearch.iconUpdate");
+  ASSERT_EQ(icons.size(), programs.size());
+  ASSERT_EQ(m_page->LocalAppIds().size(), programs.size());
+  for (size_t i = 0; i < icons.size(); ++i) {
+    SCOPED_TRACE(i);
+    json_object* root = json_tokener_parse(icons[i].json.c_str());
+    ASSERT_NE(root, nullptr);
+    json_object* id = nullptr;
+    json_object* src = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(root, "id", &id) && json_object_object_get_ex(root, "src", &src));
+    EXPECT_EQ(static_cast<uint32_t>(json_object_get_int(id)), m_page->LocalAppIds()[i]);
+    const std::string url = json_object_get_string(src);
+    json_object_put(root);
+    const std::string head = "data:image/png;base64,";
+    ASSERT_EQ(url.rfind(head, 0), 0u);
+    const std::string png = Base64Decode(url.substr(head.size()));
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                                  static_cast<int>(png.size()), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 48);
+    const unsigned char* middle = pixels + ((height / 2) * width + width / 2) * 4;
+    const uint32_t colour = programs[i].second;
+    EXPECT_EQ(middle[0], (colour >> 16) & 0xFF);
+    EXPECT_EQ(middle[1], (colour >> 8) & 0xFF);
+    EXPECT_EQ(middle[2], colour & 0xFF);
+    EXPECT_EQ(middle[3], 0xFF);
+    EXPECT_EQ(pixels[3], 0) << "the corner stays transparent";
+    stbi_image_free(pixels);
+  }
+}
+
 TEST_F(NGSearchPageTest, BackWithinTenSecondsKeepsTheServerTenSecondsAwayStopsIt) {
   OpenPage(u"x");
   SwitchTo(kMirrorKey);
@@ -251,10 +370,10 @@ TEST_F(NGSearchPageTest, ClientVerbsStartOnlyParsedIds) {
   // Verb 1 searches the store for the query, verb 2 for its param; verb 5
   // opens a local program by its id.
   ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.CallClientAPI", R"({"verb":1,"param":""})"));
-  EXPECT_EQ(sim::orvixcore::Starts().back().appId, kAppStoreAppId);
+  EXPECT_EQ(sim::orvixcore::Starts().back().appId, 200000006u);
   EXPECT_EQ(sim::orvixcore::Starts().back().text, AppStoreSearchParameter(u"kw"));
   ASSERT_TRUE(m_server->PageCall(handle, u"navigatesearch.CallClientAPI", R"({"verb":2,"param":"a b"})"));
-  EXPECT_EQ(sim::orvixcore::Starts().back().appId, kAppStoreAppId);
+  EXPECT_EQ(sim::orvixcore::Starts().back().appId, 200000006u);
   EXPECT_EQ(sim::orvixcore::Starts().back().text, AppStoreSearchParameter(u"a b"));
   ASSERT_FALSE(m_page->LocalAppIds().empty());
   const std::string open = R"({"verb":5,"param":")" + std::to_string(m_page->LocalAppIds()[0]) + "\"}";
@@ -325,7 +444,7 @@ TEST_F(NGSearchPageTest, AFailedLoadShowsTheErrorPageWhichCanOnlyClose) {
   const auto* control = m_server->Find(Handle());
   ASSERT_NE(control, nullptr);
   EXPECT_TRUE(control->fromString);
-  EXPECT_EQ(control->url, kErrorPageUrl);
+  EXPECT_EQ(control->url, u"127.0.0.1/err.html");
   EXPECT_NE(control->html.find("navigatesearch.Close"), std::string::npos);
   EXPECT_FALSE(m_server->PageCall(Handle(), u"navigatesearch.CallClientAPI", R"({"verb":4,"param":"1"})"));
   EXPECT_TRUE(m_server->PageCall(Handle(), u"navigatesearch.Close", "{}"));

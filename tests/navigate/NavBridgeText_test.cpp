@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "winapi/icons.h"
 #include "winapi/shellicon_sim.h"
 #include "winapi/shellnotify.h"
+#include "winapi_gdi/icon.h"
 
 namespace {
 
@@ -99,14 +101,14 @@ TEST(NavBridgeTextTest, TheStoreParameterIsCutAtAKeywordCharacter) {
                                         std::u16string(u"ab") + std::u16string(30, u'\u6587')}) {
     SCOPED_TRACE(keyword.size());
     const std::u16string text = AppStoreSearchParameter(keyword);
-    EXPECT_LE(text.size(), kStartParameterLimit);
+    EXPECT_LE(text.size(), 259u);
     // The longest prefix of whole characters that fits: one more would not.
     auto uncut = [](const std::u16string& part) {
       return u"startSource=navigate_screen&orvix_appstoreparam=" +
              UrlEncodeW(u"{method:'search',info:'" + UrlEncodeW(part) + u"'}");
     };
     size_t kept = 0;
-    while (kept < keyword.size() && uncut(keyword.substr(0, kept + 1)).size() <= kStartParameterLimit) ++kept;
+    while (kept < keyword.size() && uncut(keyword.substr(0, kept + 1)).size() <= 259u) ++kept;
     ASSERT_GT(kept, 0u);
     ASSERT_LT(kept, keyword.size());
     EXPECT_EQ(text, uncut(keyword.substr(0, kept)));
@@ -130,30 +132,105 @@ TEST(NavBridgeTextTest, NewWindowsOpenOnlyWebAddresses) {
   }
 }
 
-class IconPngTest : public pandrel::test::PlatformFixture {};
+class IconPngTest : public pandrel::test::PlatformFixture {
+ protected:
+  struct Decoded {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* At(int x, int y) const { return rgba.data() + (y * width + x) * 4; }
+  };
+  // The icon's PNG read back (the icon is destroyed); nothing without one.
+  static std::optional<Decoded> PngOfIcon(HICON icon) {
+    const auto png = EncodeIconPng(icon);
+    DestroyIcon(icon);
+    if (!png) return std::nullopt;
+    Decoded out;
+    int channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(png->data(), static_cast<int>(png->size()), &out.width, &out.height, &channels, 4);
+    if (!pixels) return std::nullopt;
+    out.rgba.assign(pixels, pixels + static_cast<size_t>(out.width) * out.height * 4);
+    stbi_image_free(pixels);
+    return out;
+  }
+};
 
 TEST_F(IconPngTest, TheIconsPngKeepsItsAlpha) {
   HICON icon = ::winapi::internal::CreatePixelIcon(sim::shellicons::Picture(0xFF2080C0u, 32));
   ASSERT_NE(icon, nullptr);
-  const auto png = EncodeIconPng(icon);
-  DestroyIcon(icon);
+  const std::optional<Decoded> png = PngOfIcon(icon);
   ASSERT_TRUE(png.has_value());
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(png->data(), static_cast<int>(png->size()), &width, &height, &channels, 4);
-  ASSERT_NE(pixels, nullptr);
-  EXPECT_EQ(width, 32);
-  EXPECT_EQ(height, 32);
-  auto at = [&](int x, int y) { return pixels + (y * width + x) * 4; };
-  EXPECT_EQ(at(0, 0)[3], 0);
-  EXPECT_EQ(at(1, 1)[3], 128);
-  EXPECT_EQ(at(16, 16)[3], 255);
-  EXPECT_EQ(at(16, 16)[0], 0x20);
-  EXPECT_EQ(at(16, 16)[1], 0x80);
-  EXPECT_EQ(at(16, 16)[2], 0xC0);
-  stbi_image_free(pixels);
+  EXPECT_EQ(png->width, 32);
+  EXPECT_EQ(png->height, 32);
+  EXPECT_EQ(png->At(0, 0)[3], 0);
+  EXPECT_EQ(png->At(1, 1)[3], 128);
+  EXPECT_EQ(png->At(16, 16)[3], 255);
+  EXPECT_EQ(png->At(16, 16)[0], 0x20);
+  EXPECT_EQ(png->At(16, 16)[1], 0x80);
+  EXPECT_EQ(png->At(16, 16)[2], 0xC0);
   EXPECT_FALSE(EncodeIconPng(nullptr).has_value());
+}
+
+// Icons made from bitmaps of each kind the shell hands out: with alpha,
+// without alpha (the mask says what shows, as for an icon of 24 bits or
+// fewer), rows top down or bottom up. Each comes out as one PNG whose top
+// row is the picture's top row.
+TEST_F(IconPngTest, EveryKindOfIconBitmapGivesTheSamePng) {
+  constexpr int kSide = 16;
+  // Top half red, bottom half green; the left four columns outside the
+  // icon (alpha 0, or set in the mask).
+  auto pixel = [](int x, int y, bool withAlpha) -> uint32_t {
+    const bool outside = x < 4;
+    const uint32_t colour = y < kSide / 2 ? 0x00FF0000u : 0x0000FF00u;
+    if (!withAlpha) return colour;
+    return outside ? 0u : (0xFF000000u | colour);
+  };
+  struct Case {
+    const char* name;
+    bool withAlpha;
+    bool bottomUp;
+  };
+  for (const Case& c : {Case{"alpha, top down", true, false}, Case{"alpha, bottom up", true, true},
+                        Case{"mask, top down", false, false}, Case{"mask, bottom up", false, true}}) {
+    SCOPED_TRACE(c.name);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kSide;
+    info.bmiHeader.biHeight = c.bottomUp ? kSide : -kSide;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* colourBits = nullptr;
+    void* maskBits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &colourBits, nullptr, 0);
+    HBITMAP mask = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &maskBits, nullptr, 0);
+    ASSERT_TRUE(colour && mask && colourBits && maskBits);
+    for (int y = 0; y < kSide; ++y) {
+      // The row in memory: the last one first for a bottom-up bitmap.
+      const int row = c.bottomUp ? kSide - 1 - y : y;
+      for (int x = 0; x < kSide; ++x) {
+        static_cast<uint32_t*>(colourBits)[row * kSide + x] = pixel(x, y, c.withAlpha);
+        static_cast<uint32_t*>(maskBits)[row * kSide + x] = x < 4 ? 0xFFFFFFFFu : 0xFF000000u;
+      }
+    }
+    ICONINFO parts{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&parts);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    ASSERT_NE(icon, nullptr);
+    const std::optional<Decoded> png = PngOfIcon(icon);
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(png->width, kSide);
+    EXPECT_EQ(png->height, kSide);
+    auto rgba = [&](int x, int y) {
+      const unsigned char* p = png->At(x, y);
+      return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    };
+    EXPECT_EQ(rgba(0, 0) & 0xFF, 0u) << "outside the icon";
+    EXPECT_EQ(rgba(8, 0), 0xFF0000FFu) << "the top row is red";
+    EXPECT_EQ(rgba(8, kSide - 1), 0x00FF00FFu) << "the bottom row is green";
+  }
 }
 
 // What the page receives: the icon message's data URL decodes back to the

@@ -64,7 +64,7 @@ TEST_F(WebktiCtrlTest, InitStartsTheServerOnceWithItsModule) {
   EXPECT_TRUE(control.Init());
   const auto starts = sim::orvixcore::Starts();
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].appId, kBrowserServerAppId);
+  EXPECT_EQ(starts[0].appId, 200000109u);
   EXPECT_TRUE(host::IsBrowserServerModule(starts[0].text));
 }
 
@@ -105,8 +105,8 @@ TEST_F(WebktiCtrlTest, EachRequestWritesItsFieldsInOrder) {
   EXPECT_TRUE(control.Destroy());
   EXPECT_EQ(Sent(u"DestroyBrowserCtrl").back(), Build({U32(handle)}));
   EXPECT_TRUE(control.ExitServer());
-  EXPECT_EQ(Sent(u"ExitAppByAppId").back(), Build({U32(kBrowserServerAppId)}));
-  for (const host::RpcRecord& record : m_channel->Records()) EXPECT_EQ(record.target, RpcChannel::kDefaultTarget);
+  EXPECT_EQ(Sent(u"ExitAppByAppId").back(), Build({U32(200000109u)}));
+  for (const host::RpcRecord& record : m_channel->Records()) EXPECT_EQ(record.target, 0xFFFFFFFEu);
 }
 
 TEST_F(WebktiCtrlTest, TheCreateReplyGivesHandleAndWindowAndReportsCreated) {

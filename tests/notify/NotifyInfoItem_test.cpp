@@ -74,6 +74,15 @@ class NotifyInfoItemTest : public pandrel::test::NotifyFixture {
     group.newest = message;
     return group;
   }
+  // A friend's share of an application.
+  static ShareMsgGroup AppShare(ShareMsg* share, DWORD appId) {
+    share->account = kFriend;
+    ShareMsgGroup group{};
+    group.kind = 1;
+    group.appId = appId;
+    group.newest = share;
+    return group;
+  }
 };
 
 TEST_F(NotifyInfoItemTest, ADynamicRowShowsItsTextsAtOnceAndTheLogoWhenTheHostAnswers) {
@@ -158,6 +167,17 @@ TEST_F(NotifyInfoItemTest, WithoutAnAnswerOrAChannelTheRowKeepsItsTextsAndLayout
   ASSERT_TRUE(lonely->SetData(&group));
   EXPECT_EQ(TextOf(Element(lonely), u"Title"), u"still");
   EXPECT_EQ(PictureOf(Element(lonely), u"ImageHead"), layoutPicture);
+
+  // An app share without a channel shows an empty small picture at once.
+  ShareMsg shared{};
+  ShareMsgGroup appShare = AppShare(&shared, kApp);
+  auto shareRow = MakeRow<CZRShareNotifyInfoItem>();
+  ASSERT_NE(PictureOf(Element(shareRow), u"ImageIcon"), u"");
+  ASSERT_TRUE(shareRow->SetData(&appShare));
+  EXPECT_EQ(PictureOf(Element(shareRow), u"ImageIcon"), u"");
+  EXPECT_EQ(shareRow->PendingReplies(), 0u);
+  shareRow->OnDestroy();
+  lonely->OnDestroy();
 }
 
 TEST_F(NotifyInfoItemTest, AnAnswerForARowThatIsGoneIsDropped) {
@@ -247,11 +267,7 @@ TEST_F(NotifyInfoItemTest, AnAppShareShowsTheLogoAnswerEvenWhenEmpty) {
   constexpr DWORD kUnknown = 300000099;
   m_appInfo->SetSendsAppUpdate(false);
   ShareMsg share{};
-  share.account = kFriend;
-  ShareMsgGroup group{};
-  group.kind = 1;
-  group.appId = kUnknown;
-  group.newest = &share;
+  ShareMsgGroup group = AppShare(&share, kUnknown);
   auto row = MakeRow<CZRShareNotifyInfoItem>();
   ASSERT_NE(PictureOf(Element(row), u"ImageIcon"), u"");
   ASSERT_TRUE(row->SetData(&group));

@@ -13,11 +13,14 @@
 #include "infohub/infohub_sim.h"
 #include "notify/IZRNotifyInfoItem.h"
 #include "notify/NotifyInfoItem.h"
+#include "notify/ShareNotifyInfoItem.h"
+#include "uikit/uikit_sim.h"
 #include "notifybridge/notifybridge_sim.h"
 #include "orvixcore/orvixcore_sim.h"
 #include "sharedkit/ZRData.h"
 #include "winapi/clock.h"
 #include "winapi/desktop_sim.h"
+#include "winapi/input.h"
 
 using ATL::CComPtr;
 
@@ -192,6 +195,60 @@ TEST_F(NotifyInfoListPadTest, TheFourClicksOpenTheirApplicationAndReport) {
 }  // namespace
 
 namespace {
+
+TEST_F(NotifyInfoListPadTest, OnTheShownCardThePointerHoversAShareHeadAndClicksARow) {
+  sim::notifybridge::AddDynamicMessage(300000001, "t", "c");
+  sim::notifybridge::AddShareMessage(3, 0, 20002, "s", "");
+  ASSERT_TRUE(m_card.OnCreate());
+  FloatingCardMgr* cards = Singlton<FloatingCardMgr>::Instance();
+  const RECT anchor{960, 710, 1040, 790};
+  ASSERT_TRUE(SetCursorPos(1000, 750));
+  ASSERT_TRUE(cards->ShowCard(anchor, &m_card));
+  AdvanceAndRun(FloatingCardMgr::kShowDelayMs + 300);
+  ASSERT_TRUE(cards->IsCardShown());
+  ASSERT_EQ(RowKinds(), (std::vector<DWORD>{1, 2}));
+  auto row = [&](LONG index) {
+    CComPtr<ILXElement> child;
+    EXPECT_EQ(m_card.List()->GetChildAt(index, &child), S_OK);
+    return child;
+  };
+  auto middle = [](ILXElement* root, LPCWSTR name) {
+    CComPtr<ILXFrame> part;
+    RECT rect{};
+    if (GetChildElementAs(root, name, &part)) (void)part->GetScreenRect(&rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  };
+  CComPtr<ILXElement> share = row(1);
+  CComPtr<ILXButton> body;
+  ASSERT_TRUE(GetChildElementAs(share, u"itemcontent", &body));
+  auto bodyPicture = [&] {
+    CComPtr<ILXImage> shown;
+    (void)body->GetStateImage(0, &shown);
+    return shown;
+  };
+  auto* shareRow = dynamic_cast<CZRShareNotifyInfoItem*>(static_cast<IZRNotifyInfoItem*>(
+      CComQIPtr<IZRNotifyInfoItem>(share.p).p));
+  ASSERT_NE(shareRow, nullptr);
+  ASSERT_NE(shareRow->HoverPicture(), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(sim::uikit::MouseMove(middle(share, u"ImageHead")));
+    EXPECT_EQ(bodyPicture().p, shareRow->HoverPicture()) << "the pointer over the head";
+    ASSERT_TRUE(sim::uikit::MouseMove(middle(share, u"Content")));
+    EXPECT_EQ(bodyPicture().p, nullptr) << "the pointer off the head";
+  }
+
+  // A click on the first row's body opens the message centre at its kind.
+  sim::orvixcore::Reset();
+  ASSERT_TRUE(sim::uikit::Click(middle(row(0), u"Content")));
+  RunUntilIdle();
+  const auto starts = sim::orvixcore::Starts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].appId, 200000002u);
+  EXPECT_EQ(starts[0].text, u"mode=app&msgType=1");
+  EXPECT_EQ(Reports().back(), "0x8001e99");
+  EXPECT_FALSE(cards->IsCardShown());
+}
 
 TEST_F(NotifyInfoListPadTest, AHostThatAnswersLateDoesNotDelayTheCard) {
   for (int i = 0; i < 5; ++i) {

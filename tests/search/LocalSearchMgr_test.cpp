@@ -210,16 +210,19 @@ TEST_F(LocalSearchMgrTest, GetResultsByKind) {
     SCOPED_TRACE(row.kind);
     std::vector<LocalSearchResult> results;
     EXPECT_FALSE(mgr->GetResults(u"report", row.kind, results, 0));
-    std::vector<std::u16string> paths, labels;
+    // The categories come in the table's order, each result with its own
+    // category's label; within a category the service's order stands.
+    std::vector<std::u16string> labels;
+    std::vector<std::pair<std::u16string, std::u16string>> labelled, expected;
     for (const auto& result : results) {
-      paths.push_back(result.path.GetString());
       labels.push_back(result.category.GetString());
+      labelled.push_back({result.category.GetString(), result.path.GetString()});
     }
-    std::sort(paths.begin(), paths.end());
-    std::vector<std::u16string> expected = row.paths;
+    for (size_t i = 0; i < row.paths.size(); ++i) expected.push_back({row.labels[i], row.paths[i]});
+    EXPECT_EQ(labels, row.labels);
+    std::sort(labelled.begin(), labelled.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(paths, expected);
-    EXPECT_EQ(labels.size(), row.labels.size());
+    EXPECT_EQ(labelled, expected);
   }
   // Kind 2 pages the last search's text, whatever the caller passes.
   std::vector<LocalSearchResult> all;

@@ -95,7 +95,7 @@ TEST_F(LocalSearchWireTest, EachRequestsBytes) {
     SCOPED_TRACE(std::string(row.method.begin(), row.method.end()));
     const host::RpcRecord& record = Last(row.method);
     EXPECT_EQ(record.packet, row.packet);
-    EXPECT_EQ(record.target, RpcChannel::kDefaultTarget);
+    EXPECT_EQ(record.target, 0xFFFFFFFEu);
   }
   EXPECT_EQ(Last(u"GetAllResult").packet.size(), 4u + 2 + 4 + 4 + 4 + 4 + 4);
   // The posted search waits for its reply under its id in the second map.

@@ -276,19 +276,27 @@ TEST_F(SearchLogicTest, AMalformedFileGivesAnEmptyHistoryAndTheNextSaveReplacesI
   }
 }
 
-TEST_F(SearchLogicTest, AFailedWriteAnswersFalseAndKeepsTheOldFile) {
+// The caller is told the history was saved also when the write fails: the
+// failure is only logged, the old file stays whole.
+TEST_F(SearchLogicTest, AFailedWriteStillAnswersTrueLogsAndKeepsTheOldFile) {
   CSearchLogic logic;
   // A folder where the file would go: the rename over it fails.
   fs::create_directories(HistoryPath());
   const AppSearchItem item{4, u"Four", 0};
   sim::sharedkit::ClearLog();
-  EXPECT_FALSE(logic.AddToHistory(&item));
+  EXPECT_TRUE(logic.AddToHistory(&item));
+  EXPECT_TRUE(logic.RemoveFromHistory(&item));
   EXPECT_TRUE(fs::is_directory(HistoryPath()));
   EXPECT_FALSE(fs::exists(HistoryPath().string() + ".new"));
-  bool logged = false;
-  for (const auto& record : sim::sharedkit::LoggedRecords()) logged |= record.tag == u"ReplaceFile";
-  EXPECT_TRUE(logged);
+  size_t failures = 0;
+  for (const auto& record : sim::sharedkit::LoggedRecords()) {
+    failures += record.tag == u"Search" && record.text.ends_with(u"SearchHistory.js cannot be written");
+  }
+  EXPECT_EQ(failures, 2u);
   // The history in memory still changed.
+  EXPECT_TRUE(logic.GetHistory().empty());
+  const AppSearchItem again{5, u"Five", 0};
+  EXPECT_TRUE(logic.AddToHistory(&again));
   EXPECT_EQ(logic.GetHistory().size(), 1u);
 }
 
@@ -314,21 +322,30 @@ TEST_F(SearchLogicTest, NoAccountFolderNoHistoryFileAtADriveRoot) {
   EXPECT_FALSE(fs::exists(HostPath(u"C:\\Orvix\\1.0.0\\bin\\SearchHistory.js")));
 }
 
-TEST_F(SearchLogicTest, ASearchLogsOnceAtTheDefaultLevel) {
-  UseApps({u"a1", u"a2", u"a3"});
+// One record of the text and one of each application, all at level 3; a
+// log that keeps only level 2 gets none of them.
+TEST_F(SearchLogicTest, ASearchLogsItsTextAndEveryApplicationAtLevelThree) {
+  UseApps({u"a1", u"b2", u"a3"});
   CSearchLogic logic;
   sim::sharedkit::ClearLog();
   std::vector<AppSearchItem> results;
   logic.SearchApp(u"a", results);
-  size_t search = 0;
-  for (const auto& record : sim::sharedkit::LoggedRecords()) search += record.tag == u"Search";
-  EXPECT_EQ(search, 1u);
-  sim::sharedkit::SetLogLevel(5);
+  std::vector<std::u16string> texts;
+  for (const auto& record : sim::sharedkit::LoggedRecords()) {
+    if (record.tag != u"Search") continue;
+    EXPECT_EQ(record.level, 3) << WideToUtf8(record.text);
+    texts.push_back(record.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"strText =  A", u"m_strName = a1 m_strFirstLetter = A m_strSpell = A1",
+                                                u"m_strName = b2 m_strFirstLetter = B m_strSpell = B2",
+                                                u"m_strName = a3 m_strFirstLetter = A m_strSpell = A3"}));
+  sim::sharedkit::SetLogLevel(2);
   sim::sharedkit::ClearLog();
   logic.SearchApp(u"a", results);
-  search = 0;
+  size_t search = 0;
   for (const auto& record : sim::sharedkit::LoggedRecords()) search += record.tag == u"Search";
-  EXPECT_EQ(search, 4u);
+  EXPECT_EQ(search, 0u);
+  EXPECT_EQ(results.size(), 2u);
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST_F(SearchResultContainerTest, ApplicationIconsFallBackToTheDefault) {
     icons.push_back(path.ToString().Str());
   }
   EXPECT_EQ(icons[0], u"C:\\Icons\\notepad16.png");
-  EXPECT_EQ(icons[1], Util::GetResPrefix().Str() + SearchResultContainer::kDefaultAppIcon);
+  EXPECT_EQ(icons[1], Util::GetResPrefix().Str() + u"NewDesktopFrame\\Addins\\SearchTool\\app_d16.png");
 }
 
 TEST_F(SearchResultContainerTest, FileViews) {

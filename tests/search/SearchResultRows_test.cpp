@@ -232,7 +232,8 @@ TEST_F(SearchResultRowsTest, TextRowLooksAndDisabledRefusal) {
   ASSERT_TRUE(picture);
   CZRBSTR path;
   ASSERT_EQ(S_OK, picture->GetPath(&path));
-  EXPECT_EQ(path.ToString().Str(), Util::GetResPrefix().Str() + TextSearchResultItem::kHoverPicture);
+  EXPECT_EQ(path.ToString().Str(),
+            Util::GetResPrefix().Str() + u"NewDesktopFrame\\Addins\\SearchTool\\top_hover.png.lxt");
 
   ASSERT_EQ(S_OK, row->Unselect());
   EXPECT_EQ(0xFF157BEDu, TextColorOf(textElement));

@@ -307,6 +307,63 @@ TEST_F(SearchWinTest, OpenFileAndTheExplorerFallback) {
   EXPECT_EQ(calls[2].show, SW_SHOWDEFAULT);
 }
 
+// A file row clicked at its place: a file the shell cannot open is shown in
+// Explorer, unless its path holds a quotation mark, which would end the
+// quoting of "/select," and let the name add switches of its own.
+TEST_F(SearchWinTest, AClickedFileTheShellCannotOpenIsShownInExplorerUnlessItsPathHoldsAQuote) {
+  Put(u"C:\\Docs\\zq plain.txt", "a");
+  // Windows names hold no quotation mark, but a search service may still
+  // answer with one: the file is made on the host side.
+  fs::create_directories(HostPath(u"C:\\Docs"));
+  std::ofstream(HostPath(u"C:\\Docs") / "zq\" calc.txt", std::ios::binary) << "b";
+  (void)Ready();
+  const POINT anchor{300, 200};
+  Popup().SetAnchorPoint(&anchor.x);
+  ASSERT_TRUE(Popup().Search(u"zq"));
+  RunUntilIdle();
+  ASSERT_TRUE(Shown());
+  struct Case {
+    std::u16string path;
+    std::vector<std::u16string> calls;  // verb|file|parameters
+  };
+  const Case cases[] = {
+      {u"C:\\Docs\\zq plain.txt",
+       {u"open|C:\\Docs\\zq plain.txt|", u"Open|Explorer.exe|/select,\"C:\\Docs\\zq plain.txt\""}},
+      {u"C:\\Docs\\zq\" calc.txt", {u"open|C:\\Docs\\zq\" calc.txt|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.path));
+    ASSERT_TRUE(Popup().Search(u"zq"));
+    RunUntilIdle();
+    sim::shellexec::Reset();
+    sim::shellexec::SetResult(c.path, 31);
+    // The row of the file, found by its name.
+    const std::u16string name = c.path.substr(c.path.rfind(u'\\') + 1);
+    ILXFrame* frame = Popup().List().Frame();
+    LONG count = 0;
+    (void)frame->GetChildCount(&count);
+    RECT rect{};
+    for (LONG i = 0; i < count && rect.right == 0; ++i) {
+      ATL::CComPtr<ILXElement> child;
+      (void)frame->GetChildAt(i, &child);
+      ATL::CComQIPtr<ISearchResultItem> row(child);
+      CZRBSTR text;
+      if (row && SUCCEEDED(row->GetText(&text)) && std::u16string(text.ToString().Str()) == name) {
+        ATL::CComQIPtr<ILXFrame> place(child);
+        ASSERT_EQ(S_OK, place->GetScreenRect(&rect));
+      }
+    }
+    ASSERT_NE(rect.right, 0) << "no row shows the file";
+    ASSERT_TRUE(sim::uikit::Click(POINT{rect.left + 30, (rect.top + rect.bottom) / 2}));
+    std::vector<std::u16string> calls;
+    for (const auto& call : sim::shellexec::Calls()) {
+      calls.push_back(call.verb + u"|" + call.file + u"|" + call.parameters);
+    }
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_FALSE(Shown());
+  }
+}
+
 TEST_F(SearchWinTest, RemovedDesktopItem) {
   const size_t boxes = sim::shellaid::MessageBoxes().size();
   Popup().OnOpenDesktopItem(0, u"不存在的应用");
@@ -319,7 +376,7 @@ TEST_F(SearchWinTest, RemovedDesktopItem) {
 
 TEST_F(SearchWinTest, TurnOnRowFiresTheEvent) {
   (void)Popup();
-  m_events.AddEventListener(static_cast<ILXElement*>(m_popup.p), CSearchWin::kTurnOnEvent, &SearchWinTest::OnTurnOn);
+  m_events.AddEventListener(static_cast<ILXElement*>(m_popup.p), 1101, &SearchWinTest::OnTurnOn);
   Popup().OnTurnOnLocalSearch();
   EXPECT_EQ(m_turnOns, 1);
   EXPECT_FALSE(Shown());

@@ -400,6 +400,11 @@ TEST_F(BgkHelpersTest, ReportCounterSaturatesAndLeavesAForeignLengthAlone) {
   EXPECT_EQ(sim::infohub::ReportBuf(0x8001DA4, 0x1000000, 2), (std::vector<uint8_t>{1, 2, 3, 4}));
   IncrementReportCounter(0x8001DA4, 0x1000000, 3, 4);
   EXPECT_EQ(sim::infohub::ReportBuf(0x8001DA4, 0x1000000, 3), (std::vector<uint8_t>{0, 4}));
+  // A count beyond 16 bits is capped, not cut to its low bits (4464).
+  IncrementReportCounter(0x8001DA4, 0x1000000, 4, 70000);
+  EXPECT_EQ(sim::infohub::ReportBuf(0x8001DA4, 0x1000000, 4), (std::vector<uint8_t>{0xFF, 0xFF}));
+  IncrementReportCounter(0x8001DA4, 0x1000000, 3, 70000);
+  EXPECT_EQ(sim::infohub::ReportBuf(0x8001DA4, 0x1000000, 3), (std::vector<uint8_t>{0xFF, 0xFF}));
 }
 
 TEST_F(BgkHelpersTest, NetErrorBoxAndDesktopResources) {

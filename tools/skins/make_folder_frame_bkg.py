@@ -17,7 +17,7 @@ W, H = 500, 204
 POINTER = 12  # the pointer's height; the plate fills the rest
 RADIUS = 8
 SPOTS = {'max_high': 55, 'top': 149, 'mid': 243, 'bottom': W - 149, 'max_low': W - 55}
-FILL = (246, 248, 250, 240)
+FILL = (246, 248, 250, 255)
 EDGE = (160, 170, 182, 255)
 
 def inside_plate(x, y, top, bottom):

@@ -30,5 +30,5 @@ png(root + 'search_btn.png', 20, 20, lens)
 png(root + 'clear_btn.png', 20, 20, lambda x, y: (150, 156, 166, 255) if (abs(x - y) < 1.5 or abs(x + y - 19) < 1.5) and 4 < x < 16 else (0, 0, 0, 0))
 png(root + 'empty_wording.png', 200, 60, lambda x, y: (232, 236, 242, 255) if 8 < y < 52 and 8 < x < 192 else (0, 0, 0, 0))
 # The results popup's two backgrounds: with the local search rows and without.
-png(root + 'resbk.lxt', 255, 120, lambda x, y: (200, 206, 214, 255) if x in (0, 254) or y in (0, 119) else (255, 255, 255, 250))
-png(root + 'resbk2.png.lxt', 255, 120, lambda x, y: (190, 198, 210, 255) if x in (0, 254) or y in (0, 119) else (250, 251, 253, 250))
+png(root + 'resbk.lxt', 255, 120, lambda x, y: (200, 206, 214, 255) if x in (0, 254) or y in (0, 119) else (255, 255, 255, 255))
+png(root + 'resbk2.png.lxt', 255, 120, lambda x, y: (190, 198, 210, 255) if x in (0, 254) or y in (0, 119) else (250, 251, 253, 255))

@@ -1,5 +1,6 @@
 #include "testbed/PlatformRoot.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -25,6 +26,7 @@
 #include "winapi/dispatch_sim.h"
 #include "winapi/root_sim.h"
 #include "winapi/shell_sim.h"
+#include "winapi/shellicon_sim.h"
 #include "winapi/text.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +107,10 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
   sim::winapi::SetUiThread();
   // The Windows desktop the system lays its frame over: taskbar, "Progman".
   sim::desktop::CreateShellWindows();
+  if (!options.iconTheme.empty() && !sim::shellicons::UseIconTheme(options.iconTheme)) {
+    std::fprintf(stderr, "testbed: no icon theme in %s; the shell draws its colour icons\n",
+                 options.iconTheme.string().c_str());
+  }
 
   // A user profile exists on every machine: Desktop, Documents, AppData.
   sim::winapi::CreateStandardFolders();

@@ -1,5 +1,9 @@
 #include "ClassRegistry.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "Controls.h"
 
 #include "Edit.h"
@@ -93,7 +97,37 @@ std::u16string ClassNameOf(const CLSID& clsid) {
   return u"custom";
 }
 
+namespace {
+
+// The classes a test has taken away.
+std::mutex& RefusedLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<CLSID>& Refused() {
+  static std::vector<CLSID> refused;
+  return refused;
+}
+
+}  // namespace
+
+void RefuseFrameworkClass(const CLSID& clsid, bool refuse) {
+  std::lock_guard<std::mutex> hold(RefusedLock());
+  std::vector<CLSID>& refused = Refused();
+  std::erase(refused, clsid);
+  if (refuse) refused.push_back(clsid);
+}
+
+void ClearRefusedFrameworkClasses() {
+  std::lock_guard<std::mutex> hold(RefusedLock());
+  Refused().clear();
+}
+
 ElementCore* NewFrameworkObject(const CLSID& clsid) {
+  {
+    std::lock_guard<std::mutex> hold(RefusedLock());
+    if (std::find(Refused().begin(), Refused().end(), clsid) != Refused().end()) return nullptr;
+  }
   for (const auto& entry : kClasses) {
     if (entry.clsid == clsid) return entry.make(clsid);
   }

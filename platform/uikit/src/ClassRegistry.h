@@ -9,8 +9,11 @@
 namespace uikit {
 
 // A new object of a framework class (one reference for the caller), or null
-// for a class id the framework does not have.
+// for a class id the framework does not have or that is refused.
 ElementCore* NewFrameworkObject(const CLSID& clsid);
+// sim::uikit::RefuseClass and its reset.
+void RefuseFrameworkClass(const CLSID& clsid, bool refuse);
+void ClearRefusedFrameworkClasses();
 // The class of a layout tag or class name ("frame", "button", ...), without
 // regard to case.
 bool ClassIdOfName(std::u16string_view name, CLSID* clsid);

@@ -13,6 +13,7 @@
 #include "winapi/input.h"
 #include "winapi/input_state.h"
 #include "winapi/ole_drag.h"
+#include "winapi/thread.h"
 #include "winapi/window.h"
 
 namespace uikit::input {
@@ -58,6 +59,21 @@ ElementCore* RootAt(POINT point) {
   // A disabled window takes no input.
   if (!IsWindowEnabled(root->Window()->Handle())) return nullptr;
   return root;
+}
+
+// A point over a plain window of this thread (one that is no framework
+// window's, as the taskbar) gives that window the Win32 mouse message at its
+// client point, as Windows sends it; the framework's input goes on as for a
+// point outside every framework window.
+void SendToPlainWindow(UINT message, POINT point, DWORD keys) {
+  HWND hwnd = WindowFromPoint(point);
+  if (hwnd == nullptr || WindowState::RootForHandle(hwnd) != nullptr || !IsWindowEnabled(hwnd) ||
+      GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
+    return;
+  }
+  POINT client = point;
+  (void)ScreenToClient(hwnd, &client);
+  (void)SendMessageW(hwnd, message, keys, MAKELPARAM(client.x, client.y));
 }
 
 LXMessage MouseMessage(UINT id, POINT point, DWORD keys) {
@@ -317,6 +333,7 @@ bool MouseMove(POINT point, DWORD keys) {
   ElementCore* hit = root ? root->HitTest(point) : nullptr;
   ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
   UpdateHover(hit, point, keys);
+  if (root == nullptr) SendToPlainWindow(WM_MOUSEMOVE, point, keys);
   if (hit == nullptr || hit->IsDestroyed()) {
     s.cursorName = u"arrow";
     return root != nullptr;
@@ -339,6 +356,8 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
   menu::PressOutsideOf(root);
   if (root == nullptr) {
     UpdateHover(nullptr, point, keys);
+    const bool left = button == Button::Left;
+    SendToPlainWindow(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point, keys | (left ? MK_LBUTTON : MK_RBUTTON));
     return false;
   }
   HWND hwnd = root->Window()->Handle();
@@ -392,6 +411,7 @@ bool MouseUp(POINT point, Button button, DWORD keys) {
   ElementCore* root = RootAt(point);
   ComPtr<ILXElement> keepRoot(root ? root->PublicFace() : nullptr);
   if (pressed == nullptr) {
+    if (root == nullptr) SendToPlainWindow(button == Button::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point, keys);
     ElementCore* hit = root ? root->HitTest(point) : nullptr;
     if (hit == nullptr) return root != nullptr;
     Send(hit, button == Button::Left ? LXM_LBUTTONUP : LXM_RBUTTONUP, point, keys);

@@ -7,6 +7,8 @@
 #include "Window.h"
 #include "sharedkit/ZRData.h"
 #include "winapi/dispatch.h"
+#include "winapi/rect.h"
+#include "winapi/sysmetrics.h"
 #include "winapi/window.h"
 
 namespace uikit {
@@ -182,11 +184,15 @@ HRESULT PopupMenuElement::OpenAt(LONG x, LONG y, HWND owner, LONG flipX) {
     item->SetRect(RECT{0, height, width, height + h});
     if (!item->IsHidden()) height += h;
   }
-  // Kept on the screen.
+  // Kept on the screen and off the taskbar: a menu that would run past the
+  // bottom of the work area opens upward from the point (from the work
+  // area's bottom for a point below it, on the taskbar); a submenu moves up.
   const RECT screen = winapi::internal::DesktopRect();
+  RECT work = screen;
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) || IsRectEmpty(&work)) work = screen;
   if (x + width > screen.right && flipX > 0) x = flipX - width;
   if (x + width > screen.right) x = std::max<LONG>(screen.left, screen.right - width);
-  if (y + height > screen.bottom) y = std::max<LONG>(screen.top, screen.bottom - height);
+  if (y + height > work.bottom) y = (flipX > 0 ? work.bottom : std::min<LONG>(y, work.bottom)) - height;
   if (x < screen.left) x = screen.left;
   if (y < screen.top) y = screen.top;
   if (owner != nullptr) m_window->SetOwnerWindow(owner);

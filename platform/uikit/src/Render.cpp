@@ -18,8 +18,10 @@
 #include "atl/atlbase.h"
 #include "imgmill/ximage.h"
 #include "winapi/menu_sim.h"
+#include "winapi/print.h"
 #include "winapi/region.h"
 #include "winapi/sysmetrics.h"
+#include "winapi/thread.h"
 #include "winapi/window.h"
 #include "winapi_gdi/gdi.h"
 #include "winapi_gdi/icon.h"
@@ -539,6 +541,25 @@ std::vector<HWND> BottomUp(HWND first) {
   return order;
 }
 
+// A plain window draws its own client area (WM_PRINTCLIENT) straight onto the
+// screen, its (0, 0) at its top left; one that does not answer leaves what
+// lies beneath. Only windows of this thread are asked: another thread's
+// might not be taking messages while the screen is composed.
+void PrintPlainWindow(HCANVAS screen, HWND hwnd, const RECT& clip) {
+  if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) return;
+  HDC dc = GetCanvasHandle(screen);
+  POINT origin{};
+  if (dc == nullptr || !GetViewportOrg(screen, &origin) || SaveCanvasState(screen) == 0) return;
+  POINT client{0, 0};
+  (void)ClientToScreen(hwnd, &client);
+  (void)SetViewportOrg(screen, origin.x + client.x, origin.y + client.y, nullptr);
+  RECT local = clip;
+  OffsetRect(&local, -client.x, -client.y);
+  (void)IntersectCanvasClip(screen, &local);
+  (void)SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  (void)RestoreCanvasState(screen);
+}
+
 // One visible window onto the screen, within clip (screen coordinates) and
 // its window region. A framework window's tree paints its framework child
 // windows itself; under a plain window (the desktop's host of the screens)
@@ -570,6 +591,7 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
     (void)DeleteCanvas(window);
     return;
   }
+  PrintPlainWindow(screen, hwnd, clip);
   for (HWND child : BottomUp(GetWindow(hwnd, GW_CHILD))) ComposeWindow(screen, child, clip);
 }
 

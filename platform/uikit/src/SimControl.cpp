@@ -31,7 +31,10 @@ void Reset() {
   core::WindowState::CloseAll();
   core::ClearLayoutCache();
   core::core::Reset();
+  core::ClearRefusedFrameworkClasses();
 }
+
+void RefuseClass(const GUID& clsid, bool refuse) { core::RefuseFrameworkClass(clsid, refuse); }
 
 bool MouseMove(POINT screen, DWORD keys) { return core::input::MouseMove(screen, keys); }
 bool LeftDown(POINT screen, DWORD keys) {

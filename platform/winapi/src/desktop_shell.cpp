@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "error_log.h"
+#include "shell_tray_area.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/dispatch.h"
 #include "winapi/module.h"
@@ -73,6 +74,8 @@ LRESULT CALLBACK TaskbarWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     DesktopShell::Instance().RecordHotkey(wParam);
     return 0;
   }
+  LRESULT result = 0;
+  if (winapi::detail::HandleTaskbarFaceMessage(hwnd, message, wParam, lParam, &result)) return result;
   return ShellWindowProc(hwnd, message, wParam, lParam);
 }
 

@@ -1,5 +1,7 @@
 #include "winapi/icon_file.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +68,30 @@ std::optional<IconPixels> ReadDib(std::string_view bytes, size_t pixels, int wid
   return out;
 }
 
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+bool IsPng(std::string_view bytes) { return bytes.substr(0, kPngSignature.size()) == kPngSignature; }
+
+// A PNG's pixels through libpng, straight alpha as an icon holds them.
+std::optional<IconPixels> DecodePng(std::string_view bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  if (!SideOk(image.width) || !SideOk(image.height)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  // Blue, green, red, alpha bytes: 0xAARRGGBB in memory order.
+  image.format = PNG_FORMAT_BGRA;
+  IconPixels out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.argb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  // It frees the image whether it succeeds or not.
+  if (!png_image_finish_read(&image, nullptr, out.argb.data(), 0, nullptr)) return std::nullopt;
+  return out;
+}
+
 std::optional<IconPixels> DecodeIco(std::string_view bytes) {
   if (bytes.size() < 6 || U16(bytes, 0) != 0 || U16(bytes, 2) != 1) return std::nullopt;
   const size_t count = U16(bytes, 4);
@@ -85,8 +111,10 @@ std::optional<IconPixels> DecodeIco(std::string_view bytes) {
   const size_t entry = 6 + 16 * best;
   const size_t size = U32(bytes, entry + 8);
   const size_t offset = U32(bytes, entry + 12);
-  if (offset > bytes.size() || size > bytes.size() - offset || size < 40) return std::nullopt;
+  if (offset > bytes.size() || size > bytes.size() - offset) return std::nullopt;
   const std::string_view image = bytes.substr(offset, size);
+  if (IsPng(image)) return DecodePng(image);
+  if (size < 40) return std::nullopt;
   if (U32(image, 0) < 40 || U32(image, 0) > size) return std::nullopt;
   const int32_t width = S32(image, 4);
   const int32_t doubled = S32(image, 8);
@@ -110,6 +138,7 @@ std::optional<IconPixels> DecodeBmp(std::string_view bytes) {
 
 std::optional<IconPixels> DecodeIconFile(std::string_view bytes) {
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes);
+  if (IsPng(bytes)) return DecodePng(bytes);
   return DecodeIco(bytes);
 }
 

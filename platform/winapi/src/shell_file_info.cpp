@@ -10,6 +10,7 @@
 #include "path_map.h"
 #include "shell_link.h"
 #include "shell_icon_catalog.h"
+#include "shell_icon_theme.h"
 #include "shell_image_list.h"
 #include "shell_items.h"
 #include "winapi/error.h"
@@ -66,7 +67,8 @@ bool EndsWithNoCase(std::u16string_view text, std::u16string_view tail) {
 }
 
 // The entry of the icon file a shortcut on disk names (an .ico or .bmp that
-// can be read); nothing for anything else. The error code is kept as it was.
+// can be read); with an icon theme, else its target's entry with the link
+// emblem. Nothing for anything else. The error code is kept as it was.
 std::optional<int> ShortcutIconIndex(LPCWSTR path) {
   if (!EndsWithNoCase(path, u".lnk")) return std::nullopt;
   const DWORD saved = GetLastError();
@@ -80,7 +82,15 @@ std::optional<int> ShortcutIconIndex(LPCWSTR path) {
     WCHAR icon[MAX_PATH] = {};
     int iconIndex = 0;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      if (SUCCEEDED(file->Load(path, STGM_READ)) && link->GetIconLocation(icon, MAX_PATH, &iconIndex) == S_OK &&
+      const bool loaded = SUCCEEDED(file->Load(path, STGM_READ));
+      WCHAR target[MAX_PATH] = {};
+      if (loaded && winapi::detail::IconThemeInUse() && link->GetPath(target, MAX_PATH, nullptr, 0) == S_OK &&
+          target[0] != 0 && !EndsWithNoCase(target, u".lnk")) {
+        const std::optional<int> shown = IndexOnDisk(target);
+        index = ShellIconCatalog::Instance().ShortcutIndex(
+            shown.value_or(ShellIconCatalog::Instance().FileIndex(target)));
+      }
+      if (loaded && link->GetIconLocation(icon, MAX_PATH, &iconIndex) == S_OK &&
           (EndsWithNoCase(icon, u".ico") || EndsWithNoCase(icon, u".bmp"))) {
         const winapi::detail::MappedPath mapped = winapi::detail::MapPath(icon);
         std::string bytes;

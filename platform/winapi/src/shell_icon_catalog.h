@@ -1,7 +1,9 @@
 // The shell's icons: one entry per file type, one for folders and one per
 // special folder, each at its place in the system image lists (its system
-// icon index). An entry is a colour; its pictures are drawn at the size asked
-// for. Safe from any thread; sim::winapi::Reset brings the defaults back.
+// icon index). An entry is a colour, its pictures drawn at the size asked
+// for; while an icon theme is in use (shell_icon_theme.h) its pictures are
+// the theme's for its kind, and every new file type gets an entry of its own.
+// Safe from any thread; sim::winapi::Reset brings the defaults back.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,10 @@ class ShellIconCatalog {
   // file's path without regard to case; the key's entry takes the new picture.
   int PictureIndex(std::u16string_view key, winapi::internal::IconPixels picture);
 
+  // The entry of a shortcut to what the target entry shows: its pictures
+  // are the target's with the theme's link emblem.
+  int ShortcutIndex(int target);
+
   int Count();
   // ARGB, straight alpha; nothing outside the catalogue or for a picture entry.
   std::optional<uint32_t> ColorAt(int index);
@@ -49,18 +55,25 @@ class ShellIconCatalog {
   void Reset();
 
  private:
-  enum class Kind { File, Folder, SpecialFolder, Picture };
+  enum class Kind { File, Folder, SpecialFolder, Picture, Shortcut };
   struct Entry {
     Kind kind;
     std::u16string extension;  // File: ".txt" in lower case, "" for the plain file; Picture: its key
     int csidl = -1;            // SpecialFolder
     uint32_t argb = 0;
     std::shared_ptr<const winapi::internal::IconPixels> picture;  // Picture
+    // A colour given through the sim control draws the entry even while an
+    // icon theme is in use.
+    bool colourGiven = false;
+    int target = -1;  // Shortcut
   };
+
+  // The theme's names of an entry's icon, most specific first.
+  static std::vector<std::string> ThemeNames(const Entry& entry);
 
   ShellIconCatalog();
   int FindLocked(Kind kind, std::u16string_view extension, int csidl) const;
-  void SetLocked(Kind kind, std::u16string_view extension, int csidl, uint32_t argb);
+  void SetLocked(Kind kind, std::u16string_view extension, int csidl, uint32_t argb, bool given = false);
   void SeedLocked();
 
   std::mutex m_mutex;

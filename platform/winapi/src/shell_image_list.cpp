@@ -7,6 +7,7 @@
 
 #include "shell_folders.h"
 #include "shell_icon_catalog.h"
+#include "shell_icon_theme.h"
 #include "winapi/dispatch.h"
 #include "winapi/icons.h"
 #include "winapi/root_sim.h"
@@ -101,6 +102,16 @@ void SetFileTypeIcon(std::u16string_view extension, uint32_t argb) {
 }
 
 void SetFolderIcon(uint32_t argb) { ShellIconCatalog::Instance().SetFolder(argb); }
+
+bool UseIconTheme(const std::filesystem::path& folder) { return ::winapi::detail::UseIconTheme(folder); }
+
+std::optional<::winapi::internal::IconPixels> ThemePicture(std::u16string_view fileName, int size) {
+  return ::winapi::detail::ThemeIconPicture(::winapi::detail::IconNamesOfFile(fileName), size);
+}
+
+std::optional<::winapi::internal::IconPixels> ThemeNamedPicture(const std::string& iconName, int size) {
+  return ::winapi::detail::ThemeIconPicture({iconName}, size);
+}
 
 void SetSpecialFolderIcon(int csidl, uint32_t argb) { ShellIconCatalog::Instance().SetSpecialFolder(csidl, argb); }
 

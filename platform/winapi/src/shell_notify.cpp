@@ -6,6 +6,7 @@
 #include "desktop_shell.h"
 #include "error_log.h"
 #include "shell_notify_icons.h"
+#include "shell_tray_area.h"
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
 #include "winapi/shellnotify.h"
@@ -154,7 +155,23 @@ BOOL WINAPI Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData) {
   }
 }
 
+namespace winapi::detail {
+
+void DeliverTrayMouse(const sim::tray::Icon& icon, UINT mouseMessage, POINT at) {
+  if (icon.callbackMessage == 0) return;
+  // Sent without our lock: the owner may well modify or delete its icon.
+  if (icon.version >= NOTIFYICON_VERSION_4) {
+    SendMessageW(icon.owner, icon.callbackMessage, MAKEWPARAM(at.x, at.y), MAKELPARAM(mouseMessage, icon.id));
+  } else {
+    SendMessageW(icon.owner, icon.callbackMessage, icon.id, static_cast<LPARAM>(mouseMessage));
+  }
+}
+
+}  // namespace winapi::detail
+
 namespace sim::tray {
+
+std::optional<RECT> IconRect(HWND owner, UINT id) { return winapi::detail::TrayIconScreenRect(owner, id); }
 
 std::vector<Icon> Icons() {
   TrayArea& area = Area();
@@ -176,15 +193,7 @@ std::optional<Icon> Find(HWND owner, UINT id) {
 bool Inject(HWND owner, UINT id, Mouse gesture, POINT at) {
   const std::optional<Icon> icon = Find(owner, id);
   if (!icon || icon->callbackMessage == 0) return false;
-  // Sent without our lock: the owner may well modify or delete its icon.
-  auto deliver = [&](UINT mouseMessage) {
-    if (icon->version >= NOTIFYICON_VERSION_4) {
-      SendMessageW(owner, icon->callbackMessage, MAKEWPARAM(at.x, at.y),
-                   MAKELPARAM(mouseMessage, id));
-    } else {
-      SendMessageW(owner, icon->callbackMessage, id, static_cast<LPARAM>(mouseMessage));
-    }
-  };
+  auto deliver = [&](UINT mouseMessage) { winapi::detail::DeliverTrayMouse(*icon, mouseMessage, at); };
   switch (gesture) {
     case Mouse::Click:
       deliver(WM_LBUTTONDOWN);

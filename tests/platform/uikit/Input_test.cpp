@@ -4,9 +4,12 @@
 #include "UikitTestSupport.h"
 
 #include <functional>
+#include <vector>
 
 #include "winapi/clock_sim.h"
 #include "winapi/input.h"
+#include "winapi/shellnotify.h"
+#include "winapi/tray_sim.h"
 #include "winapi/window.h"
 
 namespace uikit_test {
@@ -375,6 +378,41 @@ TEST_F(InputTest, APressNearTheEdgeOfASizingFrameSizesIt) {
     ASSERT_EQ(S_OK, As<ILXMessageSupporter>(deep)->RemoveMessageListener(sizer));
     AdvanceAndRun(1000);
   }
+}
+
+}  // namespace
+}  // namespace uikit_test
+
+namespace uikit_test {
+namespace {
+
+constexpr UINT kTrayCallback = WM_USER + 7;
+std::vector<LPARAM> g_trayMessages;
+
+LRESULT CALLBACK TrayOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kTrayCallback) g_trayMessages.push_back(lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The pointer over the taskbar, a plain window of the shell, reaches it as
+// Win32 mouse messages: over a notification icon they come to the icon's
+// owner; the framework's own windows still take what lands on them.
+TEST_F(InputTest, ThePointerOnTheTaskbarReachesTheNotificationIconUnderIt) {
+  HWND owner = AddTrayIconOwner(u"InputTrayOwner", TrayOwnerProc, kTrayCallback, nullptr);
+  ASSERT_NE(nullptr, owner);
+  const auto icon = sim::tray::IconRect(owner, 1);
+  ASSERT_TRUE(icon);
+  const POINT at{(icon->left + icon->right) / 2, (icon->top + icon->bottom) / 2};
+  g_trayMessages.clear();
+  EXPECT_FALSE(sim::uikit::Click(at)) << "no framework window took it";
+  EXPECT_FALSE(sim::uikit::RightClick(at));
+  const std::vector<LPARAM> expected = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP};
+  EXPECT_EQ(expected, g_trayMessages);
+  // Beside the icons the bar takes the pointer and passes nothing on.
+  g_trayMessages.clear();
+  (void)sim::uikit::Click(POINT{at.x - 100, at.y});
+  EXPECT_TRUE(g_trayMessages.empty());
+  DestroyWindow(owner);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "UikitTestSupport.h"
 
 #include "uikit/uikit_render_sim.h"
+#include "winapi/desktop_sim.h"
 #include "winapi/menu.h"
 #include "winapi/menu_sim.h"
 #include "winapi/window.h"
@@ -331,14 +332,27 @@ TEST_F(MenuTest, AnOpenMenuAndItsSubmenuAreDrawnOnTheScreenInTheMenusLook) {
   ExpectLooks({{"a closed menu is gone", r, Look::Desktop}});
 }
 
+// A menu opened on the taskbar in the screen's corner (as the tray's is)
+// stands above the taskbar, at the screen's right edge; without a taskbar
+// one that has no room below its point opens upward from it.
 TEST_F(MenuTest, AMenuNearTheScreensCornerIsDrawnMovedOntoTheScreen) {
+  RECT bar{};
+  ASSERT_TRUE(GetWindowRect(sim::desktop::TaskbarWindow(), &bar));
   ASSERT_EQ(S_OK, menu->PopupAt(1910, 1075, 0));
-  const RECT r = FrameRect(menu);
+  RECT r = FrameRect(menu);
   EXPECT_EQ(1920, r.right);
-  EXPECT_EQ(1080, r.bottom);
-  ExpectLooks({{"the right border at the screen's edge", Area(1919, r.top, 1920, 1080), Look::Border},
-               {"the bottom border at the screen's edge", Area(r.left, 1079, 1920, 1080), Look::Border},
+  EXPECT_EQ(bar.top, r.bottom) << "above the taskbar";
+  ExpectLooks({{"the right border at the screen's edge", Area(1919, r.top, 1920, r.bottom), Look::Border},
+               {"the bottom border on the taskbar's edge", Area(r.left, r.bottom - 1, 1920, r.bottom), Look::Border},
                {"the first entry's text", Area(r.left + 28, r.top, r.left + 70, r.top + 24), Look::DarkInk}});
+  sim::desktop::Taskbar none;
+  none.present = false;
+  sim::desktop::SetTaskbar(none);
+  ASSERT_EQ(S_OK, menu->PopupAt(1910, 1075, 0));
+  r = FrameRect(menu);
+  EXPECT_EQ(1075, r.bottom) << "upward from the point";
+  ExpectLooks({{"the bottom border at the point", Area(r.left, 1074, 1920, 1075), Look::Border},
+               {"the desktop below it", Area(r.left, 1075, 1920, 1080), Look::Desktop}});
   // A submenu that has no room on the right opens on the left.
   CComPtr<ILXPopupMenu> sub = NewMenu();
   AddItem(sub, u"deep", u"Deep", 77);
@@ -381,6 +395,11 @@ LRESULT CALLBACK MenuOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 TEST_F(MenuTest, ATrackedWin32MenuIsDrawnAtItsPlaceWithItsSubmenuBesideItsEntry) {
+  // The desktop without its taskbar: the spots beside the menu near the
+  // screen's bottom show the desktop.
+  sim::desktop::Taskbar none;
+  none.present = false;
+  sim::desktop::SetTaskbar(none);
   WNDCLASSW wc{};
   wc.lpfnWndProc = &MenuOwnerProc;
   wc.lpszClassName = u"MenuLookOwner";

@@ -11,12 +11,15 @@
 
 #include "pixmill/pixmill_sim.h"
 #include "uikit/uikit_render_sim.h"
+#include "winapi/desktop_sim.h"
+#include "winapi/icons.h"
 #include "winapi/region.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/window.h"
 #include "winapi_gdi/gdi.h"
 #include "winapi_gdi/icon.h"
 #include "winapi/shellnotify.h"
+#include "winapi/tray_sim.h"
 
 namespace uikit_test {
 namespace {
@@ -407,7 +410,8 @@ TEST_F(RenderTest, ScreenComposesWindowsInZOrderOverTheDesktop) {
   ASSERT_TRUE(GetCanvasSize(screen, &size));
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), size.cx);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), size.cy);
-  EXPECT_EQ(0xFF336699u, Pixel(screen, size.cx - 1, size.cy - 1));
+  // The desktop's corner above the taskbar (the bar has a test of its own).
+  EXPECT_EQ(0xFF336699u, Pixel(screen, size.cx - 1, size.cy - 41));
   EXPECT_EQ(0xFF00FF00u, Pixel(screen, 20, 20));  // the lower window's fill
   EXPECT_EQ(kWhite, Pixel(screen, 150, 110));     // overlap: the upper window
 
@@ -459,7 +463,9 @@ TEST_F(RenderTest, TheScreenPictureMatchesTheComposedScreenWithoutAWholeScreenOf
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(CountDiffering(whole, RECT{120, 130, 320, 160}, kWhite), 30) << "the text is there";
-  EXPECT_EQ(sim::pixmill::TexturePixel(read, width - 1, height - 1), 0xFF336699u);
+  EXPECT_EQ(sim::pixmill::TexturePixel(read, width - 1, height - 41), 0xFF336699u) << "the desktop above the taskbar";
+  EXPECT_EQ(sim::pixmill::TexturePixel(read, width - 1, height - 1), Pixel(whole, width - 1, height - 1))
+      << "the taskbar's last row";
   (void)DeleteTexture(read);
 }
 
@@ -800,6 +806,52 @@ TEST_F(RenderTest, AnIconFillDrawsItsIconCentred) {
   EXPECT_NE(Pixel(canvas, 118, 110), 0xFFFF0000u);
   (void)frame->Destroy();
   DestroyIcon(handle);
+}
+
+}  // namespace
+}  // namespace uikit_test
+
+namespace uikit_test {
+namespace {
+
+// The Windows desktop's taskbar is on the screen: a dark bar along the
+// bottom with the notification area's icon drawn from its pixels before a
+// white two-line clock; the desktop colour ends where the bar begins.
+TEST_F(RenderTest, TheTaskbarShowsItsIconsAndClockAlongTheBottom) {
+  winapi::internal::IconPixels red{16, 16, std::vector<uint32_t>(256, 0xFFE01010u)};
+  HICON icon = winapi::internal::CreatePixelIcon(red);
+  ASSERT_NE(nullptr, icon);
+  HWND owner = AddTrayIconOwner(u"RenderTrayOwner", DefWindowProcW, 0, icon);
+  ASSERT_NE(nullptr, owner);
+  const auto where = sim::tray::IconRect(owner, 1);
+  ASSERT_TRUE(where);
+  sim::uikit::SetDesktopColor(0xFF336699);
+
+  HCANVAS screen = Screen();
+  ASSERT_TRUE(screen);
+  RECT bar{};
+  ASSERT_TRUE(GetWindowRect(sim::desktop::TaskbarWindow(), &bar));
+  EXPECT_EQ(1040, bar.top);
+  EXPECT_EQ(0xFF336699u, Pixel(screen, 960, bar.top - 1)) << "the desktop above the bar";
+  const uint32_t barColour = Pixel(screen, 960, bar.top + 20);
+  EXPECT_NE(0xFF336699u, barColour);
+  EXPECT_EQ(0xFFu, barColour >> 24) << "an opaque bar";
+  EXPECT_EQ(0xFFE01010u, Pixel(screen, (where->left + where->right) / 2, (where->top + where->bottom) / 2));
+  EXPECT_EQ(barColour, Pixel(screen, where->left - 30, where->top + 8)) << "nothing left of the icon";
+  // The clock's ink, in the last 80 pixels of the bar.
+  int light = 0;
+  for (int y = bar.top; y < bar.bottom; ++y) {
+    for (int x = bar.right - 80; x < bar.right; ++x) light += (Pixel(screen, x, y) & 0xFF) > 0xC0 ? 1 : 0;
+  }
+  EXPECT_GT(light, 40) << "the clock's two lines";
+
+  // Gone with the taskbar: the desktop to the screen's bottom.
+  sim::desktop::Taskbar none;
+  none.present = false;
+  sim::desktop::SetTaskbar(none);
+  EXPECT_EQ(0xFF336699u, Pixel(Screen(), 960, 1060));
+  DestroyIcon(icon);
+  DestroyWindow(owner);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/PlatformFixture.h"
 #include "uikit/uikit.h"
 #include "uikit/uikit_sim.h"
+#include "winapi/shellnotify.h"
 #include "winapi/window.h"
 
 namespace uikit_test {
@@ -281,6 +282,31 @@ inline HWND MakePlainWindow(LPCWSTR className, int width, int height) {
   (void)RegisterClassExW(&wc);
   return CreateWindowExW(0, className, u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
                          nullptr);
+}
+
+// A hidden owner window of a class of that name with its notification icon
+// of id 1 in the taskbar (the callback message and the icon each when not
+// 0); null when either cannot be made.
+inline HWND AddTrayIconOwner(LPCWSTR className, WNDPROC proc, UINT callbackMessage, HICON icon) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  (void)RegisterClassExW(&wc);
+  HWND owner = CreateWindowExW(0, className, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (owner == nullptr) return nullptr;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner;
+  data.uID = 1;
+  data.uFlags = (callbackMessage != 0 ? NIF_MESSAGE : 0u) | (icon != nullptr ? NIF_ICON : 0u);
+  data.uCallbackMessage = callbackMessage;
+  data.hIcon = icon;
+  if (!Shell_NotifyIconW(NIM_ADD, &data)) {
+    DestroyWindow(owner);
+    return nullptr;
+  }
+  return owner;
 }
 
 // A texture holder as the system's own: owns the texture, counts deletes.

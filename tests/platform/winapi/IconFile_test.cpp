@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "IconFilePictures.h"
@@ -126,3 +128,39 @@ TEST(IconFileTest, Scaling) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A PNG file, and an icon file whose image is a PNG (as the notification
+// icons' files are), decode to the PNG's pixels with their alpha; a PNG cut
+// short is refused, in a file or in an icon.
+TEST(IconFileTest, PngPicturesAndIconsOfThem) {
+  const std::string png = ReadBytes("/usr/share/icons/Adwaita/16x16/mimetypes/text-x-generic.png");
+  ASSERT_GT(png.size(), 8u) << "scripts/setup.sh installs adwaita-icon-theme";
+  const auto plain = winapi::internal::DecodeIconFile(png);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->width, 16);
+  EXPECT_EQ(plain->height, 16);
+  EXPECT_EQ(plain->argb[0] >> 24, 0u) << "a transparent corner";
+  EXPECT_EQ(plain->argb[8 * 16 + 8] >> 24, 0xFFu) << "an opaque page";
+  auto icon = [](const std::string& image) {
+    std::string bytes("\0\0\1\0\1\0", 6);
+    const uint32_t size = static_cast<uint32_t>(image.size());
+    const char entry[16] = {16, 16, 0, 0, 1, 0, 32, 0, static_cast<char>(size & 0xFF), static_cast<char>(size >> 8 & 0xFF),
+                            static_cast<char>(size >> 16 & 0xFF), static_cast<char>(size >> 24), 22, 0, 0, 0};
+    return bytes + std::string(entry, 16) + image;
+  };
+  const auto inIcon = winapi::internal::DecodeIconFile(icon(png));
+  ASSERT_TRUE(inIcon);
+  EXPECT_EQ(inIcon->argb, plain->argb);
+  const std::string cut = png.substr(0, png.size() / 2);
+  EXPECT_FALSE(winapi::internal::DecodeIconFile(cut));
+  EXPECT_FALSE(winapi::internal::DecodeIconFile(icon(cut)));
+}

@@ -5,7 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "FsTestRoot.h"
 #include "IconFilePictures.h"
@@ -13,6 +18,7 @@
 #include "winapi/dispatch_sim.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
+#include "winapi/icon_file.h"
 #include "winapi/imagelist.h"
 #include "winapi/module.h"
 #include "winapi/module_sim.h"
@@ -442,6 +448,143 @@ TEST_F(ShellImageListTest, TheLibraryOrItsEntryCanBeMissing) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(kShell32), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+}  // namespace
+
+namespace {
+
+// The theme that the set-up script installs.
+const fs::path kTheme = "/usr/share/icons/Adwaita";
+
+// The theme's own picture of the icon name at a size, read from its file.
+std::optional<winapi::internal::IconPixels> ThemeFile(const std::string& name, int size) {
+  const fs::path folder = kTheme / (std::to_string(size) + "x" + std::to_string(size));
+  for (const char* context : {"mimetypes", "places", "status", "devices", "emblems", "legacy"}) {
+    std::ifstream in(folder / context / (name + ".png"), std::ios::binary);
+    if (!in) continue;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return winapi::internal::DecodeIconFile(bytes);
+  }
+  return std::nullopt;
+}
+
+class ShellIconThemeTest : public ShellImageListTest {
+ protected:
+  void SetUp() override {
+    ShellImageListTest::SetUp();
+    ASSERT_TRUE(sim::shellicons::UseIconTheme(kTheme)) << "scripts/setup.sh installs adwaita-icon-theme";
+  }
+
+  // The pixels of the icon at the system index in the list of the size.
+  std::optional<winapi::internal::IconPixels> ListIcon(int index, int list) {
+    IImageList* images = nullptr;
+    if (m_get(list, IID_IImageList, reinterpret_cast<void**>(&images)) != S_OK) return std::nullopt;
+    HICON icon = nullptr;
+    const HRESULT got = images->GetIcon(index, ILD_TRANSPARENT, &icon);
+    images->Release();
+    if (got != S_OK) return std::nullopt;
+    auto pixels = sim::shellicons::ReadIcon(icon);
+    DestroyIcon(icon);
+    return pixels;
+  }
+};
+
+// Each kind of file shows the theme's icon of its type, found through the
+// shared MIME database, at 16, 32 and 48 pixels, in SHGetFileInfoW's icon
+// and in the system image lists; every type has an index of its own.
+TEST_F(ShellIconThemeTest, FilesShowTheThemesIconOfTheirKindAtEverySize) {
+  struct Row {
+    const char16_t* name;
+    DWORD attributes;
+    const char* icon;
+  } rows[] = {
+      {u"计划.docx", FILE_ATTRIBUTE_NORMAL, "x-office-document"},
+      {u"预算.xlsx", FILE_ATTRIBUTE_NORMAL, "x-office-spreadsheet"},
+      {u"演示.pptx", FILE_ATTRIBUTE_NORMAL, "x-office-presentation"},
+      {u"草稿.txt", FILE_ATTRIBUTE_NORMAL, "text-x-generic"},
+      {u"截图.png", FILE_ATTRIBUTE_NORMAL, "image-x-generic"},
+      {u"资料.zip", FILE_ATTRIBUTE_NORMAL, "package-x-generic"},
+      {u"tool.exe", FILE_ATTRIBUTE_NORMAL, "application-x-executable"},
+      {u"no-extension", FILE_ATTRIBUTE_NORMAL, "application-x-generic"},
+      {u"项目资料", FILE_ATTRIBUTE_DIRECTORY, "folder"},
+  };
+  std::set<int> indexes;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.name));
+    SHFILEINFOW info{};
+    ASSERT_NE(SHGetFileInfoW(row.name, row.attributes, &info, sizeof info,
+                             SHGFI_ICON | SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES),
+              0u);
+    indexes.insert(info.iIcon);
+    const auto large = sim::shellicons::ReadIcon(info.hIcon);
+    DestroyIcon(info.hIcon);
+    const auto theme32 = ThemeFile(row.icon, 32);
+    ASSERT_TRUE(large && theme32);
+    EXPECT_EQ(large->argb, theme32->argb) << "the 32-pixel icon is the theme's " << row.icon;
+    for (const auto& [list, size] : {std::pair{SHIL_SMALL, 16}, std::pair{SHIL_EXTRALARGE, 48}}) {
+      const auto shown = ListIcon(info.iIcon, list);
+      const auto theme = ThemeFile(row.icon, size);
+      ASSERT_TRUE(shown && theme) << size;
+      EXPECT_EQ(shown->argb, theme->argb) << "the list of " << size << " pixels";
+    }
+  }
+  EXPECT_EQ(indexes.size(), std::size(rows)) << "every kind has an entry of its own";
+}
+
+// The recycle bin and the other special folders show the theme's icons; a
+// shortcut its target's with the link emblem in its lower left corner.
+TEST_F(ShellIconThemeTest, SpecialFoldersAndShortcutsShowTheirThemeIcons) {
+  LPITEMIDLIST bin = nullptr;
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &bin), S_OK);
+  SHFILEINFOW info{};
+  ASSERT_NE(SHGetFileInfoW(reinterpret_cast<LPCWSTR>(bin), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_ICON), 0u);
+  CoTaskMemFree(bin);
+  const auto trash = sim::shellicons::ReadIcon(info.hIcon);
+  DestroyIcon(info.hIcon);
+  ASSERT_TRUE(trash && ThemeFile("user-trash", 32));
+  EXPECT_EQ(trash->argb, ThemeFile("user-trash", 32)->argb);
+
+  // A shortcut to a spreadsheet on the desktop.
+  WriteHost(Host(u"C:\\Docs\\预算.xlsx"), "sheet");
+  ATL::CComPtr<IShellLinkW> link;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)));
+  ASSERT_EQ(link->SetPath(u"C:\\Docs\\预算.xlsx"), S_OK);
+  ATL::CComQIPtr<IPersistFile> file(link);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->Save(u"C:\\Docs\\预算.lnk", TRUE), S_OK);
+  SHFILEINFOW shortcut{};
+  ASSERT_NE(SHGetFileInfoW(u"C:\\Docs\\预算.lnk", 0, &shortcut, sizeof shortcut, SHGFI_ICON), 0u);
+  const auto shown = sim::shellicons::ReadIcon(shortcut.hIcon);
+  DestroyIcon(shortcut.hIcon);
+  const auto sheet = ThemeFile("x-office-spreadsheet", 32);
+  const auto emblem = ThemeFile("emblem-symbolic-link", 16);
+  ASSERT_TRUE(shown && sheet && emblem);
+  auto at = [](const winapi::internal::IconPixels& p, int x, int y) { return p.argb[static_cast<size_t>(y) * p.width + x]; };
+  int sameUpperHalf = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) sameUpperHalf += at(*shown, x, y) == at(*sheet, x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(sameUpperHalf, 16 * 32) << "the target's icon above the emblem";
+  int emblemInk = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if ((at(*emblem, x, y) >> 24) == 0xFF) emblemInk += at(*shown, x, 16 + y) == at(*emblem, x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(emblemInk, 20) << "the link emblem's opaque pixels in the lower left corner";
+}
+
+// A folder without a theme is refused: the colour icons stay.
+TEST_F(ShellIconsTest, AFolderWithoutAThemeLeavesTheColourIcons) {
+  EXPECT_FALSE(sim::shellicons::UseIconTheme(m_root / "no-theme"));
+  EXPECT_FALSE(sim::shellicons::ThemePicture(u"a.txt", 32));
+  SHFILEINFOW info{};
+  ASSERT_NE(SHGetFileInfoW(u"a.txt", FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SHGFI_ICON | SHGFI_USEFILEATTRIBUTES),
+            0u);
+  ExpectPicture(info.hIcon, 32, sim::shellicons::FileTypeIconColor(u".txt"));
+  DestroyIcon(info.hIcon);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "winapi/desktop_sim.h"
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
+#include "winapi/rect.h"
 #include "winapi/shellnotify.h"
 #include "winapi/tray_sim.h"
 #include "winapi/window.h"
@@ -193,6 +194,86 @@ TEST_F(ShellNotifyTest, InjectedGesturesReachTheCallback) {
   ASSERT_EQ(g_received.size(), 1u);
   EXPECT_EQ(g_received[0].lParam, MAKELPARAM(WM_MOUSEMOVE, 1));
   EXPECT_EQ(g_received[0].wParam, MAKEWPARAM(300, 400));
+}
+
+// The notification area ends at the clock, 80 pixels from the bar's end:
+// each shown icon a 24-pixel slot in the order added, 16 x 16 in its middle.
+TEST_F(ShellNotifyTest, IconsSitInTheNotificationAreaBeforeTheClock) {
+  NOTIFYICONDATAW first = Record(NIF_MESSAGE);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &first));
+  NOTIFYICONDATAW second = Record(NIF_MESSAGE);
+  second.uID = 2;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &second));
+  struct Row {
+    const char* name;
+    sim::desktop::Edge edge;
+    RECT first;
+    RECT second;
+  } rows[] = {
+      // The bar {0, 1040, 1920, 1080}: slots at 1792 and 1816.
+      {"at the bottom", sim::desktop::Edge::Bottom, {1796, 1052, 1812, 1068}, {1820, 1052, 1836, 1068}},
+      {"at the top", sim::desktop::Edge::Top, {1796, 12, 1812, 28}, {1820, 12, 1836, 28}},
+      // A side bar {1880, 0, 1920, 1080} stacks them down to its clock.
+      {"at the right", sim::desktop::Edge::Right, {1892, 956, 1908, 972}, {1892, 980, 1908, 996}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim::desktop::Taskbar bar;
+    bar.edge = row.edge;
+    sim::desktop::SetTaskbar(bar);
+    const auto a = sim::tray::IconRect(m_owner, 1);
+    const auto b = sim::tray::IconRect(m_owner, 2);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(EqualRect(&*a, &row.first)) << a->left << "," << a->top;
+    EXPECT_TRUE(EqualRect(&*b, &row.second)) << b->left << "," << b->top;
+  }
+  sim::desktop::SetTaskbar(sim::desktop::Taskbar{});
+  // A hidden icon leaves its slot; the others close up to the clock.
+  second.uFlags = NIF_STATE;
+  second.dwState = second.dwStateMask = NIS_HIDDEN;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &second));
+  EXPECT_FALSE(sim::tray::IconRect(m_owner, 2));
+  const auto alone = sim::tray::IconRect(m_owner, 1);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->left, 1820);
+  EXPECT_FALSE(sim::tray::IconRect(m_owner, 3)) << "no such icon";
+  sim::desktop::DestroyShellWindows();
+  EXPECT_FALSE(sim::tray::IconRect(m_owner, 1)) << "no taskbar";
+}
+
+// The mouse that the taskbar window takes over an icon reaches the icon's
+// owner: over its slot only, the right button's release followed by the
+// context menu for an icon of NOTIFYICON_VERSION.
+TEST_F(ShellNotifyTest, TheMouseOnTheTaskbarReachesTheIconUnderIt) {
+  NOTIFYICONDATAW data = Record(NIF_MESSAGE);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  const auto icon = sim::tray::IconRect(m_owner, 1);
+  ASSERT_TRUE(icon);
+  HWND taskbar = sim::desktop::TaskbarWindow();
+  RECT bar{};
+  ASSERT_TRUE(GetWindowRect(taskbar, &bar));
+  auto at = [&](LONG x, LONG y) { return MAKELPARAM(x - bar.left, y - bar.top); };
+  const LONG x = (icon->left + icon->right) / 2;
+  const LONG y = (icon->top + icon->bottom) / 2;
+  SendMessageW(taskbar, WM_MOUSEMOVE, 0, at(x, y));
+  SendMessageW(taskbar, WM_LBUTTONDOWN, MK_LBUTTON, at(icon->left - 3, y));  // the slot's margin
+  SendMessageW(taskbar, WM_LBUTTONUP, 0, at(x, icon->bottom + 3));
+  SendMessageW(taskbar, WM_LBUTTONDOWN, MK_LBUTTON, at(icon->left - 30, y));  // another slot: nothing
+  ASSERT_EQ(g_received.size(), 3u);
+  EXPECT_EQ(g_received[0].lParam, static_cast<LPARAM>(WM_MOUSEMOVE));
+  EXPECT_EQ(g_received[1].lParam, static_cast<LPARAM>(WM_LBUTTONDOWN));
+  EXPECT_EQ(g_received[2].lParam, static_cast<LPARAM>(WM_LBUTTONUP));
+
+  data.uVersion = NOTIFYICON_VERSION_4;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_SETVERSION, &data));
+  g_received.clear();
+  SendMessageW(taskbar, WM_RBUTTONDOWN, MK_RBUTTON, at(x, y));
+  SendMessageW(taskbar, WM_RBUTTONUP, 0, at(x, y));
+  ASSERT_EQ(g_received.size(), 3u);
+  EXPECT_EQ(g_received[0].lParam, MAKELPARAM(WM_RBUTTONDOWN, 1));
+  EXPECT_EQ(g_received[1].lParam, MAKELPARAM(WM_RBUTTONUP, 1));
+  EXPECT_EQ(g_received[2].lParam, MAKELPARAM(WM_CONTEXTMENU, 1));
+  EXPECT_EQ(g_received[2].wParam, MAKEWPARAM(x, y)) << "the screen point";
 }
 
 TEST_F(ShellNotifyTest, IconWithoutCallbackMessageGetsNoInput) {

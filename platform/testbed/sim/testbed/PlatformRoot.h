@@ -37,7 +37,14 @@ struct PlatformRootOptions {
   // Folder copied as the resource folder. Empty: an empty folder.
   std::filesystem::path resSource;
   ClockKind clock = ClockKind::Virtual;
+  // The freedesktop icon theme the shell's icons come from
+  // (sim::shellicons::UseIconTheme); empty: the shell's colour icons, which
+  // tell the icons apart in tests.
+  std::filesystem::path iconTheme;
 };
+
+// The icon theme the set-up script installs, which the host and the demo use.
+inline const std::filesystem::path kSystemIconTheme = "/usr/share/icons/Adwaita";
 
 class PlatformRoot {
  public:

@@ -99,6 +99,9 @@ bool IsDirty(ILXElement* element);
 void ClearDirty(ILXElement* element);
 
 // ---- services and counts
+// While refused, a framework class cannot be made: Util::LX::CreateObject
+// and layouts fail for it as in a framework without it. Reset ends it.
+void RefuseClass(const GUID& clsid, bool refuse);
 // Makes the platform core answer object for service (null removes it).
 void RegisterPlatformService(const GUID& service, IUnknown* object);
 // Called with the window at the start of every modal run (ILXPopupWin::

@@ -1,5 +1,6 @@
-// Platform-internal: the pictures of icon (.ico) and bitmap (.bmp) files, for
-// the shell's icon of a shortcut whose icon location names one.
+// Platform-internal: the pictures of icon (.ico), bitmap (.bmp) and PNG files,
+// for the shell's icons (a shortcut's icon location, the icon theme) and the
+// taskbar's notification icons.
 #pragma once
 
 #include <optional>
@@ -12,9 +13,10 @@ namespace winapi::internal {
 // The largest sides a decoded picture may have.
 inline constexpr int kMaxIconFileSide = 1024;
 
-// The picture of the file's bytes: an icon file's largest image of 24 or 32
-// bits per pixel (its mask makes pixels clear when the image has no alpha),
-// or an uncompressed bitmap of 24 or 32 bits, rows in either order. Nothing
+// The picture of the file's bytes: an icon file's largest image, of 24 or 32
+// bits per pixel (its mask makes pixels clear when the image has no alpha)
+// or a PNG; an uncompressed bitmap of 24 or 32 bits, rows in either order;
+// or a PNG file (the icon theme's pictures). Nothing
 // for any other format, a truncated or inconsistent file, or a side of 0 or
 // above kMaxIconFileSide.
 std::optional<IconPixels> DecodeIconFile(std::string_view bytes);

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "winapi/icons.h"
@@ -27,6 +29,19 @@ namespace sim::shellicons {
 void SetFileTypeIcon(std::u16string_view extension, uint32_t argb);
 void SetFolderIcon(uint32_t argb);
 void SetSpecialFolderIcon(int csidl, uint32_t argb);
+
+// Takes the icons from the freedesktop icon theme in the folder (its
+// index.theme and the themes it inherits beside it; its PNG pictures) until
+// the reset: files by their type through the shared MIME database, every
+// type meeting an entry of its own, folders, special folders ("user-trash"
+// for the recycle bin ...) and shortcuts (their target's icon with the
+// theme's link emblem in the lower left corner). A colour given above still
+// draws its entry. False, with no theme in use, when the folder holds none.
+bool UseIconTheme(const std::filesystem::path& folder);
+// The theme's picture for a file name's type, or of an icon name, as the
+// shell draws it at the size; nothing without a theme or such an icon.
+std::optional<::winapi::internal::IconPixels> ThemePicture(std::u16string_view fileName, int size);
+std::optional<::winapi::internal::IconPixels> ThemeNamedPicture(const std::string& iconName, int size);
 
 // The colours in use; the plain file's for an unknown type; nothing for a
 // special folder without an icon of its own.

@@ -53,6 +53,12 @@ enum class Mouse { Click, DoubleClick, RightClick, Hover };
 // exist or has no callback message.
 bool Inject(HWND owner, UINT id, Mouse gesture, POINT at = POINT{0, 0});
 
+// The screen rectangle of the icon's 16 x 16 pixels in the taskbar's
+// notification area, nothing while it does not show there (hidden, no
+// taskbar, unknown). The taskbar takes the mouse there as a user gives it:
+// moves, presses and releases over an icon reach its owner as by Inject.
+std::optional<RECT> IconRect(HWND owner, UINT id);
+
 // The handle table of LoadImageW / CopyIcon: the file of a live icon handle
 // (empty for an unknown one) and how many icon handles are live.
 std::u16string IconPath(HICON icon);
