@@ -338,28 +338,16 @@ void LiveDisplay::Impl::Mouse(const SDL_Event& event) {
   }
   const POINT at = Clamp(event.button.x, event.button.y);
   const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-  bool taken = false;
-  UINT plain = 0;
+  // A point outside every framework window (the taskbar) reaches the
+  // window under it through the framework's own input path.
   if (event.button.button == SDL_BUTTON_LEFT) {
     leftHeld = down;
-    taken = down ? sim::uikit::LeftDown(at, keys) : sim::uikit::LeftUp(at, keys);
-    plain = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    (void)(down ? sim::uikit::LeftDown(at, keys) : sim::uikit::LeftUp(at, keys));
   } else if (event.button.button == SDL_BUTTON_RIGHT) {
     rightHeld = down;
-    taken = down ? sim::uikit::RightDown(at, keys) : sim::uikit::RightUp(at, keys);
-    plain = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-  } else {
-    return;  // the framework reads no other button
+    (void)(down ? sim::uikit::RightDown(at, keys) : sim::uikit::RightUp(at, keys));
   }
-  if (taken) return;
-  // Outside every framework window (the taskbar, the shell's own windows):
-  // the window under the point gets the message, as on Windows.
-  if (HWND under = WindowFromPoint(at)) {
-    POINT client = at;
-    (void)ScreenToClient(under, &client);
-    WPARAM flags = (keys & MK_SHIFT) | (keys & MK_CONTROL);
-    (void)SendMessageW(under, plain, flags, MAKELPARAM(client.x, client.y));
-  }
+  // The framework reads no other button.
 }
 
 void LiveDisplay::Impl::Key(const SDL_Event& event, bool down) {
