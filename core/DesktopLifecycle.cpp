@@ -59,8 +59,8 @@ bool Startup() {
     CZRBSTR toolboxName(PlatformString(u"APPPOS_ORVIXTOOLBOX"));
     (void)OXInitAppPos(newFolderNameFormat, toolboxName);
   }
-  Step("COrvixItemUpdateMgr::Start");
-  Singlton<COrvixItemUpdateMgr>::Instance()->Start();
+  Step("COrvixItemUpdateMgr::Init");
+  Singlton<COrvixItemUpdateMgr>::Instance()->Init();
   Step("SetHandlerGetAnimationTarget");
   SetHandlerGetAnimationTarget(&Desk_GetNavButtonRectById);
   Step("SetHandlerSwitchDesktopPage");

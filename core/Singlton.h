@@ -24,7 +24,7 @@ class Singlton {
       T* instance = new T();
       s_instance = instance;
       instance->Register(instance->GetPriority());
-      instance->Init();
+      instance->OnCreated();
     }
     return s_instance;
   }
@@ -32,7 +32,9 @@ class Singlton {
   // The instance or null; creates nothing.
   static T* InstanceIfCreated() { return s_instance; }
 
-  // Called once by the accessor, after registration.
+  // Called once by the accessor, after registration: Init, unless the
+  // manager's Init is a later step of the desktop's start-up.
+  virtual void OnCreated() { Init(); }
   virtual void Init() {}
   // Called by the registry's first teardown pass.
   virtual void Uninit() {}

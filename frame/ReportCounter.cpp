@@ -14,8 +14,12 @@ void AddReportCounter(DWORD reportId, DWORD subId, DWORD key, DWORD count) {
     value += (uint32_t{stored[0]} << 8) | stored[1];
   }
   if (value > 0xFFFF) value = 0xFFFF;
+  (void)SetReportCounter(reportId, subId, key, static_cast<uint16_t>(value));
+}
+
+BOOL SetReportCounter(DWORD reportId, DWORD subId, DWORD key, uint16_t value) {
   const BYTE bytes[2] = {static_cast<BYTE>(value >> 8), static_cast<BYTE>(value & 0xFF)};
-  AddReportBuf(reportId, subId, key, bytes, 2);
+  return AddReportBuf(reportId, subId, key, bytes, 2);
 }
 
 BOOL AddReportBuf(DWORD reportId, DWORD subId, DWORD key, const BYTE* data, DWORD length) {

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/OrvixCoreBinding.h"
 #include "core/ShellAid.h"
+#include "frame/ReportCounter.h"
 #include "guidescreen/CGuideScreenDataService.h"
 #include "infohub/infohub.h"
 
@@ -132,8 +133,7 @@ STDMETHODIMP CFriendUsingAppCtrl::OnDestroy() {
 }
 
 void CFriendUsingAppCtrl::WriteReport(DWORD reportId, uint16_t value) {
-  const BYTE bytes[2] = {static_cast<BYTE>(value >> 8), static_cast<BYTE>(value & 0xFF)};
-  (void)DLW_ODAddReportBuf(reportId, kReportSubId, kReportKey, bytes, 2);
+  (void)SetReportCounter(reportId, kReportSubId, kReportKey, value);
 }
 
 void CFriendUsingAppCtrl::ResetCells() {

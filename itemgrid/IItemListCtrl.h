@@ -44,8 +44,9 @@ struct IItemListCtrl : ILXControl {
   virtual void EnableFixedSpacing(int ignored) = 0;
   virtual void GetSpacing(SIZE* out) = 0;
   virtual void SetMargins(RECT* margins) = 0;
-  // The grid's margins (the frame's own GetMargins is the framework's).
-  virtual void GetGridMargins(RECT* out) = 0;
+  // The grid's margins (in place of the element's layout margins, which
+  // the framework keeps for itself); E_FAIL without a grid or an out.
+  STDMETHOD(GetMargins)(RECT* out) PURE;
   virtual void SetMinHeight(int height) = 0;
   // The height of the visible range.
   virtual int GetVisibleSpan() = 0;

@@ -6,6 +6,7 @@
 
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
+#include "itemgrid/DragDropManager.h"
 #include "itemgrid/IItemListCtrlLogic.h"
 #include "itemgrid/JointSelector.h"
 #include "itemgrid/SelectBox.h"
@@ -157,9 +158,10 @@ void ItemListCtrl::SetMargins(RECT* margins) {
   UpdateContentSize(true);
 }
 
-void ItemListCtrl::GetGridMargins(RECT* out) {
-  if (!m_grid || out == nullptr) return;
+STDMETHODIMP ItemListCtrl::GetMargins(RECT* out) {
+  if (!m_grid || out == nullptr) return E_FAIL;
   *out = m_grid->GetMargins();
+  return S_OK;
 }
 
 void ItemListCtrl::SetMinHeight(int height) {
@@ -225,10 +227,10 @@ void ItemListCtrl::AddItem(OrvixItemVector* cells, int index) {
   for (IOrvixItem* cell : *cells) {
     if (cell == nullptr) continue;
     if (GetItemIndex(cell) >= 0) {
-      // The drag-and-drop manager lands with drag and drop; until then no
-      // drag is ever running.
+      const DragDropManager* manager = DragDropManager::InstanceIfCreated();
       LogWrite(u"file", __LINE__, u"func", 3, kTag,
-               u"AddItem: add items which have already been exist! current state %s dragdrop", u"is not");
+               u"AddItem: add items which have already been exist! current state %s dragdrop",
+               manager != nullptr && manager->m_bDragging ? u"is" : u"is not");
       continue;
     }
     m_items.insert(m_items.begin() + at, cell);

@@ -21,6 +21,7 @@
 
 #include "atl/atlcom.h"
 #include "core/LXCustomControl.h"
+#include "core/LXMessageListenerHelper.h"
 #include "core/LXPlatformCallbacks.h"
 #include "itemgrid/IItemListCtrl.h"
 #include "itemgrid/ItemDragData.h"
@@ -97,7 +98,7 @@ class ATL_NO_VTABLE ItemListCtrl : public ATL::CComObjectRootEx<ATL::CComSingleT
   void EnableFixedSpacing(int ignored) override;
   void GetSpacing(SIZE* out) override;
   void SetMargins(RECT* margins) override;
-  void GetGridMargins(RECT* out) override;
+  STDMETHODIMP GetMargins(RECT* out) override;
   void SetMinHeight(int height) override;
   int GetVisibleSpan() override;
   int GetColumnCount() override { return m_grid ? m_grid->GetColumns() : 0; }
@@ -248,10 +249,14 @@ class ATL_NO_VTABLE ItemListCtrl : public ATL::CComObjectRootEx<ATL::CComSingleT
   void WithdrawDrag();
   // Into-cell flag and target of a drop at a screen point.
   IOrvixItem* DropTargetAt(POINT screen, SelectSet* source, bool* intoCell, int* insertIndex);
+  // The drag end as the focus cell hears it: the cell may have left the
+  // list by then, and with it the message's way up to the list.
+  HRESULT OnFocusCellDragEnd(LXMessage* message, BOOL* handled, LXWORD* result, LXWORD reserved);
 
   ATL::CComPtr<ILXFrame> m_dragIndicator;
   bool m_dragOverItem = false;
   ATL::CComPtr<IOrvixItem> m_dragFocusItem;
+  CLXMessageListenerHelper<ItemListCtrl> m_dragEndListener{this};
   std::unique_ptr<ItemDragData> m_dragData;
   static inline ItemDragData* s_liveDrag = nullptr;
   static inline ItemListCtrl* s_currentDropList = nullptr;

@@ -43,6 +43,7 @@ void ItemListCtrl::WithdrawDrag() {
     m->EndDrag();
     m->m_bDragging = false;
   }
+  m_dragEndListener.Detach();
   m_dragFocusItem.Release();
 }
 
@@ -89,8 +90,14 @@ HRESULT ItemListCtrl::OnBeginDrag(ILXElement*, LXMessage* message, LXWORD, LXWOR
   IOrvixItem* focus = m_selectSet->GetFocusItem();
   Singlton<DragDropManager>::Instance()->CreateDragImage(0, cells, focus, m_pressPoint);
   s_currentDropList = this;
+  m_dragEndListener.Detach();
   m_dragFocusItem = focus;
+  if (focus != nullptr) (void)m_dragEndListener.AddMessageListener(focus, LXM_DRAGEND, &ItemListCtrl::OnFocusCellDragEnd);
   return S_OK;
+}
+
+HRESULT ItemListCtrl::OnFocusCellDragEnd(LXMessage* message, BOOL* handled, LXWORD*, LXWORD) {
+  return OnEndDrag(nullptr, message, 0, 0, handled);
 }
 
 HRESULT ItemListCtrl::OnEndDrag(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) {
@@ -114,6 +121,7 @@ HRESULT ItemListCtrl::OnEndDrag(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) 
     for (IOrvixItem* cell : dragged) (void)cell->put_Dimmed(0);
     m_selectSet->Clear();
   }
+  m_dragEndListener.Detach();
   m_dragFocusItem.Release();
   return S_OK;
 }

@@ -82,7 +82,7 @@ UINT32 ProgressPercent(double progress) {
 
 }  // namespace
 
-void COrvixItemUpdateMgr::Start() {
+void COrvixItemUpdateMgr::Init() {
   if (m_started) return;
   m_started = true;
   (void)DLW_ODRegisterAppInstallProgressCallback(&OnInstallProgressCallback, this);

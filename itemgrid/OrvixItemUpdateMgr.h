@@ -10,7 +10,7 @@
 // service callback updates the cells filed under the ids it names, in the
 // order of their addresses, each held while it is updated.
 //
-// The desktop's start-up calls Start after the application positions are
+// The desktop's start-up calls Init after the application positions are
 // open (the nine callbacks, in this order: install progress, information
 // updated, installed, uninstalled, push command, downloaded, added, removed,
 // moved), its shut-down Uninit before the frame goes (the nine removed in the
@@ -31,8 +31,11 @@
 class COrvixItemUpdateMgr : public Singlton<COrvixItemUpdateMgr> {
  public:
   // Registers the nine callbacks, each with the manager as its user value.
-  // (The accessor's own Init stays empty.) A second call changes nothing.
-  void Start();
+  // A second call changes nothing. The accessor does not call it: a cell
+  // that gets an id before the desktop starts makes the manager, and the
+  // callbacks begin only with the start-up.
+  void Init() override;
+  void OnCreated() override {}
   // Removes them; also the registry's step at unload. The cells stay filed.
   void Uninit() override;
 

@@ -45,6 +45,8 @@ bool CFriendsItemMgr::CreateItem(UINT32 id, IOrvixItem** cell) {
   (void)made->put_Type(static_cast<UINT32>(info.type));
   (void)made->put_SingleLineCaption(0);
   (void)made->put_MaskIcon(0);
+  // A contact's head picture is framed.
+  (void)made->put_FramedIcon(1);
   (void)made->put_Highlight(info.isNew == 1 ? 1 : 0);
   (void)made->put_HoverCursor(CZRBSTR(u"arrow"));
   if (!info.name.IsEmpty()) (void)made->put_Caption(CZRBSTR(info.name));

@@ -60,6 +60,9 @@ class ATL_NO_VTABLE MRItemListCtrl : public ItemListCtrl {
                              LXWORD reserved) override;
   HRESULT OnDragQuery(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnBeginDrag(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
+  // The cells let the drag through to the list, which finds the target by
+  // its grid; the mirror grids show no insert mark.
+  HRESULT OnDragEnter(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnDragOver(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnDragLeave(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;
   HRESULT OnEndDrag(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) override;

@@ -142,8 +142,19 @@ HRESULT MRItemListCtrl::OnDragOver(ILXElement*, LXMessage* message, LXWORD, LXWO
   return S_OK;
 }
 
+HRESULT MRItemListCtrl::OnDragEnter(ILXElement*, LXMessage*, LXWORD, LXWORD, BOOL*) {
+  BroadcastToItems(TRUE);
+  ClearInsertMark();
+  return S_OK;
+}
+
 HRESULT MRItemListCtrl::OnDragLeave(ILXElement* sender, LXMessage* message, LXWORD w1, LXWORD w2, BOOL* handled) {
-  if (IsOwnFrame(sender)) ReleaseDropTarget();
+  // A cell's own leave is no leave of the list.
+  if (IsOwnFrame(sender)) {
+    ReleaseDropTarget();
+    ClearInsertMark();
+    BroadcastToItems(FALSE);
+  }
   return ItemListCtrl::OnDragLeave(sender, message, w1, w2, handled);
 }
 

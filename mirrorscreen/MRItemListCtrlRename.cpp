@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ConfigString.h"
+#include "core/DesktopWindows.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
 #include "core/ShellAidBinding.h"
@@ -14,6 +15,7 @@
 #include "mirrorscreen/FileOp.h"
 #include "mirrorscreen/MRItemListCtrl.h"
 #include "mirrorscreen/MirrorUtil.h"
+#include "winapi_gdi/gdi.h"
 #include "winapi/input.h"
 #include "winapi/window.h"
 
@@ -51,6 +53,24 @@ bool IsDotsOnly(const std::u16string& name) {
 
 void Box(HWND owner, LPCWSTR textKey, UINT type) {
   (void)Util::ShowODMessageBox(owner, LoadConfigString(textKey), LoadConfigString(u"OD_TIP"), type);
+}
+
+// The name laid out as the edit shows it, in the 9-point face of the
+// desktop's captions, within the width: the rectangle of its lines (the
+// given one when nothing could be measured).
+RECT MeasureName(const std::u16string& name, RECT within) {
+  HDC dc = GetDC(nullptr);
+  if (dc == nullptr) return within;
+  HFONT font = CreateFontW(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           IsSimSunUiFont() ? u"微软雅黑" : u"宋体");
+  HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  RECT measured = within;
+  const UINT format = DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_EDITCONTROL | DT_END_ELLIPSIS;
+  if (DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &measured, format) == 0) measured = within;
+  if (old != nullptr) (void)SelectObject(dc, old);
+  if (font != nullptr) (void)DeleteObject(font);
+  (void)ReleaseDC(nullptr, dc);
+  return measured;
 }
 
 }  // namespace
@@ -99,10 +119,12 @@ bool MRItemListCtrl::CreateRenameEdit(IOrvixItem* cell, const std::u16string& ex
   RECT text{};
   (void)cell->GetRect(&cellRect);
   (void)cell->GetTextRect(&text);
-  // The edit spans the cell less 6 pixels a side, over the caption's lines,
-  // and a little margin round it.
-  const LONG width = std::max<LONG>(cellRect.right - cellRect.left - 12, 0) + 8;
-  const LONG height = std::max<LONG>(text.bottom - text.top, 0) + 4;
+  // The edit spans the cell less 6 pixels a side and as many lines as the
+  // name takes there, with a little margin round it.
+  const RECT edit{cellRect.left + 6, text.top, std::max(cellRect.right - 6, cellRect.left + 6), text.bottom};
+  const RECT lines = MeasureName(item.name, edit);
+  const LONG width = std::max(lines.right - lines.left, edit.right - edit.left) + 8;
+  const LONG height = std::max<LONG>(lines.bottom - lines.top, 0) + 4;
   (void)m_renameFrame->SetSize(width, height);
   RECT slot{cellRect};
   if (m_logic != nullptr) m_logic->GetItemRect(item.id, &slot);
@@ -284,6 +306,8 @@ void MRItemListCtrl::CommitRename(IOrvixItem* cell, const DesktopItemInfo& item,
   DesktopItemInfo renamed = item;
   renamed.name = name;
   renamed.wsFullPath = newPath;
+  // The cell's path first: its icon is the renamed file's.
+  (void)cell->put_IconPath(ATL::CComBSTR(newPath.c_str()));
   (void)Model()->UpdateItem(item.id, &renamed);
   Model()->Save();
   (void)cell->put_Caption(ATL::CComBSTR(name.c_str()));

@@ -1,5 +1,7 @@
 #include "mirrorscreen/MRItemMgr.h"
 
+#include <mutex>
+
 #include "core/LXElementCreate.h"
 #include "mirrorscreen/FencesData.h"
 #include "sharedkit/ZRBSTR.h"
@@ -37,10 +39,13 @@ bool CMRItemMgr::IsNewItem(UINT32 id) {
   return Model()->GetItemInfo(id, &item) && item.state == static_cast<INT32>(kDesktopItemNew);
 }
 
-// The grid calls this when it lights a new item's cell, before anyone has
-// seen it: the item stays new, so its first click is still reported and a
-// cell made again still shows the mark.
-void CMRItemMgr::OnItemOpened(UINT32) {}
+// The grid lights the new item's cell: the item is new no more (in memory
+// only; the cache keeps no state), so its clicks are no new item's.
+void CMRItemMgr::OnItemOpened(UINT32 id) {
+  FencesData* model = Model();
+  std::lock_guard<std::recursive_mutex> hold(model->m_lock);
+  if (DesktopItemInfo* item = model->GetItem(id)) item->state = static_cast<INT32>(kDesktopItemKnown);
+}
 
 bool CMRItemMgr::CreateItem(UINT32 id, IOrvixItem** cell) {
   if (cell == nullptr) return false;

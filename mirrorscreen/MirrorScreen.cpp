@@ -1,9 +1,13 @@
 #include "mirrorscreen/MirrorScreen.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "core/ClickReport.h"
 #include "core/ConfigString.h"
 #include "core/EventId.h"
 #include "core/LXElementCreate.h"
+#include "frame/ReportCounter.h"
 #include "itemgrid/ItemListCtrl.h"
 #include "itemgrid/ItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
@@ -19,6 +23,7 @@
 #include "mirrorscreen/MirrorScreenLogic.h"
 #include "mirrorscreen/NewMenu.h"
 #include "uikit/LXEdit.h"
+#include "winapi/debug.h"
 #include "winapi/input.h"
 
 OBJECT_ENTRY_AUTO(CLSID_MirrorScreen, CMirrorScreen)
@@ -26,6 +31,31 @@ OBJECT_ENTRY_AUTO(CLSID_MirrorScreen, CMirrorScreen)
 namespace {
 
 constexpr UINT32 kAtEnd = static_cast<UINT32>(-1);
+
+// The layout statistics: counters under (id, 0x1000000, 1).
+constexpr DWORD kReportSubId = 0x1000000;
+constexpr DWORD kReportKey = 1;
+constexpr DWORD kBigGridCountReport = 0x8001ea6;
+constexpr DWORD kAllItemsReport = 0x8001ea0;
+constexpr char kScrollBarShownReport[] = "0x8001ea1";
+constexpr DWORD kColumnsReport = 0x8001ed0;
+constexpr DWORD kExtentReport = 0x8001ed5;
+constexpr DWORD kScreenCellReport = 0x8001eda;
+constexpr DWORD kFenceCountReport = 0x8001ea5;
+constexpr DWORD kFencedItemsReport = 0x8001ea7;
+// Fences 0 to 4 report their own statistics.
+constexpr INT32 kReportedFences = 5;
+
+// A count as a counter, 0xFFFF for more.
+void ReportCount(DWORD reportId, size_t count) {
+  (void)SetReportCounter(reportId, kReportSubId, kReportKey, static_cast<uint16_t>(std::min<size_t>(count, 0xFFFF)));
+}
+
+SIZE SizeOf(ILXFrame* frame) {
+  SIZE size{};
+  if (frame != nullptr) (void)frame->GetSize(&size);
+  return size;
+}
 
 bool IsEditBox(ILXElement* sender) {
   if (sender == nullptr) return false;
@@ -100,6 +130,7 @@ HRESULT CMirrorScreen::Initialize(ILXElement* parent, DWORD reserved) {
   }
   if (!model.GetDesktopIds().empty() && model.GetDesktopLogic() != nullptr) {
     (void)model.GetDesktopLogic()->InsertItemIds(model.GetDesktopIds(), kAtEnd, false);
+    ReportCount(kBigGridCountReport, model.GetDesktopIds().size());
   }
   (void)CreateFences();
 
@@ -129,6 +160,11 @@ DWORD WINAPI CMirrorScreen::LoadThreadProc(LPVOID parameter) {
 
 bool CMirrorScreen::CreateFences() {
   FencesData& model = *m_model;
+  bool scrollBarShown = false;
+  WORD extents[kReportedFences] = {};
+  WORD columns[kReportedFences] = {};
+  WORD screenCells[kReportedFences] = {};
+  size_t fencedItems = 0;
   for (auto& [id, fence] : model.GetFenceMap()) {
     ATL::CComPtr<IFencesFrame> frame = model.MakeFrame(m_desktopFrame);
     if (!frame) continue;
@@ -145,8 +181,24 @@ bool CMirrorScreen::CreateFences() {
     if (model.m_pJointSelector != nullptr && frame->GetItemList() != nullptr) {
       model.m_pJointSelector->AddItemList(frame->GetItemList(), id);
     }
+    BOOL shown = FALSE;
+    if (SUCCEEDED(frame->IsScrollBarShown(&shown)) && shown) scrollBarShown = true;
+    if (id >= 0 && id < kReportedFences) {
+      (void)frame->GetListExtent(&extents[id]);
+      (void)frame->GetListColumnCount(&columns[id]);
+      screenCells[id] = static_cast<WORD>(frame->GetScreenCell());
+    }
+    fencedItems += fence.itemIds.size();
   }
   (void)model.SetLockRegion(model.IsLockRegion());
+
+  ReportCount(kAllItemsReport, model.GetAllItemIds().size());
+  if (scrollBarShown) (void)ReportClick(kScrollBarShownReport);
+  for (INT32 i = 0; i < kReportedFences; ++i) ReportCount(kExtentReport + i, extents[i]);
+  for (INT32 i = 0; i < kReportedFences; ++i) ReportCount(kColumnsReport + i, columns[i]);
+  for (INT32 i = 0; i < kReportedFences; ++i) ReportCount(kScreenCellReport + i, screenCells[i]);
+  ReportCount(kFenceCountReport, model.GetFenceMap().size());
+  ReportCount(kFencedItemsReport, fencedItems);
   return true;
 }
 
@@ -216,7 +268,18 @@ bool CMirrorScreen::OnSwitchBegin(int from, int to) {
   return true;
 }
 
-bool CMirrorScreen::OnSwitchEnd(int, int) { return true; }
+bool CMirrorScreen::OnSwitchEnd(int, int) {
+  SIZE screen{};
+  (void)GetSize(&screen);
+  const SIZE desktop = SizeOf(m_desktopFrame);
+  const SIZE grid = SizeOf(m_desktopList);
+  char line[160];
+  (void)std::snprintf(line, sizeof line, "CMirrorScreen:(%d,%d), DesktopFrame:(%d,%d), DesktopItemListCtrl:(%d,%d)",
+                      static_cast<int>(screen.cx), static_cast<int>(screen.cy), static_cast<int>(desktop.cx),
+                      static_cast<int>(desktop.cy), static_cast<int>(grid.cx), static_cast<int>(grid.cy));
+  OutputDebugStringA(line);
+  return true;
+}
 
 bool CMirrorScreen::OnWorkAreaChanged(int, int) { return false; }
 

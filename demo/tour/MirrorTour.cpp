@@ -68,8 +68,13 @@ bool PictureNewFile(const sim::PlatformRoot& platform, const fs::path& out) {
         IItemListCtrlLogic* grid = model->GetDesktopLogic();
         ItemMgr* items = model->GetItemMgr();
         if (grid == nullptr || items == nullptr) return false;
+        // The grid lights the new item's cell (and the item is new no more).
         for (UINT32 id : model->FindItemsByPath(path)) {
-          if (grid->FindId(id) && items->IsNewItem(id)) return true;
+          if (!grid->FindId(id)) continue;
+          ATL::CComPtr<IOrvixItem> cell;
+          items->GetItem(id, &cell, false);
+          UINT32 marked = 0;
+          if (cell && SUCCEEDED(cell->get_Highlight(&marked)) && marked != 0) return true;
         }
         return false;
       },

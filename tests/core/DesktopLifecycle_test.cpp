@@ -87,7 +87,7 @@ TEST_F(DesktopLifecycleTest, StartUpRunsItsStepsInOrder) {
                            {"ConfigInfoRegister::Init", "MWN......"},
                            {"Desk_Init", "MWNR....."},
                            {"OXInitAppPos", "MWNR....."},
-                           {"COrvixItemUpdateMgr::Start", "MWNR.P..."},
+                           {"COrvixItemUpdateMgr::Init", "MWNR.P..."},
                            {"SetHandlerGetAnimationTarget", "MWNR.PI.."},
                            {"SetHandlerSwitchDesktopPage", "MWNR.PIG."},
                        });

@@ -63,4 +63,30 @@ TEST_F(ReportCounterTest, CountersOfOtherKeysStayApart) {
   EXPECT_EQ(MakeReportId64(0x8001E82), 0x0100000008001E82ull);
 }
 
+// A set counter replaces whatever the key held, a value of another length too.
+TEST_F(ReportCounterTest, ASetCounterReplacesTheStoredValueHighByteFirst) {
+  struct Row {
+    const char* name;
+    std::optional<std::vector<BYTE>> stored;
+    uint16_t value;
+    std::vector<BYTE> expected;
+  };
+  const Row rows[] = {
+      {"nothing stored", std::nullopt, 0x0102, {0x01, 0x02}},
+      {"a counter", std::vector<BYTE>{0x00, 0x09}, 3, {0x00, 0x03}},
+      {"3 bytes", std::vector<BYTE>{0x01, 0x02, 0x03}, 0xFFFF, {0xFF, 0xFF}},
+      {"zero", std::vector<BYTE>{0x12, 0x34}, 0, {0x00, 0x00}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim::infohub::Reset();
+    if (row.stored) {
+      ASSERT_TRUE(AddReportBuf(kScreenReport, kSubId, kKey, row.stored->data(), static_cast<DWORD>(row.stored->size())));
+    }
+    EXPECT_TRUE(SetReportCounter(kScreenReport, kSubId, kKey, row.value));
+    EXPECT_EQ(sim::infohub::ReportBuf(kScreenReport, kSubId, kKey), row.expected);
+    EXPECT_FALSE(sim::infohub::ReportBuf(kScreenReport, kSubId, 2).has_value());
+  }
+}
+
 }  // namespace

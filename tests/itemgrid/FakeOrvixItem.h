@@ -1,11 +1,13 @@
 // A cell with the real interface for the grid's tests: it keeps what it is
-// told (id, kind, caption, icon path, selection, cut, dimmed, highlight) and
+// told (id, kind, caption, icon path, selection, cut, dimmed, highlight, the
+// icon's frame and mask, the caption's lines, the hover cursor) and
 // records moves, and it is made by the platform core like the real one
 // (FakeOrvixItemClass registers it under the cell's class id).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,23 @@ class ATL_NO_VTABLE FakeOrvixItem : public ATL::CComObjectRootEx<ATL::CComSingle
     highlightCalls.push_back(value);
     return S_OK;
   }
+#define FAKE_CELL_KEPT_U32(Name, member)                                                \
+  STDMETHODIMP get_##Name(UINT32* value) override { return OutSet(value, member); } \
+  STDMETHODIMP put_##Name(UINT32 value) override {                                  \
+    member = value;                                                                 \
+    return S_OK;                                                                    \
+  }
+  FAKE_CELL_KEPT_U32(MaskIcon, maskIcon)
+  FAKE_CELL_KEPT_U32(FramedIcon, framedIcon)
+  FAKE_CELL_KEPT_U32(SingleLineCaption, singleLineCaption)
+#undef FAKE_CELL_KEPT_U32
+  STDMETHODIMP get_HoverCursor(BSTR* value) override {
+    return hoverCursor ? OutText(value, *hoverCursor) : E_NOTIMPL;
+  }
+  STDMETHODIMP put_HoverCursor(BSTR value) override {
+    hoverCursor = value != nullptr ? value : u"";
+    return S_OK;
+  }
   STDMETHODIMP AnimateMove(INT32 fromX, INT32 fromY, INT32 toX, INT32 toY) override {
     if (fromX == toX && fromY == toY) return S_OK;
     moves.push_back(CellMove{POINT{fromX, fromY}, POINT{toX, toY}});
@@ -139,15 +158,11 @@ class ATL_NO_VTABLE FakeOrvixItem : public ATL::CComObjectRootEx<ATL::CComSingle
 #define FAKE_CELL_TEXT(Name)                                    \
   STDMETHODIMP get_##Name(BSTR*) override { return E_NOTIMPL; } \
   STDMETHODIMP put_##Name(BSTR) override { return S_OK; }
-  FAKE_CELL_U32(MaskIcon)
-  FAKE_CELL_U32(FramedIcon)
   FAKE_CELL_U32(PlaceMode)
   FAKE_CELL_U32(CaptionHidden)
   FAKE_CELL_U32(IconDrawOption)
-  FAKE_CELL_TEXT(HoverCursor)
   FAKE_CELL_U32(ProgressVisible)
   FAKE_CELL_U32(Progress)
-  FAKE_CELL_U32(SingleLineCaption)
   FAKE_CELL_U32(TooltipEnabled)
   FAKE_CELL_TEXT(StatusTip)
   FAKE_CELL_TEXT(OverrideTip)
@@ -182,6 +197,11 @@ class ATL_NO_VTABLE FakeOrvixItem : public ATL::CComObjectRootEx<ATL::CComSingle
   UINT32 dimmed = 0;
   UINT32 highlight = 0;
   std::vector<UINT32> highlightCalls;
+  // Unset until the cell is told.
+  std::optional<UINT32> maskIcon;
+  std::optional<UINT32> framedIcon;
+  std::optional<UINT32> singleLineCaption;
+  std::optional<std::u16string> hoverCursor;
   std::vector<CellMove> moves;
   int stops = 0;
   bool destroyed = false;
@@ -191,6 +211,9 @@ class ATL_NO_VTABLE FakeOrvixItem : public ATL::CComObjectRootEx<ATL::CComSingle
     if (out == nullptr) return E_INVALIDARG;
     *out = value;
     return S_OK;
+  }
+  static HRESULT OutSet(UINT32* out, const std::optional<UINT32>& value) {
+    return value ? Out(out, *value) : E_NOTIMPL;
   }
   static HRESULT OutText(BSTR* out, const std::u16string& value) {
     if (out == nullptr) return E_INVALIDARG;

@@ -9,6 +9,7 @@
 
 #include "ListTestSupport.h"
 #include "itemgrid/DragDropManager.h"
+#include "winapi/input.h"
 #include "winapi/ole.h"
 #include "winapi/ole_sim.h"
 
@@ -152,6 +153,54 @@ TEST_F(ItemListCtrlDragTest, ARefusedDropStillEndsThePicture) {
   EXPECT_TRUE(drag->drops.empty());
   EXPECT_FALSE(DragDropManager::InstanceIfCreated()->Window());
   EXPECT_FALSE(DragDropManager::HookInstalled());
+}
+
+// A cell that keeps its drag end to itself (its handling of 602 ends the
+// bubbling, as it does in a list it was dropped into): the source hears the
+// end on its focus cell and ends its drag, once.
+class DragEndKeeper {
+ public:
+  DragEndKeeper() { m_listener.SetMethods(&DragEndKeeper::Before); }
+  ILXMessageListener* Listener() const { return m_listener; }
+
+ private:
+  HRESULT Before(ILXElement*, LXMessage* m, BOOL* handled, LXWORD*, LXWORD, LXWORD) {
+    if (m->Id() == LXM_DRAGEND && handled != nullptr) *handled = TRUE;
+    return S_OK;
+  }
+  CLXMessageListenerPtr<DragEndKeeper> m_listener{this};
+};
+
+TEST_F(ItemListCtrlDragTest, TheSourceHearsTheDragEndOnItsFocusCell) {
+  DragEndKeeper keeper;
+  ATL::CComPtr<IOrvixItem> focus(ctrl->Items()[0]);
+  ATL::CComPtr<IOrvixItem> other(ctrl->Items()[1]);
+  ATL::CComQIPtr<ILXMessageSupporter> supporter(focus);
+  ASSERT_TRUE(supporter);
+  ASSERT_EQ(S_OK, supporter->AttachMessageListener(keeper.Listener()));
+  BeginDragOf({0, 1}, 0);
+  ASSERT_TRUE(sim::uikit::LeftUp(Between(ctrl, 3)));
+  EXPECT_EQ(1u, drag->ends.size());
+  EXPECT_EQ(0u, FakeOrvixItem::Of(focus)->dimmed);
+  EXPECT_EQ(0u, FakeOrvixItem::Of(other)->dimmed);
+  EXPECT_TRUE(InSet().empty());
+  EXPECT_EQ(nullptr, ItemListCtrl::LiveDragData());
+  EXPECT_FALSE(DragDropManager::InstanceIfCreated()->m_bDragging);
+  // The watch went with the drag: another end on the cell ends nothing more.
+  EXPECT_TRUE(sim::uikit::RaiseMessage(focus, LXM_DRAGEND));
+  EXPECT_EQ(1u, drag->ends.size());
+  (void)supporter->RemoveMessageListener(keeper.Listener());
+}
+
+// A cell added twice while a drag runs is logged as added during the drag.
+TEST_F(ItemListCtrlDragTest, ACellAddedTwiceDuringADragIsLoggedAsSo) {
+  BeginDragOf({0}, 0);
+  ASSERT_TRUE(DragDropManager::InstanceIfCreated()->m_bDragging);
+  OrvixItemVector again{ctrl->Items()[4]};
+  list->AddItem(&again, 0);
+  EXPECT_EQ(10, CellCount());
+  EXPECT_EQ(1u, LogCount(u"appscreen", u"AddItem: add items which have already been exist! current state is dragdrop"));
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_ESCAPE));
 }
 
 // Blocks of the record's size that are not the live record, and outside

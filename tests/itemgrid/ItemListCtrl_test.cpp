@@ -372,8 +372,9 @@ TEST_F(ItemListCtrlTest, GridSettingsAndCellQueries) {
   RECT margins{10, 20, 30, 40};
   list->SetMargins(&margins);
   RECT read{};
-  list->GetGridMargins(&read);
-  EXPECT_EQ(20, read.top);
+  ASSERT_EQ(S_OK, list->GetMargins(&read));
+  EXPECT_EQ((std::vector<LONG>{10, 20, 30, 40}), (std::vector<LONG>{read.left, read.top, read.right, read.bottom}));
+  EXPECT_EQ(E_FAIL, list->GetMargins(nullptr));
   EXPECT_EQ(10, Position(0).x);
   EXPECT_EQ(20, Position(0).y);
   SIZE spacing{50, 10};

@@ -1,7 +1,7 @@
 // The item update manager: the service callbacks against two cells filed
 // under one id, pushes that refresh every application cell and the folders
 // that hold their application, position changes, the registry's rules, and
-// the registrations that Start makes and Uninit takes back.
+// the registrations that Init makes and Uninit takes back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,7 +32,7 @@ class UpdateMgrTest : public CellFixture {
   void SetUp() override {
     CellFixture::SetUp();
     ASSERT_TRUE(OXInitAppPos(nullptr, nullptr));
-    Updates()->Start();
+    Updates()->Init();
   }
   void TearDown() override {
     Updates()->Uninit();
@@ -277,6 +277,23 @@ TEST_F(UpdateMgrTest, TheRegistryHoldsEachCellOnceUnderItsId) {
   EXPECT_EQ(nullptr, Impl(cell)->Badge());
 }
 
+// A cell that gets its id before the desktop starts makes the manager; the
+// callbacks begin only with the start-up's Init.
+TEST_F(UpdateMgrTest, TheAccessorRegistersNothingUntilInit) {
+  using Kind = sim::iconplace::CallbackKind;
+  Updates()->Uninit();
+  Singlton<COrvixItemUpdateMgr>::DestroyInstance();
+  ATL::CComPtr<IOrvixItem> cell = MakeCell(kApp, 1);
+  EXPECT_TRUE(Updates()->FindItems(kApp, nullptr));
+  EXPECT_FALSE(Updates()->IsStarted());
+  EXPECT_EQ(0u, sim::iconplace::CallbackCount(Kind::Add));
+  EXPECT_EQ(0u, sim::infohub::AppEventCallbackCount(sim::infohub::AppEvent::Install));
+  Updates()->Init();
+  EXPECT_TRUE(Updates()->IsStarted());
+  EXPECT_EQ(1u, sim::iconplace::CallbackCount(Kind::Add));
+  EXPECT_EQ(1u, sim::infohub::AppEventCallbackCount(sim::infohub::AppEvent::Install));
+}
+
 TEST_F(UpdateMgrTest, UninitTakesBackEveryRegistrationAndKeepsTheCells) {
   using sim::infohub::AppEvent;
   using Kind = sim::iconplace::CallbackKind;
@@ -286,7 +303,7 @@ TEST_F(UpdateMgrTest, UninitTakesBackEveryRegistrationAndKeepsTheCells) {
   for (AppEvent event : events) EXPECT_EQ(1u, sim::infohub::AppEventCallbackCount(event));
   for (Kind kind : {Kind::Add, Kind::Remove, Kind::Move}) EXPECT_EQ(1u, sim::iconplace::CallbackCount(kind));
   EXPECT_EQ(1u, Singlton<NotifyMgr>::Instance()->CallbackCount());
-  Updates()->Start();  // a second start registers nothing more
+  Updates()->Init();  // a second start registers nothing more
   EXPECT_EQ(1u, sim::iconplace::CallbackCount(Kind::Add));
 
   Updates()->Uninit();

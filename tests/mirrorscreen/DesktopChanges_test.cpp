@@ -80,7 +80,9 @@ TEST_F(DesktopChangesTest, EachBatchHasItsOutcomeOnceApplied) {
     for (UINT32 id : DesktopIds()) {
       DesktopItemInfo info;
       ASSERT_TRUE(model->GetItemInfo(id, &info));
-      EXPECT_EQ(kDesktopItemNew, info.state);
+      // The grid lit the new item's cell: the item is new no more.
+      EXPECT_EQ(1, MarkOf(id));
+      EXPECT_EQ(kDesktopItemKnown, info.state);
       EXPECT_EQ(OnDesktop(info.name), info.wsFullPath);
     }
     // Nothing that left the lists stays in the model.

@@ -120,7 +120,9 @@ TEST_F(DesktopReadTest, ACachedLayoutIsReconciledWithTheDesktop) {
   MakeFile(User(u"new.txt"));
   StartUp();
   EXPECT_EQ((std::vector<std::u16string>{u"Recycle Bin", u"new.txt"}), Names(DesktopIds()));
-  EXPECT_EQ(kDesktopItemNew, Info(DesktopIds()[1]).state);
+  // The grid lit the new file's cell: the item is new no more.
+  EXPECT_EQ(1, MarkOf(DesktopIds()[1]));
+  EXPECT_EQ(kDesktopItemKnown, Info(DesktopIds()[1]).state);
   EXPECT_EQ(kDesktopItemKnown, Info(DesktopIds()[0]).state);
   EXPECT_EQ((std::vector<std::u16string>{u"a", u"b", u"c", u"x.txt"}), Names(FenceIds(0)));
   EXPECT_TRUE(FenceIds(2).empty());

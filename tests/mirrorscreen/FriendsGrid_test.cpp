@@ -105,6 +105,10 @@ TEST_F(FriendsGridTest, CellsOfContacts) {
   EXPECT_EQ(2u, FakeOrvixItem::Of(cell)->type);
   EXPECT_EQ(u"Ben", FakeOrvixItem::Of(cell)->caption);
   EXPECT_EQ(0u, FakeOrvixItem::Of(cell)->highlight);
+  EXPECT_EQ(std::optional<UINT32>(0), FakeOrvixItem::Of(cell)->singleLineCaption);
+  EXPECT_EQ(std::optional<UINT32>(0), FakeOrvixItem::Of(cell)->maskIcon);
+  EXPECT_EQ(std::optional<UINT32>(1), FakeOrvixItem::Of(cell)->framedIcon) << "a contact's head is framed";
+  EXPECT_EQ(std::optional<std::u16string>(u"arrow"), FakeOrvixItem::Of(cell)->hoverCursor);
   EXPECT_FALSE(mgr->IsNewItem(ben));
   // An unknown id still gets a cell, without a caption.
   ATL::CComPtr<IOrvixItem> unknown;
@@ -112,12 +116,18 @@ TEST_F(FriendsGridTest, CellsOfContacts) {
   ASSERT_TRUE(unknown);
   EXPECT_EQ(u"default", FakeOrvixItem::Of(unknown)->caption);
   EXPECT_FALSE(mgr->IsNewItem(999));
-  mgr->OnItemOpened(999);
+  EXPECT_EQ(std::optional<UINT32>(1), FakeOrvixItem::Of(unknown)->framedIcon);
   // A dropped contact is new until it is opened.
   fs::create_directories(HostPath(u"C:\\drop"));
   std::ofstream(HostPath(u"C:\\drop\\Dan.lnk")) << "[Shortcut]\n";
   ASSERT_EQ(1, m_data->TakeDroppedFile(u"C:\\drop\\Dan.lnk"));
   const UINT32 dan = m_data->Ids().back();
+  // Opening an unknown id opens no contact and makes none.
+  const ItemIdVector before = m_data->Ids();
+  mgr->OnItemOpened(999);
+  EXPECT_TRUE(mgr->IsNewItem(dan));
+  EXPECT_EQ(nullptr, m_data->GetItem(999));
+  EXPECT_EQ(before, m_data->Ids());
   ATL::CComPtr<IOrvixItem> marked;
   mgr->GetItem(dan, &marked, true);
   ASSERT_TRUE(marked);

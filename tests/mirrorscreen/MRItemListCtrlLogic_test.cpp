@@ -161,6 +161,10 @@ TEST_F(MRLogicTest, TheRecordOfEachKindOfItem) {
     EXPECT_EQ(2u, Fake(id)->type);
     EXPECT_EQ(u"name", Fake(id)->caption);
     EXPECT_EQ(row.state == 2 ? 1u : 0u, Fake(id)->highlight);
+    EXPECT_EQ(std::optional<UINT32>(0), Fake(id)->singleLineCaption);
+    EXPECT_EQ(std::optional<UINT32>(0), Fake(id)->maskIcon);
+    EXPECT_EQ(std::nullopt, Fake(id)->framedIcon) << "a desktop item's icon is not framed";
+    EXPECT_EQ(std::optional<std::u16string>(u"arrow"), Fake(id)->hoverCursor);
   }
   // An unknown id: empty name and path, the other fields untouched, no cell.
   ItemInfo unknown;
@@ -227,9 +231,22 @@ TEST_F(MRLogicTest, ASingleClickClearsTheMarkWhichARecreatedCellShowsAgain) {
   other.GetItem(id, &again, true);
   ASSERT_TRUE(again);
   EXPECT_EQ(1u, FakeOrvixItem::Of(again)->highlight);
-  // The grid lighting a cell keeps the item new.
+  // The grid lit the newer item's cell: that item is new no more, in its
+  // record too; the older keeps its state until it is lit.
+  const ItemIdVector newer = model->FindItemsByPath(Desk(u"new.txt") + u" 2");
+  ASSERT_EQ(1u, newer.size());
+  EXPECT_FALSE(mgr->IsNewItem(newer[0]));
+  EXPECT_EQ(1u, Fake(newer[0])->highlight);
+  DesktopItemInfo record;
+  ASSERT_TRUE(model->GetItemInfo(newer[0], &record));
+  EXPECT_EQ(1, record.state);
   mgr->OnItemOpened(id);
-  EXPECT_TRUE(mgr->IsNewItem(id));
+  EXPECT_FALSE(mgr->IsNewItem(id));
+  ASSERT_TRUE(model->GetItemInfo(id, &record));
+  EXPECT_EQ(1, record.state);
+  // An unknown id changes nothing.
+  mgr->OnItemOpened(4242);
+  EXPECT_FALSE(model->GetItemInfo(4242, &record));
 }
 
 TEST_F(MRLogicTest, ARecycleDropOfComputerAndTwoFilesRecyclesTheFilesOnly) {

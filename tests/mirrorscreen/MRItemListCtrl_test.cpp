@@ -10,6 +10,7 @@
 #include "mirrorscreen/MRItemListCtrl.h"
 #include "mirrorscreen/MRItemListCtrlLogic.h"
 #include "mirrorscreen/MRItemMgr.h"
+#include "infohub/infohub_sim.h"
 #include "shellaid/shellaid_sim.h"
 #include "winapi/clipboard_sim.h"
 #include "winapi/dispatch_sim.h"
@@ -171,6 +172,12 @@ TEST_F(MRListTest, ARenameActsOnTheFileOrIsRefusedAndReopens) {
     ASSERT_TRUE(sim::uikit::KeyDown(VK_RETURN));
     EXPECT_FALSE(ctrl->IsRenameEditShown());
     EXPECT_EQ(row.box != nullptr ? std::vector<std::string>{Key(row.box)} : std::vector<std::string>{}, Boxes());
+    // A renamed cell shows the icon of its new path.
+    if (!row.expectedFile.empty() && row.expectedFile != row.file) {
+      EXPECT_EQ(Desk(row.expectedFile), FakeOrvixItem::Of(CellOf(id))->iconPath);
+    } else {
+      EXPECT_NE(Desk(row.typed), FakeOrvixItem::Of(CellOf(id))->iconPath);
+    }
     const bool refused = row.box != nullptr && row.expectedFile.empty();
     if (!row.expectedFile.empty()) {
       EXPECT_TRUE(std::filesystem::exists(HostPath(Desk(row.expectedFile))));
@@ -298,6 +305,98 @@ TEST_F(MRListTest, TheEditLiesUnderTheIconAndSelectsUpToTheLastDot) {
   ASSERT_EQ(S_OK, ctrl->GetRenameEdit()->GetSel(&start, &end));
   EXPECT_EQ(0, start);
   EXPECT_EQ(4, end);
+}
+
+// The cell of a renamed file takes the new full path, and with it the new
+// file's icon, before the record changes; it keeps it after the icon timer.
+TEST_F(MRListTest, ARenamedCellTakesTheIconOfItsNewPath) {
+  const UINT32 id = Item(u"a.txt", Desk(u"a.txt"), kFile);
+  sim::winapi::AdvanceAndRun(100);
+  EXPECT_NE(Desk(u"renamed.txt"), FakeOrvixItem::Of(CellOf(id))->iconPath);
+  StartRename(id, u"txt");
+  Type(u"renamed.txt");
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_RETURN));
+  sim::winapi::AdvanceAndRun(100);
+  EXPECT_TRUE(Exists(Desk(u"renamed.txt")));
+  EXPECT_EQ(Desk(u"renamed.txt"), FakeOrvixItem::Of(CellOf(id))->iconPath);
+  EXPECT_EQ(u"renamed.txt", FakeOrvixItem::Of(CellOf(id))->caption);
+  EXPECT_EQ(Desk(u"renamed.txt"), Record(id).wsFullPath);
+}
+
+// The edit box is as wide as the cell less 6 pixels a side (and its margin)
+// and as high as the lines the name takes there.
+TEST_F(MRListTest, TheEditBoxTakesTheLinesOfTheName) {
+  const UINT32 brief = Item(u"a.txt", Desk(u"a.txt"), kFile);
+  const UINT32 wordy = Item(u"the quarterly report of the northern region.txt",
+                            Desk(u"the quarterly report of the northern region.txt"), kFile);
+  const auto boxOf = [&](UINT32 id) {
+    StartRename(id, u"txt");
+    RECT box{};
+    EXPECT_EQ(S_OK, ctrl->GetRenameFrame()->GetRect(&box));
+    EXPECT_TRUE(sim::uikit::KeyDown(VK_ESCAPE));
+    return box;
+  };
+  RECT cell{};
+  ASSERT_EQ(S_OK, CellOf(brief)->GetRect(&cell));
+  const LONG width = cell.right - cell.left - 12 + 8;
+  const RECT one = boxOf(brief);
+  const RECT many = boxOf(wordy);
+  EXPECT_EQ(width, one.right - one.left);
+  EXPECT_EQ(width, many.right - many.left);
+  const LONG line = one.bottom - one.top - 4;
+  ASSERT_GT(line, 0);
+  const LONG lines = many.bottom - many.top - 4;
+  EXPECT_GE(lines, 2 * line);
+  EXPECT_EQ(0, lines % line) << lines << " is no whole number of " << line << "-pixel lines";
+}
+
+// A user's double click on a file opens it; a click on an item still marked
+// new reports it, and the item the grid lit is new no more.
+TEST_F(MRListTest, ADoubleClickOpensAndOnlyAnUnlitNewItemReportsItsClick) {
+  // Two new items come in together: the grid lights the later one.
+  ItemIdVector ids;
+  for (const char16_t* name : {u"older.txt", u"newer.txt"}) {
+    MakeFile(Desk(name));
+    DesktopItemInfo info;
+    info.id = model->NewItemId();
+    info.name = name;
+    info.wsFullPath = Desk(name);
+    info.type = kFile;
+    info.state = 2;
+    ASSERT_TRUE(model->AddItem(info.id, &info));
+    ids.push_back(info.id);
+  }
+  ASSERT_TRUE(logic->InsertItemIds(ids, static_cast<UINT32>(-1), false));
+  EXPECT_EQ(2, Record(ids[0]).state);
+  EXPECT_EQ(1, Record(ids[1]).state);
+  const auto reports = [] { return sim::infohub::ButtonReports(); };
+  struct Row {
+    const char* name;
+    UINT32 id;
+    std::vector<std::string> reports;
+  };
+  const Row rows[] = {
+      {"the item still new", ids[0], {"0x8001e6c"}},
+      {"the item the grid lit", ids[1], {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t before = reports().size();
+    ASSERT_TRUE(sim::uikit::Click(ScreenOf(row.id, false)));
+    const auto all = reports();
+    EXPECT_EQ(row.reports, std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()));
+    sim::winapi::AdvanceAndRun(800);
+    model->m_pPressedCell.Release();
+  }
+  // The double click opens the file through the shell.
+  sim::shellexec::Reset();
+  const size_t before = reports().size();
+  ASSERT_TRUE(sim::uikit::DoubleClick(ScreenOf(ids[1], false)));
+  const auto calls = sim::shellexec::Calls();
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ(Desk(u"newer.txt"), calls[0].file);
+  const auto all = reports();
+  EXPECT_EQ(std::vector<std::string>{"0x8001e6f"}, std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()));
 }
 
 TEST_F(MRListTest, ASecondClickOnTheNameStartsARenameOnlyWhereItMay) {

@@ -268,6 +268,33 @@ TEST_F(MirrorDragTest, ADragDimsItsCellsLeavesOneRecordAndEndsClean) {
   EXPECT_EQ((ItemIdVector{recycleId, a, b, c}), Ids(Big()));
 }
 
+// A drag over a mirror grid lets its cells pass the drag through to the
+// grid and clears any insert mark; the grid left, its cells take input again.
+TEST_F(MirrorDragTest, ADragOverAGridMakesItsCellsTransparentUntilItLeaves) {
+  const UINT32 a = Add(Big(), u"a.txt");
+  const UINT32 f = Add(Fence(0), u"f.txt"), g = Add(Fence(0), u"g.txt");
+  const auto transparent = [&](UINT32 id) {
+    BOOL value = FALSE;
+    EXPECT_EQ(S_OK, Cell(id)->GetMouseTransparent(&value));
+    return value != FALSE;
+  };
+  Fence(0).ctrl->SetInsertMark(1);
+  ASSERT_EQ(1, Fence(0).ctrl->GetInsertPos());
+  BeginDrag(Big(), {a});
+  EXPECT_TRUE(transparent(a));
+  EXPECT_FALSE(transparent(f));
+  ASSERT_TRUE(sim::uikit::MouseMove(OnCell(Fence(0), f)));
+  EXPECT_TRUE(transparent(f));
+  EXPECT_TRUE(transparent(g));
+  EXPECT_EQ(-1, Fence(0).ctrl->GetInsertPos());
+  EXPECT_FALSE(transparent(a)) << "the big grid was left";
+  ASSERT_TRUE(sim::uikit::MouseMove(Behind(Big())));
+  EXPECT_FALSE(transparent(f));
+  EXPECT_FALSE(transparent(g));
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_ESCAPE));
+  EXPECT_FALSE(transparent(a));
+}
+
 TEST_F(MirrorDragTest, NothingSelectedStartsNoDragAndTheBeginAnswersEFail) {
   const UINT32 a = Add(Big(), u"a.txt");
   const POINT at = OnCell(Big(), a);

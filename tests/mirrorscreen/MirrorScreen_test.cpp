@@ -5,8 +5,11 @@
 #include <thread>
 
 #include "MirrorTestSupport.h"
+#include "core/EventId.h"
+#include "core/EventSenders.h"
 #include "infohub/infohub_sim.h"
 #include "uikit/LXEdit.h"
+#include "winapi/debug_sim.h"
 #include "winapi/input.h"
 #include "winapi/input_state.h"
 #include "winapi/window.h"
@@ -66,9 +69,14 @@ TEST_F(MirrorScreenTest, TheFirstReadIsShownAndANewFileArrivesWithItsMark) {
     return std::find(names.begin(), names.end(), u"fresh.txt") != names.end() && !model->m_bBusy;
   }));
   const UINT32 id = model->FindItemsByPath(OnDesktop(u"fresh.txt")).at(0);
+  // The grid lights the new file's cell, and the item is new no more.
+  ATL::CComPtr<IOrvixItem> cell;
+  model->GetItemMgr()->GetItem(id, &cell, false);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(1u, FakeOrvixItem::Of(cell)->highlight);
   DesktopItemInfo info;
   ASSERT_TRUE(model->GetItemInfo(id, &info));
-  EXPECT_EQ(kDesktopItemNew, info.state);
+  EXPECT_EQ(kDesktopItemKnown, info.state);
   EXPECT_NE(std::string::npos, ReadHost(CacheFile()).find("fresh.txt"));
 }
 
@@ -165,6 +173,92 @@ TEST_F(MirrorScreenTest, AFloodOfChangesBesideTheUserInterfaceAndATeardownMidway
   writer.join();
   EXPECT_TRUE(model->m_changeQueue.empty());
   EXPECT_TRUE(model->m_items.empty());
+}
+
+// The screen sets its layout statistics as counters when it is built: the
+// big grid's cached items, every item, the first five fences' extents,
+// columns and screen cells, the fences and their items; a fence showing its
+// scroll bar sends a click report.
+TEST_F(MirrorScreenTest, TheLayoutStatisticsAreSetAsCountersWhenTheScreenIsBuilt) {
+  const auto counter = [](DWORD id) { return sim::infohub::ReportBuf(id, 0x1000000, 1); };
+  const auto value = [](size_t n) {
+    return std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{static_cast<uint8_t>(n >> 8),
+                                                                    static_cast<uint8_t>(n & 0xFF)});
+  };
+  const auto scrollReports = [] {
+    const auto all = sim::infohub::ButtonReports();
+    return std::count(all.begin(), all.end(), std::string("0x8001ea1"));
+  };
+  for (const char16_t* name : {u"a.txt", u"b.txt", u"c.doc"}) MakeFile(OnDesktop(name));
+  MakeFolder(OnDesktop(u"dir"));
+  // The first start has no cache: nothing of the big grid to count.
+  Build();
+  EXPECT_FALSE(counter(0x8001ea6).has_value());
+  EXPECT_EQ(0, scrollReports());
+  // a.txt goes from its fence to the big grid, and the cache keeps it there.
+  const ItemIdVector moved = model->FindItemsByPath(OnDesktop(u"a.txt"));
+  ASSERT_EQ(1u, moved.size());
+  for (auto& [id, fence] : model->GetFenceMap()) (void)fence.frame->GetItemListLogic()->RemoveItemIds(moved, true);
+  ASSERT_TRUE(model->GetDesktopLogic()->InsertItemIds(moved, static_cast<UINT32>(-1), false));
+  model->Save();
+  Drop();
+
+  struct Row {
+    const char* name;
+    std::map<INT32, FakeFenceStats> stats;
+    long scrollReports;
+  };
+  const Row rows[] = {
+      {"no scroll bar", {{0, {FALSE, 120, 3, 0x0102}}, {2, {FALSE, 250, 4, 0x0304}}}, 0},
+      {"fence 1 shows its scroll bar", {{1, {TRUE, 90, 2, 7}}}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fenceStats = row.stats;
+    const long before = scrollReports();
+    Build();
+    ASSERT_FALSE(model->GetDesktopIds().empty());
+    EXPECT_EQ(value(model->GetDesktopIds().size()), counter(0x8001ea6));
+    EXPECT_EQ(value(model->GetAllItemIds().size()), counter(0x8001ea0));
+    size_t fenced = 0;
+    for (const auto& [id, fence] : model->GetFenceMap()) fenced += fence.itemIds.size();
+    ASSERT_GT(fenced, 0u);
+    EXPECT_EQ(value(model->GetFenceMap().size()), counter(0x8001ea5));
+    EXPECT_EQ(value(fenced), counter(0x8001ea7));
+    for (INT32 id = 0; id < 5; ++id) {
+      SCOPED_TRACE(id);
+      const auto it = row.stats.find(id);
+      const FakeFenceStats stats = it != row.stats.end() ? it->second : FakeFenceStats{};
+      EXPECT_EQ(value(stats.extent), counter(0x8001ed5 + id));
+      EXPECT_EQ(value(stats.columns), counter(0x8001ed0 + id));
+      EXPECT_EQ(value(stats.screenCell), counter(0x8001eda + id));
+    }
+    EXPECT_EQ(before + row.scrollReports, scrollReports());
+    Drop();
+  }
+}
+
+// The end of a switch writes the sizes of the screen, its desktop frame and
+// its big grid to the debug output.
+TEST_F(MirrorScreenTest, TheEndOfASwitchWritesTheSizesToTheDebugOutput) {
+  CMirrorScreen* built = Build();
+  const size_t before = sim::winapi::DebugOutput().size();
+  FireEventTwoInts(EventId::kScreenSwitchEnd, 0, 0x10001);
+  const auto lines = sim::winapi::DebugOutput();
+  ASSERT_EQ(before + 1, lines.size());
+  SIZE screenSize{}, desktop{}, grid{};
+  ASSERT_EQ(S_OK, built->GetSize(&screenSize));
+  ASSERT_EQ(S_OK, model->m_pDesktopList->GetSize(&grid));
+  ASSERT_EQ(S_OK, built->GetDesktopFrame()->GetSize(&desktop));
+  const auto number = [](LONG n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  };
+  const auto text = [&](const SIZE& s) { return u"(" + number(s.cx) + u"," + number(s.cy) + u")"; };
+  EXPECT_EQ(u"CMirrorScreen:" + text(screenSize) + u", DesktopFrame:" + text(desktop) + u", DesktopItemListCtrl:" +
+                text(grid),
+            lines.back());
+  EXPECT_GT(grid.cx, 0);
 }
 
 // Ctrl+V pastes files only from the background; typed into a rename edit

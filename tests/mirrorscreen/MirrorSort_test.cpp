@@ -170,7 +170,9 @@ TEST_F(MirrorSortTest, ItemRecords) {
   ASSERT_EQ(1u, DesktopIds().size());
   DesktopItemInfo info;
   ASSERT_TRUE(logic->GetItemInfo(DesktopIds()[0], &info));
-  EXPECT_EQ(kDesktopItemNew, info.state);
+  // Made new, and lit by the grid: new no more.
+  EXPECT_EQ(1, MarkOf(DesktopIds()[0]));
+  EXPECT_EQ(kDesktopItemKnown, info.state);
   EXPECT_EQ(kFolder, info.type);
   EXPECT_FALSE(Exists(OnDesktop(u"新建文件夹")));  // the model only; the disk waits for the rename
 

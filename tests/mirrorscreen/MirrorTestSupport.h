@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ inline ATL::CComPtr<IItemListCtrl> NewMirrorList(ILXElement* parent) {
   return list;
 }
 
+// What a fence frame double answers for the screen's statistics.
+struct FakeFenceStats {
+  BOOL scrollBarShown = FALSE;
+  WORD extent = 0;
+  WORD columns = 0;
+  UINT32 screenCell = 0;
+};
+
 // A fence frame double: a real list and logic, and a record of the calls.
 class ATL_NO_VTABLE FakeFencesFrame : public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
                                       public TLXCustomControl<IFencesFrame, ILXControl> {
@@ -80,10 +89,10 @@ class ATL_NO_VTABLE FakeFencesFrame : public ATL::CComObjectRootEx<ATL::CComSing
     return S_OK;
   }
   void SetMovable(BOOL movable) override { m_movable = movable; }
-  HRESULT IsScrollBarShown(BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetListExtent(WORD*) override { return E_NOTIMPL; }
-  HRESULT GetListColumnCount(WORD*) override { return E_NOTIMPL; }
-  UINT32 GetScreenCell() override { return 0; }
+  HRESULT IsScrollBarShown(BOOL* shown) override { return Answer(shown, Stats().scrollBarShown); }
+  HRESULT GetListExtent(WORD* extent) override { return Answer(extent, Stats().extent); }
+  HRESULT GetListColumnCount(WORD* count) override { return Answer(count, Stats().columns); }
+  UINT32 GetScreenCell() override { return Stats().screenCell; }
   void SetTitleIndent(INT32) override {}
   void Fold(BOOL fold) override { m_folded = fold; }
   HRESULT BeginTitleEdit() override {
@@ -106,6 +115,12 @@ class ATL_NO_VTABLE FakeFencesFrame : public ATL::CComObjectRootEx<ATL::CComSing
     m_logic->GetItemIds(&ids);
     return ids;
   }
+  // The statistics of the frame's fence id (none: zeros).
+  FakeFenceStats Stats() const {
+    if (m_stats == nullptr) return {};
+    const auto it = m_stats->find(m_fenceId);
+    return it != m_stats->end() ? it->second : FakeFenceStats{};
+  }
 
   ATL::CComPtr<IItemListCtrl> m_list;
   std::unique_ptr<MirrorTestLogic> m_logic;
@@ -117,9 +132,16 @@ class ATL_NO_VTABLE FakeFencesFrame : public ATL::CComObjectRootEx<ATL::CComSing
   int m_titleEdits = 0;
   int m_destroys = 0;
   RECT m_rect{};
+  const std::map<INT32, FakeFenceStats>* m_stats = nullptr;
 
  private:
   typedef TLXCustomControl<IFencesFrame, ILXControl> Base;
+  template <class T>
+  static HRESULT Answer(T* out, T value) {
+    if (out == nullptr) return E_FAIL;
+    *out = value;
+    return S_OK;
+  }
 };
 
 class MirrorFixture : public PlatformFixture {
@@ -155,6 +177,7 @@ class MirrorFixture : public PlatformFixture {
     factory.makeFrame = [this](ILXElement*) {
       FakeFencesFrame* fake = nullptr;
       ATL::CComPtr<IFencesFrame> frame = FakeFencesFrame::Make(window, &fake);
+      fake->m_stats = &fenceStats;
       frames.push_back(frame);
       return frame;
     };
@@ -212,6 +235,13 @@ class MirrorFixture : public PlatformFixture {
     return info.id;
   }
 
+  // The new-item mark of the item's cell in the model's manager; -1 without a cell.
+  int MarkOf(UINT32 id) {
+    ATL::CComPtr<IOrvixItem> cell;
+    model->GetItemMgr()->GetItem(id, &cell, false);
+    return cell ? static_cast<int>(FakeOrvixItem::Of(cell)->highlight) : -1;
+  }
+
   static std::u16string CacheFile() { return PathUtil::GetAllUsersDataDir() + u"MR.cache"; }
   std::string ReadHost(const std::u16string& path) {
     std::ifstream in(HostPath(path), std::ios::binary);
@@ -238,6 +268,8 @@ class MirrorFixture : public PlatformFixture {
   ATL::CComPtr<IItemListCtrl> desktopList;
   std::unique_ptr<FencesData> model;
   std::vector<ATL::CComPtr<IFencesFrame>> frames;
+  // What the frames made for the model answer, by fence id.
+  std::map<INT32, FakeFenceStats> fenceStats;
 
  private:
   std::unique_ptr<FakeOrvixItemClass> m_cellClass;
