@@ -67,12 +67,15 @@ class BenchRoot {
   std::unique_ptr<sim::PlatformRoot> m_root;
 };
 
-// The process's peak resident memory as the benchmark's counter and a line
-// naming what was measured.
+// The process's peak resident memory and its private (anonymous) part now
+// as the benchmark's counters and a line naming what was measured.
 inline void ReportPeakResident(benchmark::State& state, const char* what) {
-  const double peakMb = static_cast<double>(sim::ReadResidentMemory().peakKb) / 1024.0;
+  const sim::ResidentMemory memory = sim::ReadResidentMemory();
+  const double peakMb = static_cast<double>(memory.peakKb) / 1024.0;
+  const double privateMb = static_cast<double>(memory.privateKb) / 1024.0;
   state.counters["peak_rss_MB"] = peakMb;
-  std::printf("%s: peak resident %.1f MB\n", what, peakMb);
+  state.counters["private_MB"] = privateMb;
+  std::printf("%s: peak resident %.1f MB, private %.1f MB now\n", what, peakMb, privateMb);
 }
 
 // The one fixture of a benchmark program: made at its first use, taken down

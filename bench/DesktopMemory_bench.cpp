@@ -146,6 +146,7 @@ void BM_DesktopPeakMemory(benchmark::State& state) {
     const sim::ResidentMemory after = sim::ReadResidentMemory();
     const sim::pixmill::SurfaceCounts pixels = sim::pixmill::Surfaces();
     state.counters["peak_rss_MB"] = static_cast<double>(after.peakKb) / 1024.0;
+    state.counters["private_MB"] = static_cast<double>(after.privateKb) / 1024.0;
     state.counters["start_rss_MB"] = static_cast<double>(before.currentKb) / 1024.0;
     state.counters["pixels_peak_MB"] = Megabytes(pixels.peakBytes);
     state.counters["surfaces"] = static_cast<double>(pixels.created);

@@ -3,7 +3,10 @@
 // reads two ints and adds them to its owner's sum: the bus's handlers unpack
 // them from the argument packet, the slots get them as call arguments. The
 // bus also has 15 other event ids subscribed, so its lookup is not that of a
-// lone entry.
+// lone entry. What scripts/bench.sh compares with Signals2 is the sender's
+// whole cost, BM_BusFireEventTwoInts: the packet built, fired and freed, as
+// a slot's call arguments are the signal's whole cost; the fire of a ready
+// packet and the build alone are shown apart.
 //
 //   PANDREL_JOBS=5 scripts/build.sh build/bench -DCMAKE_BUILD_TYPE=Release -DPANDREL_TESTS=OFF
 //   build/bench/bench/EventBus_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

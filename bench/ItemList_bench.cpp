@@ -1,8 +1,8 @@
-// The item list's costs with 5,000 items in a scroll view in a framework
-// window, every cell made and its icon composed: a relayout after a width
-// change (every cell arranged), and one scroll step of one row with the lazy
-// creation it asks for and the window's render. The goal is a frame's 16 ms
-// for each.
+// The item list's frames with 5,000 items in a scroll view in a framework
+// window, every cell made and its icon composed: a width change (every cell
+// arranged) and the window's render after it, and one scroll step of one row
+// with the lazy creation it asks for and the render. The goal is 8 ms for a
+// whole frame, half a frame at 60 Hz. The relayout alone is measured apart.
 //
 //   bench/ItemList_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
@@ -155,12 +155,19 @@ class ItemListBench {
 
 ItemListBench& TheBench() { return bench::SharedFixture<ItemListBench>::Get(); }
 
-void BM_RelayoutAfterWidthChange(benchmark::State& state) {
+// The fixture, or null with the benchmark marked failed when the list is
+// incomplete.
+ItemListBench* ReadyBench(benchmark::State& state) {
   ItemListBench& bench = TheBench();
-  if (!bench.Ready()) {
-    state.SkipWithError("the list could not make its 5,000 cells");
-    return;
-  }
+  if (bench.Ready()) return &bench;
+  state.SkipWithError("the list could not make its 5,000 cells");
+  return nullptr;
+}
+
+void BM_RelayoutAfterWidthChange(benchmark::State& state) {
+  ItemListBench* ready = ReadyBench(state);
+  if (!ready) return;
+  ItemListBench& bench = *ready;
   // Each change moves the cells: the last one stands elsewhere after one.
   const POINT before = bench.LastCellPosition();
   bench.ChangeWidth();
@@ -173,12 +180,22 @@ void BM_RelayoutAfterWidthChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutAfterWidthChange)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollOneRowAndRender(benchmark::State& state) {
-  ItemListBench& bench = TheBench();
-  if (!bench.Ready()) {
-    state.SkipWithError("the list could not make its 5,000 cells");
-    return;
+// What a width change shows: the relayout and the render of its frame.
+void BM_WidthChangeFrame(benchmark::State& state) {
+  ItemListBench* ready = ReadyBench(state);
+  if (!ready) return;
+  ItemListBench& bench = *ready;
+  for (auto _ : state) {
+    bench.ChangeWidth();
+    bench.Render();
   }
+}
+BENCHMARK(BM_WidthChangeFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollOneRowAndRender(benchmark::State& state) {
+  ItemListBench* ready = ReadyBench(state);
+  if (!ready) return;
+  ItemListBench& bench = *ready;
   for (auto _ : state) {
     bench.ScrollOneRow();
     bench.Render();

@@ -1,10 +1,13 @@
 // The road of one desktop change on real threads and the real clock: a file
 // created in the desktop folder, the watcher's record, the worker's batch,
 // message 1026 and the save, until the file's id is in the big grid. With
-// 1,000 and 10,000 items on the mapped desktop, 200 runs each; the goal is a
-// p95 of at most 150 ms. Reports p50, p95 and the save alone.
+// 1,000 and 10,000 items on the mapped desktop, 200 files each, every file
+// created as soon as the one before is shown, the model's own saves running
+// when they fall due (no file waits on one). Reports p50 and p95 of the
+// run and, after it, the save alone; the goal is a p95 of at most 150 ms in
+// every repetition.
 //
-//   bench/MirrorChange_bench
+//   bench/MirrorChange_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,10 +83,12 @@ void BM_NewFileToBigGrid(benchmark::State& state) {
           },
           10000);
       latencies.push_back(shown ? Ms(Clock::now() - start) : 10000.0);
-      const Clock::time_point saveStart = Clock::now();
-      model->Save();
-      saves.push_back(Ms(Clock::now() - saveStart));
     }
+  }
+  for (int i = 0; i < 5; ++i) {
+    const Clock::time_point saveStart = Clock::now();
+    model->Save();
+    saves.push_back(Ms(Clock::now() - saveStart));
   }
   state.counters["p50_ms"] = Percentile(latencies, 0.50);
   state.counters["p95_ms"] = Percentile(latencies, 0.95);

@@ -1,10 +1,17 @@
-// The mirror screen's first load with 10,000 files on the mapped desktop:
-// the desktop read, FinishInitialLoad and the save of MR.cache, once for a
-// first run (the default fences filled by kind) and once reconciling a cached
-// layout of the same 10,000 items. The goal is 300 ms for each.
+// The mirror screen's first load of a desktop of 10,000 files of mixed kinds
+// (shortcuts, documents, pictures, programs, archives) beside 1,000 folders,
+// timed from the model's start: the model made and Init (MR.cache loaded
+// when there is one), the views built from it, the desktop read,
+// FinishInitialLoad and the save of MR.cache. Once for a first run (the
+// default fences filled by kind) and once reconciling a cached layout of the
+// same items. Beside them, in the same run, a plain readdir and stat of the
+// same two folders: the goals are 150 ms and at most 2.5 times that.
 //
 //   bench/MirrorFirstRead_bench --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +34,10 @@
 namespace {
 
 constexpr int kFiles = 10000;
+constexpr int kFolders = 1000;
 constexpr char16_t kDesktop[] = u"C:\\Users\\user\\Desktop";
+constexpr char16_t kPublicDesktop[] = u"C:\\Users\\Public\\Desktop";
+constexpr const char* kKinds[] = {".lnk", ".url", ".txt", ".docx", ".xlsx", ".pdf", ".png", ".jpg", ".exe", ".zip"};
 
 class BenchLogic : public ItemListCtrlLogic {
  public:
@@ -79,19 +89,16 @@ class ATL_NO_VTABLE BenchFrame : public bench::BenchFenceFrame {
 class MirrorBench {
  public:
   MirrorBench() {
-    // Shortcuts, folders and files in turn, as a crowded desktop holds them.
+    // The kinds in turn, as a crowded desktop holds them, and a folder
+    // after every tenth file.
+    const std::filesystem::path desktop = m_root.HostPath(kDesktop);
+    std::filesystem::create_directories(desktop);
     for (int i = 0; i < kFiles; ++i) {
       const std::string n = std::to_string(i);
-      const std::string name = i % 3 == 0 ? "link " + n + ".lnk" : i % 3 == 1 ? "folder " + n : "file " + n + ".txt";
-      const std::filesystem::path path = m_root.HostPath(std::u16string(kDesktop) + u"\\" +
-                                                         std::u16string(name.begin(), name.end()));
-      if (i % 3 == 1) {
-        std::filesystem::create_directories(path);
-      } else {
-        std::ofstream(path) << "x";
-      }
+      std::ofstream(desktop / ("item " + n + kKinds[i % std::size(kKinds)])) << "x";
+      if (i % (kFiles / kFolders) == 0) std::filesystem::create_directories(desktop / ("folder " + n));
     }
-    std::filesystem::create_directories(m_root.HostPath(u"C:\\Users\\Public\\Desktop"));
+    std::filesystem::create_directories(m_root.HostPath(kPublicDesktop));
     ATL::CComPtr<IClassFactory> factory;
     if (SUCCEEDED(DllGetClassObject(CLSID_OrvixItem, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
       m_cellClass = sim::com::RegisterClassObject(CLSID_OrvixItem, factory);
@@ -112,7 +119,6 @@ class MirrorBench {
   // A fresh model at start-up: Init (MR.cache loaded when there is one) and
   // the views the screen control builds from it.
   void StartUp() {
-    Drop();
     ATL::CComObject<ItemListCtrl>* list = nullptr;
     (void)ATL::CComObject<ItemListCtrl>::CreateInstance(&list);
     m_desktopList = list;
@@ -157,13 +163,29 @@ class MirrorBench {
     return shown;
   }
 
+  // What a plain program does with the same folders: each entry's name
+  // and its stat by path. Returns the entries seen.
+  size_t ReaddirAndStat() const {
+    size_t seen = 0;
+    for (const char16_t* folder : {kDesktop, kPublicDesktop}) {
+      const std::string path = m_root.HostPath(folder).string();
+      DIR* dir = ::opendir(path.c_str());
+      if (!dir) continue;
+      while (dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (::stat((path + "/" + entry->d_name).c_str(), &st) == 0) ++seen;
+      }
+      ::closedir(dir);
+    }
+    return seen;
+  }
+
   void RemoveCache() {
     std::error_code ec;
     std::filesystem::remove(m_root.HostPath(PathUtil::GetAllUsersDataDir() + u"MR.cache"), ec);
     std::filesystem::remove(m_root.HostPath(PathUtil::GetAllUsersDataDir() + u"MR.cache.bak"), ec);
   }
 
- private:
   void Drop() {
     m_model.reset();
     if (m_desktopList) (void)m_desktopList->Destroy();
@@ -172,6 +194,7 @@ class MirrorBench {
     m_desktopScroll.Release();
   }
 
+ private:
   bench::BenchRoot m_root{sim::ClockKind::Virtual, 1920, 1080};
   DWORD m_cellClass = 0;
   ATL::CComPtr<ILXPopupWin> m_window;
@@ -182,22 +205,34 @@ class MirrorBench {
 
 MirrorBench& TheBench() { return bench::SharedFixture<MirrorBench>::Get(); }
 
-// Each round starts the model afresh (not measured) and measures its first load.
+// Each round drops the last model (not measured) and measures a new one's
+// start and first load.
 void MeasureFirstLoads(benchmark::State& state, bool firstRun) {
   MirrorBench& bench = TheBench();
   size_t shown = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (firstRun) bench.RemoveCache();
-    bench.StartUp();
+    bench.Drop();
     state.ResumeTiming();
+    bench.StartUp();
     bench.FirstLoad();
     state.PauseTiming();
     shown = bench.Shown();
     state.ResumeTiming();
   }
   state.counters["items"] = static_cast<double>(shown);
+  if (shown < kFiles + kFolders) state.SkipWithError("the mirror shows fewer items than the desktop holds");
 }
+
+// The reference of the same run.
+void BM_ReaddirAndStat(benchmark::State& state) {
+  MirrorBench& bench = TheBench();
+  size_t seen = 0;
+  for (auto _ : state) seen = bench.ReaddirAndStat();
+  state.counters["entries"] = static_cast<double>(seen);
+}
+BENCHMARK(BM_ReaddirAndStat)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FirstRun(benchmark::State& state) { MeasureFirstLoads(state, true); }
 BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -205,6 +240,7 @@ BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ReconcileCachedLayout(benchmark::State& state) {
   MirrorBench& bench = TheBench();
   bench.RemoveCache();
+  bench.Drop();
   bench.StartUp();
   bench.FirstLoad();  // writes the 10,000-item MR.cache
   MeasureFirstLoads(state, false);

@@ -1,9 +1,11 @@
-// The search box's application matching over 10,000 applications with mixed
-// Chinese and Latin names (texts of 1 to 4 characters, the default log
-// configuration), and the spell codes of 10,000 names with the table's
+// The search box's application matching over 10,000 applications with
+// distinct names, Chinese, Latin and mixed (the default log configuration):
+// queries typed one character at a time, each keystroke a search, the time
+// per keystroke; and the spell codes of the 10,000 names, with the table's
 // loading measured apart.
 #include <benchmark/benchmark.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,41 +22,63 @@ namespace {
 
 constexpr size_t kApplications = 10000;
 
-// Names made of common words, some Chinese, some Latin, some both, the same
-// for every run.
+// 10,000 distinct names, the same for every run: Chinese ones of two to
+// four characters, Latin ones of two made-up words, and both mixed.
 std::vector<std::u16string> MakeNames() {
-  const std::u16string chinese[] = {u"银行", u"音乐", u"地图", u"游戏", u"视频", u"浏览器", u"输入法", u"天气",
-                                    u"新闻", u"股票", u"邮箱", u"相册", u"日历", u"记事本", u"计算器", u"翻译",
-                                    u"词典", u"导航", u"商店", u"阅读", u"购物", u"外卖", u"打车", u"会计",
-                                    u"重庆", u"长沙", u"厦门", u"便宜", u"行情", u"还款", u"俄罗斯方块", u"斗地主"};
-  const std::u16string latin[] = {u"QQ",    u"Music", u"Player", u"Office", u"Photo", u"Mail",  u"Cloud",
-                                  u"Video", u"Star",  u"Pro",    u"360",    u"Tools", u"Chess", u"Note"};
+  const std::u16string chinese =
+      u"银行音乐地图游戏视频浏览器输入法天气新闻股票邮箱相册日历记事本计算器翻译词典导航商店阅读购物外卖打车会计"
+      u"重庆长沙厦门便宜行情还款俄罗斯方块斗地主安全卫士管家助手壁纸字体电影直播美食旅行健康运动学习考试办公"
+      u"云盘快递地铁公交火车机票酒店医院银联钱包理财保险基金彩票";
+  const std::u16string syllables[] = {u"ka", u"lo", u"mi", u"ra", u"te", u"su", u"no", u"vi",
+                                      u"de", u"pa", u"zo", u"ge", u"ba", u"ri", u"xu", u"fe"};
+  uint32_t seed = 12345;
+  auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<size_t>((seed >> 16) % n);
+  };
+  auto hanzi = [&](size_t count) {
+    std::u16string text;
+    for (size_t i = 0; i < count; ++i) text += chinese[next(chinese.size())];
+    return text;
+  };
+  auto word = [&] {
+    std::u16string text;
+    const size_t count = 2 + next(2);
+    for (size_t i = 0; i < count; ++i) text += syllables[next(std::size(syllables))];
+    text[0] = static_cast<char16_t>(text[0] - u'a' + u'A');
+    return text;
+  };
+  std::set<std::u16string> seen;
   std::vector<std::u16string> names;
   names.reserve(kApplications);
-  uint32_t seed = 12345;
-  auto next = [&seed](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (size_t i = 0; i < kApplications; ++i) {
+  while (names.size() < kApplications) {
     std::u16string name;
     switch (next(4)) {
       case 0:
-        name = chinese[next(std::size(chinese))] + chinese[next(std::size(chinese))];
+        name = hanzi(2 + next(3));
         break;
       case 1:
-        name = latin[next(std::size(latin))] + u" " + latin[next(std::size(latin))];
+        name = word() + u" " + word();
         break;
       case 2:
-        name = latin[next(std::size(latin))] + chinese[next(std::size(chinese))];
+        name = word() + hanzi(2);
         break;
       default:
-        name = chinese[next(std::size(chinese))] + latin[next(std::size(latin))] + chinese[next(std::size(chinese))];
+        name = hanzi(2) + word();
         break;
     }
-    names.push_back(name);
+    if (seen.insert(name).second) names.push_back(name);
   }
   return names;
+}
+
+// The keystrokes of typing each query: every prefix of it, in order.
+std::vector<std::u16string> Keystrokes(const std::vector<std::u16string>& queries) {
+  std::vector<std::u16string> typed;
+  for (const std::u16string& query : queries) {
+    for (size_t n = 1; n <= query.size(); ++n) typed.push_back(query.substr(0, n));
+  }
+  return typed;
 }
 
 class SearchFixture {
@@ -77,23 +101,37 @@ class SearchFixture {
   std::vector<std::u16string> m_names;
 };
 
-void BM_SearchApp(benchmark::State& state) {
+// Queries a user types: names of the list as they stand, the full spell
+// code of a Chinese name and its initials, a Latin word, and text that
+// matches nothing.
+void BM_TypeQuery(benchmark::State& state) {
   SearchFixture fixture;
   CSearchLogic logic;
   if (logic.AppList().size() != kApplications) state.SkipWithError("the application list is incomplete");
-  const std::u16string texts[] = {u"y", u"yh", u"yin", u"yinh", u"银", u"银行", u"q", u"qq", u"mus", u"play",
-                                  u"3",  u"36", u"c",   u"cs",   u"长沙", u"elsf", u"地", u"dt", u"not", u"zz"};
+  const std::vector<std::u16string>& names = fixture.Names();
+  std::vector<std::u16string> queries = {names[7], names[4242], names[9001], u"Kamite", u"zzqx"};
+  for (const std::u16string& name : names) {
+    if (name[0] < 0x80 || name.back() < 0x80) continue;  // the first all-Chinese name
+    const std::string gbk = Util::Convert::UnicodeToGBK(name.c_str());
+    for (const int mode : {Util::Py::kSpellFull, Util::Py::kSpellInitials}) {
+      const CZRStringW spell = Util::Convert::GBKToUnicode(Util::Py::MakeSpellCode(gbk.c_str(), mode).c_str());
+      queries.emplace_back(spell.GetString());
+    }
+    break;
+  }
+  const std::vector<std::u16string> typed = Keystrokes(queries);
   std::vector<AppSearchItem> results;
   size_t i = 0;
   size_t found = 0;
   for (auto _ : state) {
-    logic.SearchApp(texts[i++ % std::size(texts)].c_str(), results);
+    logic.SearchApp(typed[i++ % typed.size()].c_str(), results);
     found += results.size();
     benchmark::DoNotOptimize(results.data());
   }
+  state.counters["keystrokes"] = static_cast<double>(typed.size());
   state.counters["results"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_SearchApp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeQuery)->Unit(benchmark::kMicrosecond);
 
 // What CreateAppNameList does for each name: both spell codes, converted
 // back and upper-cased.

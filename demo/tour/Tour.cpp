@@ -76,9 +76,6 @@ constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 // How long a web reply from the loopback may take, in real time.
 constexpr uint32_t kWebWaitMs = 5000;
-// The most the whole tour may hold resident (ARCHITECTURE.md, Memory).
-constexpr double kPeakGoalMb = 60.0;
-
 double Mb(uint64_t kb) { return static_cast<double>(kb) / 1024.0; }
 
 struct Options {
@@ -100,8 +97,9 @@ class Pictures {
       const sim::pixmill::SurfaceCounts pixels = sim::pixmill::Surfaces();
       // Pixels alive now and the most alive since the last picture: what a
       // step cost beside the libraries and the heap.
-      std::printf("pandrel-tour: wrote %s (resident %.1f MB, peak %.1f MB; pixels %.1f MB, %.1f MB at most since the last)\n",
-                  file, Mb(memory.currentKb), Mb(memory.peakKb), Mb(pixels.liveBytes / 1024),
+      std::printf("pandrel-tour: wrote %s (resident %.1f MB, private %.1f MB, peak %.1f MB; pixels %.1f MB, %.1f MB at "
+                  "most since the last)\n",
+                  file, Mb(memory.currentKb), Mb(memory.privateKb), Mb(memory.peakKb), Mb(pixels.liveBytes / 1024),
                   Mb(pixels.peakBytes / 1024));
       sim::pixmill::ResetSurfaceCounts();
     } else {
@@ -714,8 +712,10 @@ int Run(const Options& options) {
     SingletonRegistry::Shutdown();
     EventBus::Clear();
   }
-  const double peak = Mb(sim::ReadResidentMemory().peakKb);
-  std::printf("pandrel-tour: peak resident memory %.1f MB (goal %.0f MB)\n", peak, kPeakGoalMb);
+  // Its figures only: scripts/bench.sh judges them against the goals.
+  const sim::ResidentMemory memory = sim::ReadResidentMemory();
+  std::printf("pandrel-tour: peak resident memory %.1f MB, private %.1f MB at the end\n", Mb(memory.peakKb),
+              Mb(memory.privateKb));
   return failures == 0 ? 0 : 1;
 }
 

@@ -120,6 +120,11 @@ bool MoveAside(const fs::path& file) {
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& file, uint32_t lockTimeoutMs) {
   for (int attempt = 0; attempt < 2; ++attempt) {
+    // A store made here holds nothing yet: its table is created without
+    // waiting for the disk, as a crash can lose nothing of it (a damaged
+    // file is moved aside at the next open). Its first write syncs.
+    std::error_code ec;
+    const bool fresh = !fs::exists(file, ec) || fs::file_size(file, ec) == 0;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
@@ -129,8 +134,10 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& file, uint32_
       return nullptr;
     }
     sqlite3_busy_timeout(db, static_cast<int>(lockTimeoutMs));
+    if (fresh) (void)sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     std::string why;
     Verdict verdict = Check(db, why);
+    if (fresh) (void)sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (verdict == Verdict::Usable) return std::unique_ptr<KeyValueStore>(new KeyValueStore(file, db));
     sqlite3_close_v2(db);
     if (verdict == Verdict::Unavailable) {

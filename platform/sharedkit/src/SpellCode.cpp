@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -113,13 +114,14 @@ std::shared_ptr<const SpellTable> Table() {
   return state.table;
 }
 
+// One conversion into a buffer of the most it can need (a GBK character is
+// one or two bytes), not a measuring pass before it.
 std::u16string DecodeGbk(const char* gbk) {
   std::u16string out;
   if (!gbk || !*gbk) return out;
-  const int needed = MultiByteToWideChar(kGbk, 0, gbk, -1, nullptr, 0);
-  if (needed <= 1) return out;
-  out.resize(static_cast<size_t>(needed));
-  const int written = MultiByteToWideChar(kGbk, 0, gbk, -1, out.data(), needed);
+  const size_t bytes = std::strlen(gbk);
+  out.resize(bytes + 1);
+  const int written = MultiByteToWideChar(kGbk, 0, gbk, -1, out.data(), static_cast<int>(out.size()));
   out.resize(written > 0 ? static_cast<size_t>(written - 1) : 0);
   return out;
 }
@@ -138,10 +140,11 @@ namespace Util::Convert {
 std::string UnicodeToGBK(LPCWSTR text) {
   std::string out;
   if (!text || !*text) return out;
-  const int needed = WideCharToMultiByte(kGbk, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (needed <= 1) return out;
-  out.resize(static_cast<size_t>(needed));
-  const int written = WideCharToMultiByte(kGbk, 0, text, -1, out.data(), needed, nullptr, nullptr);
+  // At most two bytes a character, as in DecodeGbk one pass.
+  const size_t units = std::char_traits<char16_t>::length(text);
+  out.resize(2 * units + 1);
+  const int written =
+      WideCharToMultiByte(kGbk, 0, text, -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
   out.resize(written > 0 ? static_cast<size_t>(written - 1) : 0);
   return out;
 }

@@ -14,6 +14,7 @@ ResidentMemory ReadResidentMemory() {
     unsigned long long kb = 0;
     if (std::sscanf(line, "VmRSS: %llu kB", &kb) == 1) memory.currentKb = kb;
     if (std::sscanf(line, "VmHWM: %llu kB", &kb) == 1) memory.peakKb = kb;
+    if (std::sscanf(line, "RssAnon: %llu kB", &kb) == 1) memory.privateKb = kb;
   }
   std::fclose(file);
   return memory;

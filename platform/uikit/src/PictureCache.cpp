@@ -1,6 +1,6 @@
 #include "PictureCache.h"
 
-#include <system_error>
+#include <sys/stat.h>
 
 #include "Resources.h"
 #include "imgmill/ximage.h"
@@ -30,20 +30,29 @@ void PictureCache::RemoveUser(const std::u16string& path) {
 
 HTEXTURE PictureCache::Get(const std::u16string& path, bool gray, bool* kept) {
   *kept = false;
-  std::error_code ec;
-  std::filesystem::file_time_type stamp{};
+  const Key key{path, gray};
+  auto it = m_entries.find(key);
+  if (it != m_entries.end() && it->second.checkedRender == m_render) {
+    it->second.lastUse = ++m_uses;
+    *kept = true;
+    return it->second.texture;
+  }
+  // One stat of the file for its time stamp and size.
+  int64_t stamp = 0;
   uintmax_t size = 0;
   bool known = false;
   if (auto host = HostPathOf(path)) {
-    stamp = std::filesystem::last_write_time(*host, ec);
-    if (!ec) size = std::filesystem::file_size(*host, ec);
-    known = !ec;
+    struct stat st {};
+    known = ::stat(host->c_str(), &st) == 0;
+    if (known) {
+      stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+      size = static_cast<uintmax_t>(st.st_size);
+    }
   }
-  const Key key{path, gray};
-  auto it = m_entries.find(key);
   if (it != m_entries.end()) {
     if (known && it->second.stamp == stamp && it->second.size == size) {
       it->second.lastUse = ++m_uses;
+      it->second.checkedRender = m_render;
       *kept = true;
       return it->second.texture;
     }
@@ -58,7 +67,7 @@ HTEXTURE PictureCache::Get(const std::u16string& path, bool gray, bool* kept) {
   const size_t bytes = static_cast<size_t>(pixels.cx) * static_cast<size_t>(pixels.cy) * 4;
   // Only a picture that an image object names is kept: it goes with them.
   if (!known || bytes > kMaxPictureBytes || m_users.count(path) == 0) return texture;
-  m_entries[key] = Entry{texture, stamp, size, bytes, ++m_uses};
+  m_entries[key] = Entry{texture, stamp, size, bytes, ++m_uses, m_render};
   m_bytes += bytes;
   // The newest entry is the last to go.
   KeepWithinBudget();

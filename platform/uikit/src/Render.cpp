@@ -511,6 +511,7 @@ DWORD DesktopColor() { return g_desktopColor; }
 
 HCANVAS RenderWindowTree(ElementCore* root, const RECT* part) {
   if (root == nullptr) return nullptr;
+  PictureCache::Instance().BeginRender();
   SIZE size = root->Size();
   if (root->Window() != nullptr && root->Window()->Handle() != nullptr) {
     RECT wr{};
@@ -658,6 +659,7 @@ STDMETHODIMP RendererObject::Render(HCANVAS canvas, DWORD /*flags*/) {
   ElementCore* core = ElementCore::FromElement(m_element);
   if (core == nullptr || core->IsDestroyed()) return E_FAIL;
   ComPtr<ILXElement> keep(m_element);
+  PictureCache::Instance().BeginRender();
   PaintElement(core, canvas, core->Rect(), true);
   return S_OK;
 }

@@ -87,21 +87,48 @@ bool IsBelow(const std::string& key, const std::string& prefix) {
                            key[prefix.size()] == '/');
 }
 
+// The reported attributes from the stored bits (or none stored).
+DWORD Reported(const DWORD* stored, bool isDirectory) {
+  const DWORD bits = stored ? *stored : isDirectory ? 0 : kArchive;
+  if (isDirectory) return bits | kDirectory;
+  return bits ? bits : kNormal;
+}
+
 }  // namespace
 
 DWORD AttributesOf(const fs::path& host, const struct stat& st) {
   auto& store = Store();
   std::lock_guard lock(store.mutex);
   store.Refresh();
-  const bool isDirectory = S_ISDIR(st.st_mode);
-  DWORD bits = isDirectory ? 0 : kArchive;
   const std::string key = store.KeyOf(host);
+  const DWORD* stored = nullptr;
   if (!key.empty()) {
     auto it = store.m_entries.find(key);
-    if (it != store.m_entries.end()) bits = it->second;
+    if (it != store.m_entries.end()) stored = &it->second;
   }
-  if (isDirectory) return bits | kDirectory;
-  return bits ? bits : kNormal;
+  return Reported(stored, S_ISDIR(st.st_mode));
+}
+
+FolderAttributes::FolderAttributes(const fs::path& folder) {
+  auto& store = Store();
+  std::lock_guard lock(store.mutex);
+  store.Refresh();
+  // The root's own entries have no prefix; a folder outside the root none.
+  std::string prefix;
+  const std::string key = store.KeyOf(folder / "x");
+  if (key.empty()) return;
+  prefix = key.substr(0, key.size() - 1);
+  for (auto it = store.m_entries.lower_bound(prefix);
+       it != store.m_entries.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    const std::string name = it->first.substr(prefix.size());
+    if (!name.empty() && name.find('/') == std::string::npos) m_stored.emplace(name, it->second);
+  }
+}
+
+DWORD FolderAttributes::Of(const std::string& name, bool isDirectory) const {
+  if (m_stored.empty()) return Reported(nullptr, isDirectory);
+  auto it = m_stored.find(name);
+  return Reported(it == m_stored.end() ? nullptr : &it->second, isDirectory);
 }
 
 void StoreAttributes(const fs::path& host, bool isDirectory, DWORD attributes) {

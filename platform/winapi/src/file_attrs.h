@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "winapi/types.h"
 
@@ -23,6 +25,18 @@ constexpr DWORD kSettableAttributes = 0x1 | 0x2 | 0x4 | 0x20 | 0x100 | 0x1000 | 
 
 // What GetFileAttributesW reports for an existing host file.
 DWORD AttributesOf(const std::filesystem::path& host, const struct stat& st);
+
+// The stored bits of one folder's entries, taken under the store's lock
+// once, so that a folder's walk does not lock and look up per entry.
+class FolderAttributes {
+ public:
+  explicit FolderAttributes(const std::filesystem::path& folder);
+  // What AttributesOf reports for the entry of that host name.
+  DWORD Of(const std::string& name, bool isDirectory) const;
+
+ private:
+  std::map<std::string, DWORD> m_stored;  // by host name
+};
 
 // Replaces the stored bits (settable ones only; FILE_ATTRIBUTE_NORMAL alone
 // clears them all).

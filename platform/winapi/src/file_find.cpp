@@ -1,10 +1,13 @@
 // FindFirstFileW and its family.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "file_attrs.h"
@@ -93,32 +96,69 @@ class DosMatcher {
   std::vector<char> m_memo;
 };
 
-// A symbolic link is listed with its target's attributes and size plus
-// FILE_ATTRIBUTE_REPARSE_POINT and its tag in dwReserved0, as Windows lists
-// one; a dangling link with its own.
-bool FillFindData(const fs::path& host, std::u16string_view name, WIN32_FIND_DATAW* data,
-                  bool reportLinks = true) {
-  struct stat st {};
-  struct stat own {};
-  const bool isLink = reportLinks && ::lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
-  if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) return false;
-  if (name.size() >= MAX_PATH) return false;
+constexpr unsigned kFindStatMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+
+// What a find record holds of a file, from one statx of it.
+void FillFromStatx(const struct statx& sx, DWORD attributes, bool isLink, std::u16string_view name,
+                   WIN32_FIND_DATAW* data) {
   std::memset(data, 0, sizeof *data);
-  data->dwFileAttributes = AttributesOf(host, st);
+  data->dwFileAttributes = attributes;
   if (isLink) {
     data->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     data->dwFileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
     data->dwReserved0 = IO_REPARSE_TAG_SYMLINK;
   }
-  data->ftCreationTime = FileTimeFromTimespec(BirthTime(host, st));
-  data->ftLastAccessTime = FileTimeFromTimespec(st.st_atim);
-  data->ftLastWriteTime = FileTimeFromTimespec(st.st_mtim);
-  const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  auto time = [](const struct statx_timestamp& t) {
+    struct timespec ts {};
+    ts.tv_sec = t.tv_sec;
+    ts.tv_nsec = t.tv_nsec;
+    return FileTimeFromTimespec(ts);
+  };
+  // The birth time when the host knows it, else the last write.
+  data->ftCreationTime = time((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+  data->ftLastAccessTime = time(sx.stx_atime);
+  data->ftLastWriteTime = time(sx.stx_mtime);
+  const uint64_t size = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
   std::char_traits<char16_t>::copy(data->cFileName, name.data(), name.size());
   data->cFileName[name.size()] = 0;
   data->cAlternateFileName[0] = 0;
+}
+
+// The record of a folder's "." or "..", by its host path.
+bool FillFolderData(const fs::path& host, std::u16string_view name, WIN32_FIND_DATAW* data) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, host.c_str(), 0, kFindStatMask, &sx) != 0) return false;
+  struct stat st {};
+  st.st_mode = sx.stx_mode;
+  FillFromStatx(sx, AttributesOf(host, st), false, name, data);
+  return true;
+}
+
+// One entry of an open folder, relative to it: a symbolic link is listed
+// with its target's attributes and size plus FILE_ATTRIBUTE_REPARSE_POINT and
+// its tag in dwReserved0, as Windows lists one; a dangling link with its own.
+// One statx for an entry whose type the folder told, two for a link.
+bool FillEntryData(int folder, const dirent& entry, std::u16string_view name, const FolderAttributes& attributes,
+                   WIN32_FIND_DATAW* data) {
+  if (name.size() >= MAX_PATH) return false;
+  struct statx sx {};
+  bool isLink = entry.d_type == DT_LNK;
+  bool done = false;
+  if (entry.d_type == DT_UNKNOWN) {
+    if (::statx(folder, entry.d_name, AT_SYMLINK_NOFOLLOW, kFindStatMask, &sx) != 0) return false;
+    isLink = S_ISLNK(sx.stx_mode);
+    done = !isLink;
+  }
+  if (!done) {
+    const int follow = isLink ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (::statx(folder, entry.d_name, follow, kFindStatMask, &sx) != 0 &&
+        (!isLink || ::statx(folder, entry.d_name, AT_SYMLINK_NOFOLLOW, kFindStatMask, &sx) != 0)) {
+      return false;
+    }
+  }
+  FillFromStatx(sx, attributes.Of(entry.d_name, S_ISDIR(sx.stx_mode)), isLink, name, data);
   return true;
 }
 
@@ -172,15 +212,19 @@ HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevel
   // A drive's root has no "." and ".." entries.
   const bool isRoot = dir.full.text.size() <= 3;
   if (!isRoot) {
-    if (DosNameMatches(pattern, u".", caseSensitive) && FillFindData(dir.host, u".", &data, false)) {
+    if (DosNameMatches(pattern, u".", caseSensitive) && FillFolderData(dir.host, u".", &data)) {
       find->entries.push_back(data);
     }
-    if (DosNameMatches(pattern, u"..", caseSensitive) && FillFindData(dir.host.parent_path(), u"..", &data, false)) {
+    if (DosNameMatches(pattern, u"..", caseSensitive) && FillFolderData(dir.host.parent_path(), u"..", &data)) {
       find->entries.push_back(data);
     }
   }
-  std::vector<std::pair<std::u16string, WIN32_FIND_DATAW>> found;
-  if (DIR* handle = ::opendir(dir.host.c_str())) {
+  // The records are sorted by their index: a record is large to move.
+  std::vector<WIN32_FIND_DATAW> found;
+  std::vector<std::u16string> keys;
+  const int folderFd = ::open(dir.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DIR* handle = folderFd >= 0 ? ::fdopendir(folderFd) : nullptr) {
+    const FolderAttributes attributes(dir.host);
     while (dirent* entry = ::readdir(handle)) {
       const std::string hostName = entry->d_name;
       if (hostName == "." || hostName == "..") continue;
@@ -188,17 +232,23 @@ HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevel
       // A host name that is not valid UTF-8 has no Windows spelling.
       if (winapi::internal::ToUtf8(name) != hostName) continue;
       if (!DosNameMatches(pattern, name, caseSensitive)) continue;
-      if (!FillFindData(dir.host / hostName, name, &data)) continue;
+      if (!FillEntryData(folderFd, *entry, name, attributes, &data)) continue;
       if (onlyFolders && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-      found.emplace_back(FoldUpper(name), data);
+      found.push_back(data);
+      keys.push_back(FoldUpper(name));
     }
     ::closedir(handle);
+  } else if (folderFd >= 0) {
+    ::close(folderFd);
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return std::u16string_view(a.second.cFileName) < std::u16string_view(b.second.cFileName);
+  std::vector<size_t> order(found.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (keys[a] != keys[b]) return keys[a] < keys[b];
+    return std::u16string_view(found[a].cFileName) < std::u16string_view(found[b].cFileName);
   });
-  for (auto& [key, entry] : found) find->entries.push_back(entry);
+  find->entries.reserve(find->entries.size() + found.size());
+  for (const size_t i : order) find->entries.push_back(found[i]);
   if (find->entries.empty()) return FailFind(ERROR_FILE_NOT_FOUND);
 
   std::memcpy(lpFindFileData, &find->entries[0], sizeof(WIN32_FIND_DATAW));

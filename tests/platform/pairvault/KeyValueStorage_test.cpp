@@ -276,6 +276,28 @@ TEST_F(KeyValueStorageTest, LockHoldsAcrossProcesses) {
   EXPECT_EQ(TryLockInChild(m_root), 0);
 }
 
+// A store made afresh, from no file or from an empty one, is a store like any
+// other: its table is made without waiting for the disk, its writes kept.
+TEST_F(KeyValueStorageTest, AStoreMadeFromNothingOrAnEmptyFileKeepsItsWrites) {
+  for (const bool emptyFile : {false, true}) {
+    const fs::path file = Host(kStore);
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (emptyFile) WriteFile(file, "");
+    DWORD store = OpenKeyValueStorage(kStore);
+    ASSERT_NE(store, 0u) << emptyFile;
+    EXPECT_TRUE(SetDword(store, "k", 7)) << emptyFile;
+    ASSERT_TRUE(CloseKeyValueStorage(store));
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt")) << emptyFile;
+    store = OpenKeyValueStorage(kStore);
+    ASSERT_NE(store, 0u);
+    DWORD value = 0;
+    EXPECT_TRUE(GetDword(store, "k", &value)) << emptyFile;
+    EXPECT_EQ(value, 7u) << emptyFile;
+    ASSERT_TRUE(CloseKeyValueStorage(store));
+  }
+}
+
 TEST_F(KeyValueStorageTest, AFileThatIsNoDatabaseIsMovedAsideAndReplaced) {
   const fs::path file = Host(kStore);
   const std::string garbage = "this is no database at all, but someone's bytes\n";

@@ -131,6 +131,47 @@ TEST_F(FileFindTest, EntriesAreFullyFilled) {
   FindClose(find);
 }
 
+// A folder's listing takes the stored bits of its own entries only: not of
+// the same names in a folder below it or in a sibling whose name it starts,
+// and each entry as GetFileAttributesW reports it.
+TEST_F(FileFindTest, StoredAttributesBelongToTheirOwnEntries) {
+  WriteHost(m_root / "drives/c/dir/sub/readme", "1");
+  WriteHost(m_root / "drives/c/dirx/readme", "1");
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\dir\\sub\\readme", FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\dirx\\readme", FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\dir\\sub", FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\dir\\a.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\dirx", FILE_ATTRIBUTE_HIDDEN));
+  struct Case {
+    std::u16string pattern;
+    std::u16string folder;
+  };
+  for (const Case& c : {Case{u"C:\\dir\\*", u"C:\\dir\\"}, Case{u"C:\\dir\\sub\\*", u"C:\\dir\\sub\\"},
+                        Case{u"C:\\dirx\\*", u"C:\\dirx\\"}, Case{u"C:\\*", u"C:\\"}}) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(c.pattern.c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << Utf8(c.pattern);
+    int seen = 0;
+    do {
+      const std::u16string name = data.cFileName;
+      if (name == u"." || name == u"..") continue;
+      ++seen;
+      EXPECT_EQ(data.dwFileAttributes, GetFileAttributesW((c.folder + name).c_str())) << Utf8(c.folder + name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_GT(seen, 0) << Utf8(c.pattern);
+  }
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(u"C:\\dir\\readme", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+  FindClose(find);
+  find = FindFirstFileW(u"C:\\dir\\sub", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
+  FindClose(find);
+}
+
 TEST_F(FileFindTest, LimitToDirectoriesListsFoldersOnly) {
   EXPECT_EQ(Find(u"C:\\dir\\*", FindExSearchLimitToDirectories), (Names{".", "..", "sub"}));
 }
