@@ -342,6 +342,13 @@ at_most "icon grid frame after a width change (relayout and render), 5,000 items
 at_most "icon grid frame of a scroll by one row (scroll and render), 5,000 items" 8 ms \
   "ItemList_bench BM_ScrollOneRowAndRender" "$(fig ItemList_bench BM_ScrollOneRowAndRender)"
 
+# The live desktop in a private Xvfb: from a real X input event to the
+# window's changed pixels, p95 of each run's samples, held in every run.
+at_most "live window: the pointer coming to rest on a title-bar button to its hover picture, p95" 16 ms \
+  "LiveLatency_bench BM_PointerHoverToPixels p95_ms" "$(fig LiveLatency_bench BM_PointerHoverToPixels p95_ms)" most
+at_most "live window: a key typed into the search box to its character drawn, p95" 16 ms \
+  "LiveLatency_bench BM_KeyTypedToPixels p95_ms" "$(fig LiveLatency_bench BM_KeyTypedToPixels p95_ms)" most
+
 # What a sender pays (the packet built, fired and freed) against both
 # Signals2 signals of the run, the faster one included.
 bus=$(fig EventBus_bench BM_BusFireEventTwoInts)
