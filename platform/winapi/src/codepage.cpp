@@ -274,7 +274,9 @@ BOOL WINAPI IsValidCodePage(UINT codePage) {
 
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH multiByte, int multiByteLength,
                                LPWSTR wide, int wideLength) {
-  if (multiByte == nullptr || multiByteLength == 0 || wideLength < 0 || (wideLength > 0 && wide == nullptr)) {
+  // The source and the destination may not be one buffer.
+  if (multiByte == nullptr || multiByteLength == 0 || wideLength < 0 || (wideLength > 0 && wide == nullptr) ||
+      static_cast<const void*>(multiByte) == static_cast<const void*>(wide)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -310,7 +312,8 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH multiByte, int 
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
                                LPSTR multiByte, int multiByteLength, LPCCH defaultChar,
                                LPBOOL usedDefaultChar) {
-  if (wide == nullptr || wideLength == 0 || multiByteLength < 0 || (multiByteLength > 0 && multiByte == nullptr)) {
+  if (wide == nullptr || wideLength == 0 || multiByteLength < 0 || (multiByteLength > 0 && multiByte == nullptr) ||
+      static_cast<const void*>(multiByte) == static_cast<const void*>(wide)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

@@ -81,10 +81,10 @@ class SessionVariables {
     const std::string key = Key(name);
     auto it = m_set.find(key);
     if (it != m_set.end()) return it->second;
-    using winapi::detail::SpecialFolderPath;
-    if (key == "USERPROFILE") return ToUtf8(SpecialFolderPath(CSIDL_PROFILE).value_or(u"C:\\Users\\user"));
-    return ToUtf8(SpecialFolderPath(CSIDL_LOCAL_APPDATA).value_or(u"C:\\Users\\user\\AppData\\Local") +
-                  u"\\Temp");
+    if (key == "USERPROFILE") {
+      return ToUtf8(winapi::detail::SpecialFolderPath(CSIDL_PROFILE).value_or(u"C:\\Users\\user"));
+    }
+    return ToUtf8(winapi::detail::SessionTempFolder());
   }
 
   // Lock held.

@@ -98,11 +98,6 @@ std::u16string EnvironmentValue(const char16_t* name) {
   return value;
 }
 
-// The temporary folder of the user's profile, which a logon sets TEMP and TMP to.
-std::u16string SessionTempFolder() {
-  return SpecialFolderPath(CSIDL_LOCAL_APPDATA).value_or(u"C:\\Users\\user\\AppData\\Local") + u"\\Temp";
-}
-
 }  // namespace
 
 DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
@@ -122,6 +117,7 @@ DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
+  // The profile's own temporary folder always exists on Windows; make it so here.
   if (temp == SessionTempFolder()) CreateFolderTree(temp);
   if (temp.empty() || temp.back() != u'\\') temp += u'\\';
   const DWORD needed = static_cast<DWORD>(temp.size() + 1);

@@ -183,7 +183,7 @@ TEST(CodePage, BytesToWideEdgesAsOnWindows) {
 }
 
 TEST(CodePage, InvalidArguments) {
-  WCHAR wide[4];
+  WCHAR wide[4] = {u'a', u'b', 0, 0};
   char narrow[4];
   struct Row {
     const char* name;
@@ -213,6 +213,12 @@ TEST(CodePage, InvalidArguments) {
          return WideCharToMultiByte(936, WC_ERR_INVALID_CHARS, u"a", 1, narrow, 4, nullptr, nullptr);
        },
        ERROR_INVALID_FLAGS},
+      {"bytes converted into themselves",
+       [&] { return MultiByteToWideChar(936, 0, reinterpret_cast<char*>(wide), 2, wide, 4); },
+       ERROR_INVALID_PARAMETER},
+      {"a text converted into itself",
+       [&] { return WideCharToMultiByte(936, 0, wide, 1, reinterpret_cast<char*>(wide), 4, nullptr, nullptr); },
+       ERROR_INVALID_PARAMETER},
       {"null output with a size",
        [&] { return WideCharToMultiByte(936, 0, u"a", 1, nullptr, 4, nullptr, nullptr); },
        ERROR_INVALID_PARAMETER},

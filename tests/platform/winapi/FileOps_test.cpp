@@ -253,29 +253,23 @@ TEST_F(FileOpsTest, MoveFile) {
 // a few edges.
 TEST_F(FileOpsTest, LastErrorsAsOnWindows) {
   WriteHost(C("f.txt"), "data");
+  fs::create_directories(C("d"));
   WriteHost(C("src.txt"), "source");
   HANDLE file = CreateFileW(u"C:\\f.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  auto read = [&] {
+    char buffer[4];
+    DWORD done = 0;
+    return ReadFile(file, buffer, sizeof buffer, &done, nullptr);
+  };
   struct Row {
     const char* name;
     std::function<BOOL()> call;
     BOOL result;
     DWORD error;  // after SetLastError(0xDEAD)
   } rows[] = {
-      {"a read leaves it",
-       [&] {
-         char buffer[4];
-         DWORD done = 0;
-         return ReadFile(file, buffer, sizeof buffer, &done, nullptr);
-       },
-       TRUE, 0xDEAD},
-      {"a read at the end leaves it",
-       [&] {
-         char buffer[4];
-         DWORD done = 0;
-         return ReadFile(file, buffer, sizeof buffer, &done, nullptr);
-       },
-       TRUE, 0xDEAD},
+      {"a read leaves it", read, TRUE, 0xDEAD},
+      {"a read at the end leaves it", read, TRUE, 0xDEAD},
       {"a write leaves it",
        [&] {
          DWORD done = 0;
@@ -284,6 +278,13 @@ TEST_F(FileOpsTest, LastErrorsAsOnWindows) {
        TRUE, 0xDEAD},
       {"a copy clears it", [] { return CopyFileW(u"C:\\src.txt", u"C:\\copy.txt", FALSE); }, TRUE, ERROR_SUCCESS},
       {"deleting no name", [] { return DeleteFileW(nullptr); }, FALSE, ERROR_PATH_NOT_FOUND},
+      {"deleting an empty name", [] { return DeleteFileW(u""); }, FALSE, ERROR_PATH_NOT_FOUND},
+      {"a folder of an empty name", [] { return CreateDirectoryW(u"", nullptr); }, FALSE, ERROR_PATH_NOT_FOUND},
+      {"a folder that is there", [] { return CreateDirectoryW(u"C:\\", nullptr); }, FALSE, ERROR_ALREADY_EXISTS},
+      {"a folder named by its \".\"", [] { return CreateDirectoryW(u"C:\\d\\.", nullptr); }, FALSE,
+       ERROR_ALREADY_EXISTS},
+      {"a folder named by a wildcard", [] { return CreateDirectoryW(u"C:\\?", nullptr); }, FALSE, ERROR_INVALID_NAME},
+      {"removing an empty name", [] { return RemoveDirectoryW(u""); }, FALSE, ERROR_PATH_NOT_FOUND},
       {"the full path of no name", [] { return static_cast<BOOL>(GetFullPathNameW(nullptr, 0, nullptr, nullptr)); },
        FALSE, ERROR_INVALID_NAME},
       {"the full path of an empty name",
