@@ -5,16 +5,20 @@
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "path_map.h"
+#include "shell_folders.h"
 #include "winapi/codepage.h"
 #include "winapi/env_sim.h"
 #include "winapi/error.h"
 #include "winapi/memory.h"
 #include "winapi/module.h"
+#include "winapi/shell.h"
 #include "winapi/text.h"
 
 extern char** environ;
@@ -60,9 +64,61 @@ bool ValidName(const std::string& name) {
   return !name.empty() && name.find('=') == std::string::npos;
 }
 
+// The variables a logon gives every process, with this user's profile
+// folders. They live here, never in the host's environment: the host's own
+// code takes TMP and TEMP for its temporary folder. A value the process sets,
+// or a removal, holds until the platform root changes (a new logon).
+class SessionVariables {
+ public:
+  static bool Is(const std::string& name) {
+    return SameNameIgnoringCase(name, "TMP") || SameNameIgnoringCase(name, "TEMP") ||
+           SameNameIgnoringCase(name, "USERPROFILE");
+  }
+
+  // Lock held.
+  std::optional<std::string> Get(const std::string& name) {
+    Refresh();
+    const std::string key = Key(name);
+    auto it = m_set.find(key);
+    if (it != m_set.end()) return it->second;
+    if (key == "USERPROFILE") {
+      return ToUtf8(winapi::detail::SpecialFolderPath(CSIDL_PROFILE).value_or(u"C:\\Users\\user"));
+    }
+    return ToUtf8(winapi::detail::SessionTempFolder());
+  }
+
+  // Lock held.
+  void Set(const std::string& name, const std::optional<std::string>& value) {
+    Refresh();
+    m_set[Key(name)] = value;
+  }
+
+ private:
+  static std::string Key(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    return key;
+  }
+  void Refresh() {
+    const uint64_t generation = winapi::detail::RootGeneration();
+    if (generation == m_generation) return;
+    m_generation = generation;
+    m_set.clear();
+  }
+
+  uint64_t m_generation = 0;
+  std::map<std::string, std::optional<std::string>> m_set;
+};
+
+SessionVariables& Session() {
+  static SessionVariables* session = new SessionVariables;
+  return *session;
+}
+
 std::optional<std::string> Lookup(const std::string& name) {
   if (!ValidName(name)) return std::nullopt;
   std::lock_guard lock(EnvMutex());
+  if (SessionVariables::Is(name)) return Session().Get(name);
   auto names = MatchingNamesLocked(name);
   if (names.empty()) return std::nullopt;
   return std::string(getenv(names.front().c_str()));
@@ -74,6 +130,10 @@ bool Store(const std::string& name, const std::optional<std::string>& value) {
     return false;
   }
   std::lock_guard lock(EnvMutex());
+  if (SessionVariables::Is(name)) {
+    Session().Set(name, value);
+    return true;
+  }
   for (const auto& existing : MatchingNamesLocked(name)) unsetenv(existing.c_str());
   if (value && setenv(name.c_str(), value->c_str(), 1) != 0) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -30,71 +30,82 @@ class FindObject : public KernelObject {
   size_t next = 0;
 };
 
-// The DOS rules of Windows' matcher: '?' also matches nothing at the end of
-// a name or before a dot, a '.' also matches the end of a name when only
-// wildcards follow it ("*.*" matches every name, "*." the ones without an
-// extension), and a '*' before a '.' does not swallow the last dot.
-class DosMatcher {
- public:
-  DosMatcher(std::u16string_view pattern, std::u16string_view name, bool caseSensitive)
-      : m_pattern(pattern), m_name(name), m_caseSensitive(caseSensitive),
-        m_memo((pattern.size() + 1) * (name.size() + 1), kUnknown) {
-    m_lastDot = name.rfind(u'.');
-  }
-
-  bool Match() { return At(0, 0); }
-
- private:
-  static constexpr char kUnknown = 2;
-
-  bool Same(char16_t a, char16_t b) const { return m_caseSensitive ? a == b : FoldUpper(a) == FoldUpper(b); }
-
-  bool OnlyWildcardsFrom(size_t i) const {
-    for (; i < m_pattern.size(); ++i) {
-      if (m_pattern[i] != u'*' && m_pattern[i] != u'?') return false;
+// Windows' matcher in two steps, as kernel32 hands a pattern to the file
+// system. First the pattern becomes an expression: trailing spaces and dots
+// go (one dot stays when the pattern ended with one), "*.*" is "*", and the
+// DOS wildcards take the place of '?' ('>'), of a '*' before a dot ('<') and
+// of a dot before a wildcard or at the end ('"'). Then the expression is
+// matched: '>' is one character, or nothing at a dot or the end of the name;
+// '<' is any run that does not go past the name's last dot; '"' is a dot, or
+// nothing at the end of the name.
+std::u16string DosExpression(std::u16string_view pattern) {
+  size_t end = pattern.size();
+  while (end > 0 && (pattern[end - 1] == u' ' || pattern[end - 1] == u'.')) --end;
+  std::u16string text(pattern.substr(0, end));
+  if (end < pattern.size() && pattern.back() == u'.') text += u'.';
+  if (text == u"*.*") return u"*";
+  std::u16string expression = text;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool last = i + 1 == text.size();
+    if (text[i] == u'?') {
+      expression[i] = u'>';
+    } else if (text[i] == u'*' && !last && text[i + 1] == u'.') {
+      expression[i] = u'<';
+    } else if (text[i] == u'.' && (last || text[i + 1] == u'?' || text[i + 1] == u'*')) {
+      expression[i] = u'"';
     }
-    return true;
   }
+  return expression;
+}
 
-  bool At(size_t i, size_t j) {
-    char& memo = m_memo[i * (m_name.size() + 1) + j];
-    if (memo != kUnknown) return memo;
-    memo = Compute(i, j) ? 1 : 0;
-    return memo;
-  }
-
-  bool Compute(size_t i, size_t j) {
-    const size_t n = m_name.size();
-    if (i == m_pattern.size()) return j == n;
-    const char16_t c = m_pattern[i];
-    if (c == u'*') {
-      size_t limit = n;
-      if (i + 1 < m_pattern.size() && m_pattern[i + 1] == u'.' && m_lastDot != std::u16string_view::npos &&
-          m_lastDot >= j) {
-        limit = m_lastDot;
+// Runs the expression over the name as a set of positions in it, one step a
+// character, so neither a long pattern nor a long name costs more than that.
+bool ExpressionMatches(std::u16string_view expression, std::u16string_view name, bool caseSensitive) {
+  const size_t n = name.size();
+  const size_t lastDot = name.rfind(u'.');
+  std::vector<char> states(expression.size() + 1, 0);
+  std::vector<char> next(expression.size() + 1, 0);
+  // Adds a position and every one it reaches by matching nothing at name[j].
+  auto reach = [&](std::vector<char>& set, size_t i, size_t j) {
+    for (; i <= expression.size() && !set[i]; ++i) {
+      set[i] = 1;
+      if (i == expression.size()) return;
+      const char16_t c = expression[i];
+      const bool atEnd = j == n;
+      const bool empty = c == u'*' || c == u'<' || (c == u'>' && (atEnd || name[j] == u'.')) || (c == u'"' && atEnd);
+      if (!empty) return;
+    }
+  };
+  reach(states, 0, 0);
+  for (size_t j = 0; j < n; ++j) {
+    std::fill(next.begin(), next.end(), 0);
+    const char16_t ch = name[j];
+    bool any = false;
+    for (size_t i = 0; i < expression.size(); ++i) {
+      if (!states[i]) continue;
+      const char16_t c = expression[i];
+      size_t to = std::u16string_view::npos;
+      if (c == u'*') {
+        to = i;
+      } else if (c == u'<') {
+        // Taking the last dot ends the run.
+        to = (lastDot != std::u16string_view::npos && j == lastDot) ? i + 1 : i;
+      } else if (c == u'>') {
+        if (ch != u'.') to = i + 1;
+      } else if (c == u'"' || c == u'.') {
+        if (ch == u'.') to = i + 1;
+      } else if (caseSensitive ? c == ch : FoldUpper(c) == FoldUpper(ch)) {
+        to = i + 1;
       }
-      for (size_t k = j; k <= limit; ++k) {
-        if (At(i + 1, k)) return true;
-      }
-      return false;
+      if (to == std::u16string_view::npos) continue;
+      reach(next, to, j + 1);
+      any = true;
     }
-    if (c == u'?') {
-      if (j < n && At(i + 1, j + 1)) return true;
-      return (j == n || m_name[j] == u'.') && At(i + 1, j);
-    }
-    if (c == u'.') {
-      if (j < n && m_name[j] == u'.' && At(i + 1, j + 1)) return true;
-      return j == n && OnlyWildcardsFrom(i + 1);
-    }
-    return j < n && Same(c, m_name[j]) && At(i + 1, j + 1);
+    if (!any) return false;
+    states.swap(next);
   }
-
-  std::u16string_view m_pattern;
-  std::u16string_view m_name;
-  bool m_caseSensitive;
-  size_t m_lastDot;
-  std::vector<char> m_memo;
-};
+  return states[expression.size()] != 0;
+}
 
 constexpr unsigned kFindStatMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
 
@@ -170,7 +181,12 @@ HANDLE FailFind(DWORD error) {
 }  // namespace
 
 bool DosNameMatches(std::u16string_view pattern, std::u16string_view name, bool caseSensitive) {
-  return DosMatcher(pattern, name, caseSensitive).Match();
+  const std::u16string expression = DosExpression(pattern);
+  // The entries "." and ".." are found by what finds one dot or nothing.
+  if (name == u"." || name == u"..") {
+    return ExpressionMatches(expression, u".", caseSensitive) || ExpressionMatches(expression, u"", caseSensitive);
+  }
+  return ExpressionMatches(expression, name, caseSensitive);
 }
 
 }  // namespace winapi::detail
@@ -198,12 +214,14 @@ HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevel
   }
   const std::u16string folder = split ? path.substr(0, split) : std::u16string(1, u'.');
   const std::u16string pattern = path.substr(split);
-  if (pattern.empty()) return FailFind(ERROR_FILE_NOT_FOUND);
 
   MappedPath dir = MapPath(folder);
   if (!dir.ok()) return FailFind(dir.error);
   struct stat st {};
-  if (::stat(dir.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return FailFind(ERROR_PATH_NOT_FOUND);
+  if (::stat(dir.host.c_str(), &st) != 0) return FailFind(ERROR_PATH_NOT_FOUND);
+  // A pattern under a file names no folder to search.
+  if (!S_ISDIR(st.st_mode)) return FailFind(ERROR_DIRECTORY);
+  if (pattern.empty()) return FailFind(ERROR_FILE_NOT_FOUND);
 
   const bool caseSensitive = dwAdditionalFlags & FIND_FIRST_EX_CASE_SENSITIVE;
   const bool onlyFolders = fSearchOp == FindExSearchLimitToDirectories;

@@ -296,7 +296,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
     // At the end of the file a read at an offset fails, a plain one does not.
     if (done == 0 && nNumberOfBytesToRead) return FailBool(ERROR_HANDLE_EOF);
   }
-  SetLastError(ERROR_SUCCESS);
+  // A success leaves the last error as it was.
   return TRUE;
 }
 
@@ -332,7 +332,6 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     lpOverlapped->Internal = 0;
     lpOverlapped->InternalHigh = done;
   }
-  SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
 

@@ -228,6 +228,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
 }
 
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
+  if (!lpFileName) return Fail(ERROR_PATH_NOT_FOUND);
   MappedPath mapped;
   struct stat st {};
   const DWORD error = StatPath(lpFileName, &mapped, &st, false);
@@ -277,6 +278,7 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
     return Fail(copyError == ENOENT || copyError == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(copyError));
   }
   CopyAttributes(source.host, target.host);
+  SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -17,10 +18,12 @@
 #include "shell_folders.h"
 #include "winapi/clock.h"
 #include "winapi/codepage.h"
+#include "winapi/env.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/file_sim.h"
 #include "winapi/shell.h"
+#include "winapi/sysmetrics.h"
 #include "winapi/text.h"
 
 namespace fs = std::filesystem;
@@ -85,15 +88,49 @@ char16_t RootDrive(LPCWSTR root, bool requireBackslash) {
   return 0;
 }
 
+// An environment variable's value; empty when it is unset or empty.
+std::u16string EnvironmentValue(const char16_t* name) {
+  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+  if (!needed) return {};
+  std::u16string value(needed, u'\0');
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), needed);
+  value.resize(length < needed ? length : 0);
+  return value;
+}
+
 }  // namespace
 
 DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
-  std::u16string temp = SpecialFolderPath(CSIDL_LOCAL_APPDATA).value_or(u"C:\\Users\\user\\AppData\\Local");
-  temp += u"\\Temp";
-  // Windows' temporary folder always exists; make it so here.
-  CreateFolderTree(temp);
-  temp += u'\\';
-  return ReturnPath(temp, lpBuffer, nBufferLength);
+  // Windows takes the first of these that is set, else its own folder.
+  std::u16string temp;
+  for (const char16_t* name : {u"TMP", u"TEMP", u"USERPROFILE"}) {
+    temp = EnvironmentValue(name);
+    if (!temp.empty()) break;
+  }
+  if (temp.empty()) {
+    WCHAR windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    temp.assign(windows, length < MAX_PATH ? length : 0);
+  }
+  if (std::optional<FullPath> full = MakeFullPath(temp)) temp = full->text;
+  if (temp.size() > MAX_PATH - 2) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  // The profile's own temporary folder always exists on Windows; make it so here.
+  if (temp == SessionTempFolder()) CreateFolderTree(temp);
+  if (temp.empty() || temp.back() != u'\\') temp += u'\\';
+  const DWORD needed = static_cast<DWORD>(temp.size() + 1);
+  if (!lpBuffer) return needed;
+  // The rest of the buffer is zeroed, and all of it when the path does not fit.
+  const DWORD cleared = std::min<DWORD>(nBufferLength, 32767);
+  if (nBufferLength < needed) {
+    std::char_traits<char16_t>::assign(lpBuffer, nBufferLength, u'\0');
+    return needed;
+  }
+  std::char_traits<char16_t>::copy(lpBuffer, temp.data(), temp.size());
+  std::char_traits<char16_t>::assign(lpBuffer + temp.size(), cleared - temp.size(), u'\0');
+  return needed - 1;
 }
 
 UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, LPWSTR lpTempFileName) {
@@ -176,11 +213,12 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
 }
 
 DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart) {
-  if (lpFilePart) *lpFilePart = nullptr;
-  if (!lpFileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  // No name, or an empty one, leaves the buffer and the file part alone.
+  if (!lpFileName || !*lpFileName) {
+    SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
+  if (lpFilePart) *lpFilePart = nullptr;
   std::optional<FullPath> full = MakeFullPath(WideView(lpFileName));
   if (!full) {
     SetLastError(ERROR_INVALID_NAME);

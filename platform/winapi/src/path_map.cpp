@@ -100,12 +100,13 @@ bool HasInvalidCharacter(std::u16string_view name, bool allowWildcards) {
   for (char16_t c : name) {
     if (c < 0x20) return true;
     switch (c) {
-      case u'<':
-      case u'>':
       case u':':
-      case u'"':
       case u'|':
         return true;
+      // '<', '>' and '"' are the file system's own wildcards in a pattern.
+      case u'<':
+      case u'>':
+      case u'"':
       case u'*':
       case u'?':
         if (!allowWildcards) return true;

@@ -39,11 +39,26 @@ RegOpenResult OpenSub(RegistryStore& store, HKEY handle, LPCWSTR subKey, REGSAM 
     result.key.reset();
     return result;
   }
-  result.key = store.Walk(result.key, parts);
-  if (!result.key) result.error = ERROR_FILE_NOT_FOUND;
-  result.access = KEY_ALL_ACCESS;
-  return result;
+  return store.WalkOpened(result, parts);
 }
+
+bool IsPredefined(HKEY key) {
+  return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS ||
+         key == HKEY_CURRENT_CONFIG;
+}
+
+// The deepest key of `parts` below `from` that exists.
+const RegKey* DeepestExisting(const std::shared_ptr<RegKey>& from, const std::vector<std::u16string>& parts) {
+  const RegKey* key = from.get();
+  for (const auto& part : parts) {
+    const RegKey* sub = key->FindSubkey(part);
+    if (!sub) break;
+    key = sub;
+  }
+  return key;
+}
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 void SetValue(RegistryStore& store, RegKey* key, std::u16string_view name, DWORD type, const BYTE* data,
               DWORD size) {
@@ -106,24 +121,32 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, 
                                DWORD dwOptions, REGSAM samDesired,
                                const LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, PHKEY phkResult,
                                LPDWORD lpdwDisposition) {
-  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  if (!phkResult) return ERROR_BADKEY;
   *phkResult = nullptr;
   auto& store = RegistryStore::Get();
   std::lock_guard lock(store.mutex);
   store.EnsureLoaded();
+  // The parent's handle needs no rights of its own: the new key's are its own.
   RegOpenResult parent = Open(store, hKey, 0);
   if (parent.error != ERROR_SUCCESS) return parent.error;
   std::vector<std::u16string> parts;
   if (!RegistryStore::SplitPath(WideView(lpSubKey), &parts)) return ERROR_BAD_PATHNAME;
-  std::shared_ptr<RegKey> key = store.Walk(parent.key, parts);
+  RegOpenResult opened = store.WalkOpened(parent, parts);
   bool created = false;
-  if (!key) {
-    if (!(parent.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-    key = store.Walk(parent.key, parts, &created, dwOptions & REG_OPTION_VOLATILE);
+  if (opened.error != ERROR_SUCCESS) {
+    // New keys of the classes go to the machine's side, unless the parent is the user's alone.
+    std::shared_ptr<RegKey> base = parent.key;
+    if (parent.merged) base = parent.sides.machine ? parent.sides.machine : parent.sides.user;
+    const bool makeVolatile = dwOptions & REG_OPTION_VOLATILE;
+    if (DeepestExisting(base, parts)->isVolatile && !makeVolatile) return ERROR_CHILD_MUST_BE_VOLATILE;
+    std::shared_ptr<RegKey> key = store.Walk(base, parts, &created, makeVolatile);
+    opened.error = ERROR_SUCCESS;
+    opened.key = key;
+    if (parent.merged) (base == parent.sides.machine ? opened.sides.machine : opened.sides.user) = key;
     if (!key->isVolatile) store.Save();
   }
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *phkResult = store.NewHandle(key, winapi::detail::MapRegAccess(samDesired));
+  *phkResult = store.NewHandle(opened, winapi::detail::MapRegAccess(samDesired));
   return ERROR_SUCCESS;
 }
 
@@ -152,18 +175,19 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, R
   store.EnsureLoaded();
   RegOpenResult result = OpenSub(store, hKey, lpSubKey, 0);
   if (result.error != ERROR_SUCCESS) return result.error;
-  *phkResult = store.NewHandle(result.key, winapi::detail::MapRegAccess(samDesired));
+  // A predefined key without a subkey is itself.
+  if (IsPredefined(hKey) && !(lpSubKey && *lpSubKey)) {
+    *phkResult = hKey;
+    return ERROR_SUCCESS;
+  }
+  *phkResult = store.NewHandle(result, winapi::detail::MapRegAccess(samDesired));
   return ERROR_SUCCESS;
 }
 
 LSTATUS WINAPI RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
+  // Without a subkey the handle comes back as it was given, even a null one.
   if (!lpSubKey || !*lpSubKey) {
-    auto& store = RegistryStore::Get();
-    std::lock_guard lock(store.mutex);
-    store.EnsureLoaded();
-    RegOpenResult self = store.Resolve(hKey);
-    if (self.error != ERROR_SUCCESS) return self.error;
     *phkResult = hKey;
     return ERROR_SUCCESS;
   }
@@ -174,10 +198,7 @@ LSTATUS WINAPI RegCloseKey(HKEY hKey) {
   auto& store = RegistryStore::Get();
   std::lock_guard lock(store.mutex);
   store.EnsureLoaded();
-  if (hKey == HKEY_CLASSES_ROOT || hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_USERS ||
-      hKey == HKEY_CURRENT_CONFIG) {
-    return ERROR_SUCCESS;
-  }
+  if (IsPredefined(hKey)) return ERROR_SUCCESS;
   return store.CloseHandle(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
@@ -191,13 +212,16 @@ LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD /*lpRese
   if (result.error != ERROR_SUCCESS) return result.error;
   const RegValue* value = result.key->FindValue(WideView(lpValueName));
   if (!value) return ERROR_FILE_NOT_FOUND;
+  // The type and the size may be one variable: read the room before the type
+  // goes in, and write the size last.
+  const DWORD capacity = lpcbData ? *lpcbData : 0;
   if (lpType) *lpType = value->type;
   const DWORD size = static_cast<DWORD>(value->data.size());
   if (!lpData) {
     if (lpcbData) *lpcbData = size;
     return ERROR_SUCCESS;
   }
-  if (*lpcbData < size) {
+  if (capacity < size) {
     *lpcbData = size;
     return ERROR_MORE_DATA;
   }
@@ -215,6 +239,17 @@ LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/
   store.EnsureLoaded();
   RegOpenResult result = Open(store, hKey, KEY_SET_VALUE);
   if (result.error != ERROR_SUCCESS) return result.error;
+  // A text whose size leaves out its terminator gets one, as Windows repairs
+  // it. Windows looks at the character past the size for it; this does not
+  // read past what the caller gave. An odd size is no text: it stays as given.
+  std::vector<BYTE> text;
+  if (IsText(dwType) && cbData >= 2 && cbData % 2 == 0 && (lpData[cbData - 1] || lpData[cbData - 2])) {
+    text.assign(lpData, lpData + cbData);
+    text.push_back(0);
+    text.push_back(0);
+    lpData = text.data();
+    cbData = static_cast<DWORD>(text.size());
+  }
   SetValue(store, result.key.get(), WideView(lpValueName), dwType, lpData, cbData);
   return ERROR_SUCCESS;
 }
@@ -236,6 +271,8 @@ LSTATUS WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD 
                             PVOID pvData, LPDWORD pcbData) {
   const DWORD allowed = dwFlags & RRF_RT_ANY;
   if (!allowed || (pvData && !pcbData)) return ERROR_INVALID_PARAMETER;
+  const DWORD views = RRF_SUBKEY_WOW6464KEY | RRF_SUBKEY_WOW6432KEY;
+  if ((dwFlags & views) == views) return ERROR_INVALID_PARAMETER;
   // Asking for REG_EXPAND_SZ alone makes sense only without expansion.
   if (allowed == RRF_RT_REG_EXPAND_SZ && !(dwFlags & RRF_NOEXPAND)) return ERROR_INVALID_PARAMETER;
   const DWORD capacity = pcbData ? *pcbData : 0;
@@ -269,11 +306,8 @@ LSTATUS WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD 
     data = BytesOf(expanded);
     type = REG_SZ;
   }
-  if (!(TypeFlag(type) & allowed) && allowed != RRF_RT_ANY) return fail(ERROR_UNSUPPORTED_TYPE);
-  if (allowed == RRF_RT_DWORD && data.size() != 4) return fail(ERROR_DATATYPE_MISMATCH);
-  if (allowed == RRF_RT_QWORD && data.size() != 8) return fail(ERROR_DATATYPE_MISMATCH);
   // Texts always come back terminated.
-  if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+  if (IsText(type)) {
     if (data.size() % 2) data.push_back(0);
     const size_t nulls = type == REG_MULTI_SZ ? 2 : 1;
     while (!EndsWithNull(data, nulls)) {
@@ -281,19 +315,22 @@ LSTATUS WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD 
       data.push_back(0);
     }
   }
+  // The value is read as it is, then held against the types asked for; a
+  // refusal still reports the type and the size (and the data, when it fits).
+  LSTATUS status = ERROR_SUCCESS;
+  if (!(TypeFlag(type) & allowed) && allowed != RRF_RT_ANY) {
+    status = ERROR_UNSUPPORTED_TYPE;
+  } else if (type == REG_BINARY && ((allowed == RRF_RT_DWORD && data.size() != 4) ||
+                                    (allowed == RRF_RT_QWORD && data.size() != 8))) {
+    status = ERROR_DATATYPE_MISMATCH;
+  }
   if (pdwType) *pdwType = type;
   const DWORD size = static_cast<DWORD>(data.size());
-  if (!pvData) {
-    if (pcbData) *pcbData = size;
-    return ERROR_SUCCESS;
-  }
-  if (capacity < size) {
-    *pcbData = size;
-    return fail(ERROR_MORE_DATA);
-  }
-  if (size) std::memcpy(pvData, data.data(), size);
-  *pcbData = size;
-  return ERROR_SUCCESS;
+  if (pcbData) *pcbData = size;
+  const bool fits = capacity >= size;
+  if (pvData && fits && size) std::memcpy(pvData, data.data(), size);
+  if (status != ERROR_SUCCESS) return fail(status);
+  return pvData && !fits ? fail(ERROR_MORE_DATA) : ERROR_SUCCESS;
 }
 
 LSTATUS WINAPI RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData) {
@@ -353,10 +390,9 @@ LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lp
   store.EnsureLoaded();
   RegOpenResult result = Open(store, hKey, KEY_ENUMERATE_SUB_KEYS);
   if (result.error != ERROR_SUCCESS) return result.error;
-  if (dwIndex >= result.key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = result.key->subkeys.begin();
-  std::advance(it, dwIndex);
-  const RegKey& sub = *it->second;
+  const std::vector<const RegKey*> subkeys = RegistryStore::SubkeysOf(result);
+  if (dwIndex >= subkeys.size()) return ERROR_NO_MORE_ITEMS;
+  const RegKey& sub = *subkeys[dwIndex];
   if (!winapi::detail::CopyToBuffer(sub.name, lpName, *lpcchName)) return ERROR_MORE_DATA;
   *lpcchName = static_cast<DWORD>(sub.name.size());
   if (lpClass && lpcchClass && *lpcchClass) lpClass[0] = 0;
@@ -380,18 +416,19 @@ LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWO
   if (result.error != ERROR_SUCCESS) return result.error;
   if (dwIndex >= result.key->values.size()) return ERROR_NO_MORE_ITEMS;
   const RegValue& value = result.key->values[dwIndex];
-  if (!winapi::detail::CopyToBuffer(value.name, lpValueName, *lpcchValueName)) return ERROR_MORE_DATA;
-  *lpcchValueName = static_cast<DWORD>(value.name.size());
-  if (lpType) *lpType = value.type;
   const DWORD size = static_cast<DWORD>(value.data.size());
+  // Whatever does not fit, the type and the data's size are reported, so that
+  // a caller can grow its buffers and ask again; what does not fit is left alone.
+  const DWORD room = lpcbData ? *lpcbData : 0;
+  if (lpType) *lpType = value.type;
+  if (lpcbData) *lpcbData = size;
+  if (value.name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
+  winapi::detail::CopyToBuffer(value.name, lpValueName, *lpcchValueName);
+  *lpcchValueName = static_cast<DWORD>(value.name.size());
   if (lpData) {
-    if (*lpcbData < size) {
-      *lpcbData = size;
-      return ERROR_MORE_DATA;
-    }
+    if (room < size) return ERROR_MORE_DATA;
     if (size) std::memcpy(lpData, value.data.data(), size);
   }
-  if (lpcbData) *lpcbData = size;
   return ERROR_SUCCESS;
 }
 
@@ -399,14 +436,16 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, L
                                 LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                                 LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                                 LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
+  if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
   auto& store = RegistryStore::Get();
   std::lock_guard lock(store.mutex);
   store.EnsureLoaded();
   RegOpenResult result = Open(store, hKey, KEY_QUERY_VALUE);
   if (result.error != ERROR_SUCCESS) return result.error;
   const RegKey& key = *result.key;
+  const std::vector<const RegKey*> subkeys = RegistryStore::SubkeysOf(result);
   DWORD maxSub = 0;
-  for (const auto& [folded, sub] : key.subkeys) maxSub = std::max<DWORD>(maxSub, sub->name.size());
+  for (const RegKey* sub : subkeys) maxSub = std::max<DWORD>(maxSub, sub->name.size());
   DWORD maxName = 0;
   DWORD maxData = 0;
   for (const auto& value : key.values) {
@@ -415,7 +454,7 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, L
   }
   if (lpClass && lpcchClass && *lpcchClass) lpClass[0] = 0;
   if (lpcchClass) *lpcchClass = 0;
-  if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(key.subkeys.size());
+  if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(subkeys.size());
   if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = maxSub;
   if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
   if (lpcValues) *lpcValues = static_cast<DWORD>(key.values.size());
@@ -435,9 +474,7 @@ LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   if (result.error != ERROR_SUCCESS) return result.error;
   RegKey* key = result.key.get();
   // A root key cannot go, nor a key that still has subkeys.
-  const bool predefined = hKey == HKEY_CLASSES_ROOT || hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE ||
-                          hKey == HKEY_USERS || hKey == HKEY_CURRENT_CONFIG;
-  if (!key->parent || (predefined && !*lpSubKey) || !key->subkeys.empty()) return ERROR_ACCESS_DENIED;
+  if (!key->parent || (IsPredefined(hKey) && !*lpSubKey) || !key->subkeys.empty()) return ERROR_ACCESS_DENIED;
   const bool persist = !key->isVolatile;
   store.DeleteKey(key);
   if (persist) store.Save();

@@ -367,7 +367,11 @@ std::shared_ptr<RegKey> RegistryStore::ClassesRoot() {
 RegOpenResult RegistryStore::Resolve(HKEY handle) {
   RegOpenResult result;
   if (handle == HKEY_CLASSES_ROOT) {
-    result.key = ClassesRoot();
+    result.merged = true;
+    result.sides.machine = ClassesRoot();
+    result.sides.user = Walk(m_roots[RegRoot::kCurrentUser], {u"Software", u"Classes"});
+    // New keys of the root itself go to the machine's side.
+    result.key = result.sides.machine;
   } else if (handle == HKEY_LOCAL_MACHINE) {
     result.key = m_roots[RegRoot::kLocalMachine];
   } else if (handle == HKEY_CURRENT_USER) {
@@ -392,7 +396,53 @@ RegOpenResult RegistryStore::Resolve(HKEY handle) {
   }
   result.key = it->second.key;
   result.access = it->second.access;
+  result.merged = it->second.merged;
+  result.sides = it->second.sides;
   return result;
+}
+
+HKEY RegistryStore::NewHandle(const RegOpenResult& opened, REGSAM access) {
+  HKEY handle = NewHandle(opened.key, access);
+  if (opened.merged) {
+    OpenHandle& entry = m_handles[reinterpret_cast<uintptr_t>(handle)];
+    entry.merged = true;
+    entry.sides = opened.sides;
+  }
+  return handle;
+}
+
+RegOpenResult RegistryStore::WalkOpened(const RegOpenResult& from, const std::vector<std::u16string>& parts) {
+  RegOpenResult result;
+  result.access = KEY_ALL_ACCESS;
+  if (!from.merged) {
+    result.key = Walk(from.key, parts);
+  } else {
+    result.merged = true;
+    auto side = [&](const std::shared_ptr<RegKey>& start) {
+      return start && !start->deleted ? Walk(start, parts) : nullptr;
+    };
+    result.sides.user = side(from.sides.user);
+    result.sides.machine = side(from.sides.machine);
+    result.key = result.sides.user ? result.sides.user : result.sides.machine;
+  }
+  if (!result.key) result.error = ERROR_FILE_NOT_FOUND;
+  return result;
+}
+
+std::vector<const RegKey*> RegistryStore::SubkeysOf(const RegOpenResult& opened) {
+  std::vector<const RegKey*> list;
+  if (!opened.merged) {
+    for (const auto& [folded, sub] : opened.key->subkeys) list.push_back(sub.get());
+    return list;
+  }
+  // Both sides in the order of their upper-case names; the user's first of two alike.
+  std::map<std::u16string, const RegKey*> merged;
+  for (const auto& side : {opened.sides.user, opened.sides.machine}) {
+    if (!side || side->deleted) continue;
+    for (const auto& [folded, sub] : side->subkeys) merged.emplace(folded, sub.get());
+  }
+  for (const auto& [folded, sub] : merged) list.push_back(sub);
+  return list;
 }
 
 HKEY RegistryStore::NewHandle(std::shared_ptr<RegKey> key, REGSAM access) {
@@ -401,7 +451,7 @@ HKEY RegistryStore::NewHandle(std::shared_ptr<RegKey> key, REGSAM access) {
   // Handle values fit in 32 bits and never reach the predefined keys.
   if (m_nextHandle >= 0x7FFFFF00u) m_nextHandle = 0x1000;
   while (m_handles.count(value)) value += 4;
-  m_handles[value] = OpenHandle{std::move(key), access};
+  m_handles[value] = OpenHandle{std::move(key), access, false, {}};
   return reinterpret_cast<HKEY>(value);
 }
 

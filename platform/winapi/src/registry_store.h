@@ -41,10 +41,21 @@ struct RegKey {
 
 enum class RegRoot { kLocalMachine, kCurrentUser, kUsers, kCurrentConfig };
 
+// A key opened through HKEY_CLASSES_ROOT is the merged view of the same
+// path under HKCU\Software\Classes and HKLM\Software\Classes: `key` is the
+// user's when it exists (it takes precedence), else the machine's; `user` and
+// `machine` are the two sides (either may be missing).
+struct ClassesSides {
+  std::shared_ptr<RegKey> user;
+  std::shared_ptr<RegKey> machine;
+};
+
 struct RegOpenResult {
   std::shared_ptr<RegKey> key;
   REGSAM access = 0;
   LONG error = ERROR_SUCCESS;
+  bool merged = false;
+  ClassesSides sides;
 };
 
 class RegistryStore {
@@ -64,6 +75,12 @@ class RegistryStore {
   // A predefined key or an open handle, with the rights of the handle.
   RegOpenResult Resolve(HKEY handle);
   HKEY NewHandle(std::shared_ptr<RegKey> key, REGSAM access);
+  // A handle to what `opened` names, merged when it is.
+  HKEY NewHandle(const RegOpenResult& opened, REGSAM access);
+  // The result of walking `parts` below `from`, through both sides when it is merged.
+  RegOpenResult WalkOpened(const RegOpenResult& from, const std::vector<std::u16string>& parts);
+  // The subkeys of an opened key in enumeration order (both sides' when merged).
+  static std::vector<const RegKey*> SubkeysOf(const RegOpenResult& opened);
   bool CloseHandle(HKEY handle);
 
   // Splits "a\b\c"; false for a path Windows refuses (a leading '\', a name
@@ -93,6 +110,8 @@ class RegistryStore {
   struct OpenHandle {
     std::shared_ptr<RegKey> key;
     REGSAM access;
+    bool merged = false;
+    ClassesSides sides;
   };
   std::map<uintptr_t, OpenHandle> m_handles;
   uintptr_t m_nextHandle = 0x1000;

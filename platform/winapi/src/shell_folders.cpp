@@ -108,6 +108,10 @@ bool IsFolder(const fs::path& host) {
 
 }  // namespace
 
+std::u16string SessionTempFolder() {
+  return SpecialFolderPath(CSIDL_LOCAL_APPDATA).value_or(kLocal) + u"\\Temp";
+}
+
 std::optional<std::u16string> SpecialFolderPath(int csidl) {
   csidl = Canonical(csidl & ~CSIDL_FLAG_MASK);
   {

@@ -13,6 +13,9 @@ namespace winapi::detail {
 // value for a virtual folder or an unknown CSIDL.
 std::optional<std::u16string> SpecialFolderPath(int csidl);
 
+// The temporary folder of the user's profile, which a logon sets TEMP and TMP to.
+std::u16string SessionTempFolder();
+
 // Creates a folder and its missing parents; ERROR_SUCCESS or the Win32 error.
 DWORD CreateFolderTree(const std::u16string& windowsPath);
 

@@ -167,9 +167,9 @@ BOOL WINAPI PathCanonicalizeW(LPWSTR pszBuf, LPCWSTR pszPath) {
 
 LPWSTR WINAPI PathCombineW(LPWSTR pszDest, LPCWSTR pszDir, LPCWSTR pszFile) {
   if (!pszDest) return nullptr;
+  // Windows sets no error for any of the failures here.
   if (!pszDir && !pszFile) {
     pszDest[0] = 0;
-    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   const std::u16string dir(WideView(pszDir));
@@ -183,10 +183,13 @@ LPWSTR WINAPI PathCombineW(LPWSTR pszDest, LPCWSTR pszDir, LPCWSTR pszFile) {
     if (IsSlash(file[0]) && !(file.size() > 1 && IsSlash(file[1]))) {
       // "\x" goes to the root of the folder's drive.
       WCHAR root[MAX_PATH];
-      if (!Store(root, dir)) return nullptr;
-      PathStripToRootW(root);
-      joined = std::u16string(root);
-      if (joined.empty() || joined.back() != u'\\') joined += u'\\';
+      if (!Store(root, dir)) {
+        pszDest[0] = 0;
+        return nullptr;
+      }
+      // A relative folder has no root: the name goes without its backslash.
+      joined = PathStripToRootW(root) ? std::u16string(root) : std::u16string();
+      if (!joined.empty() && joined.back() != u'\\') joined += u'\\';
       joined += file.substr(1);
     } else {
       joined = file;
@@ -209,11 +212,12 @@ BOOL WINAPI PathAppendW(LPWSTR pszPath, LPCWSTR pszMore) {
   if (!PathIsUNCW(pszMore)) {
     while (IsSlash(*pszMore)) ++pszMore;
   }
-  // Combined apart, so that a result that does not fit leaves the path as it was.
+  // Combined apart, as the path is also an input; a result that does not fit
+  // leaves the path empty, as on Windows.
   WCHAR combined[MAX_PATH];
-  if (!PathCombineW(combined, pszPath, pszMore)) return FALSE;
+  const bool fits = PathCombineW(combined, pszPath, pszMore) != nullptr;
   std::char_traits<char16_t>::copy(pszPath, combined, WideLength(combined) + 1);
-  return TRUE;
+  return fits ? TRUE : FALSE;
 }
 
 BOOL WINAPI PathAppendA(LPSTR pszPath, LPCSTR pszMore) {
@@ -398,24 +402,28 @@ BOOL WINAPI PathMatchSpecW(LPCWSTR pszFile, LPCWSTR pszSpec) {
   if (!pszFile || !pszSpec) return FALSE;
   const std::u16string_view file = WideView(pszFile);
   std::u16string_view specs = WideView(pszSpec);
+  // Only a whole spec of "*.*" matches every name; in a list it asks for a dot.
+  if (specs == u"*.*") return TRUE;
   while (!specs.empty()) {
     size_t end = specs.find(u';');
     std::u16string_view spec = specs.substr(0, end);
     specs = end == std::u16string_view::npos ? std::u16string_view() : specs.substr(end + 1);
+    // Leading spaces go; trailing ones are part of the spec.
     while (!spec.empty() && spec.front() == u' ') spec.remove_prefix(1);
-    while (!spec.empty() && spec.back() == u' ') spec.remove_suffix(1);
     if (spec.empty()) continue;
-    if (spec == u"*.*" || GlobMatch(spec, file)) return TRUE;
+    if (GlobMatch(spec, file)) return TRUE;
   }
   return FALSE;
 }
 
 void WINAPI PathUnquoteSpacesW(LPWSTR lpsz) {
-  if (!lpsz) return;
+  if (!lpsz || lpsz[0] != u'"') return;
+  // A lone quotation mark is both ends: it leaves an empty text.
   const size_t length = WideLength(lpsz);
-  if (length >= 2 && lpsz[0] == u'"' && lpsz[length - 1] == u'"') {
-    std::char_traits<char16_t>::move(lpsz, lpsz + 1, length - 2);
-    lpsz[length - 2] = 0;
+  if (lpsz[length - 1] == u'"') {
+    const size_t inner = length >= 2 ? length - 2 : 0;
+    std::char_traits<char16_t>::move(lpsz, lpsz + 1, inner);
+    lpsz[inner] = 0;
   }
 }
 

@@ -95,8 +95,95 @@ TEST(CodePage, InsufficientBuffer) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
 }
 
+TEST(CodePage, WideToBytesEdgesAsOnWindows) {
+  struct Row {
+    const char* name;
+    UINT codePage;
+    DWORD flags;
+    std::u16string text;
+    int length;  // of the text given; negative: terminated
+    int room;
+    int result;
+    DWORD error;           // when the result is 0
+    std::string written;   // the start of the buffer after
+    BOOL usedDefault;
+  } rows[] = {
+      {"a double-byte character is never cut in two", 936, 0, kHello, 5, 3, 0, ERROR_INSUFFICIENT_BUFFER,
+       "\xC4\xE3xx", FALSE},
+      {"no room for the first one", 936, 0, kHello, 5, 1, 0, ERROR_INSUFFICIENT_BUFFER, "xxxx", FALSE},
+      {"a default character in a call that fails for room", 936, 0, u"a\u20A9b", 3, 1, 0, ERROR_INSUFFICIENT_BUFFER,
+       "axxx", FALSE},
+      {"a default character in one that does not", 936, 0, u"a\u20A9b", 3, 4, 3, 0, "a?bx", TRUE},
+      {"any negative length is a terminated text", 936, 0, u"ab", -2, 4, 3, 0, std::string("ab\0x", 4), FALSE},
+      {"a flag Windows does not know", 936, 0x1000, u"ab", 2, 4, 0, ERROR_INVALID_FLAGS, "xxxx", FALSE},
+      {"the flag of UTF-8 alone", 936, WC_ERR_INVALID_CHARS, u"ab", 2, 4, 0, ERROR_INVALID_FLAGS, "xxxx", FALSE},
+      {"a byte 1252 keeps for a control", 1252, 0, u"\u0090", 1, 4, 1, 0, "\x90xxx", FALSE},
+      {"a byte 932 keeps for a control", 932, 0, u"\u0080", 1, 4, 1, 0, "\x80xxx", FALSE},
+      // Best fit, as Windows maps what 1252 lacks to a letter like it.
+      {"a letter with a mark 1252 lacks", 1252, 0, u"\u0100b", 2, 4, 2, 0, "Abxx", FALSE},
+      {"a full-width letter", 1252, 0, u"\uFF21", 1, 4, 1, 0, "Axxx", FALSE},
+      {"no best fit asked", 1252, WC_NO_BEST_FIT_CHARS, u"\u0100b", 2, 4, 2, 0, "?bxx", TRUE},
+      {"nothing like it", 1252, 0, u"\u4E2D", 1, 4, 1, 0, "?xxx", TRUE},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    char buffer[4];
+    memset(buffer, 'x', sizeof buffer);
+    BOOL used = 2;
+    SetLastError(0xDEAD);
+    EXPECT_EQ(WideCharToMultiByte(row.codePage, row.flags, row.text.c_str(), row.length, buffer, row.room, nullptr,
+                                  row.error == ERROR_INVALID_FLAGS ? nullptr : &used),
+              row.result);
+    if (!row.result) {
+      EXPECT_EQ(GetLastError(), row.error);
+    }
+    EXPECT_EQ(std::string(buffer, row.written.size()), row.written);
+    if (row.error != ERROR_INVALID_FLAGS) {
+      EXPECT_EQ(used, row.usedDefault);
+    }
+  }
+}
+
+TEST(CodePage, BytesToWideEdgesAsOnWindows) {
+  struct Row {
+    const char* name;
+    UINT codePage;
+    DWORD flags;
+    std::string bytes;
+    int length;
+    int result;
+    DWORD error;
+    std::u16string written;
+  } rows[] = {
+      {"0x90 of 1252 under the strict flag", 1252, MB_ERR_INVALID_CHARS, "a\x90", 2, 2, 0, u"a\u0090"},
+      {"0x81 of 1250", 1250, MB_ERR_INVALID_CHARS, "\x81", 1, 1, 0, u"\u0081"},
+      {"0x80 of 932 under the strict flag", 932, MB_ERR_INVALID_CHARS, "\x80", 1, 1, 0, u"\u0080"},
+      {"0xA0 of 932", 932, MB_ERR_INVALID_CHARS, "\xA0", 1, 1, 0, u"\uF8F0"},
+      {"0xFF of 936", 936, MB_ERR_INVALID_CHARS, "\xFF", 1, 1, 0, u"\uF8F5"},
+      {"a lead byte alone is still refused", 932, MB_ERR_INVALID_CHARS, "\x81", 1, 0, ERROR_NO_UNICODE_TRANSLATION,
+       u""},
+      {"any negative length is a terminated text", 936, 0, std::string("ab\0c", 4), -5, 3, 0, std::u16string(u"ab\0", 3)},
+      {"a flag Windows does not know", 936, 0x100, "ab", 2, 0, ERROR_INVALID_FLAGS, u""},
+      {"composed and decomposed at once", 936, MB_PRECOMPOSED | MB_COMPOSITE, "ab", 2, 0, ERROR_INVALID_FLAGS, u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WCHAR buffer[8];
+    SetLastError(0xDEAD);
+    EXPECT_EQ(MultiByteToWideChar(row.codePage, row.flags, row.bytes.data(), row.length, buffer, 8), row.result);
+    if (row.result) {
+      EXPECT_EQ(std::u16string(buffer, static_cast<size_t>(row.result)), row.written);
+    } else {
+      EXPECT_EQ(GetLastError(), row.error);
+    }
+  }
+  // What Windows' tables define goes back to the byte it came from.
+  EXPECT_EQ("\x90", ToBytes(1252, u"\u0090"));
+  EXPECT_EQ("\xA0", ToBytes(932, u"\uF8F0"));
+}
+
 TEST(CodePage, InvalidArguments) {
-  WCHAR wide[4];
+  WCHAR wide[4] = {u'a', u'b', 0, 0};
   char narrow[4];
   struct Row {
     const char* name;
@@ -126,6 +213,12 @@ TEST(CodePage, InvalidArguments) {
          return WideCharToMultiByte(936, WC_ERR_INVALID_CHARS, u"a", 1, narrow, 4, nullptr, nullptr);
        },
        ERROR_INVALID_FLAGS},
+      {"bytes converted into themselves",
+       [&] { return MultiByteToWideChar(936, 0, reinterpret_cast<char*>(wide), 2, wide, 4); },
+       ERROR_INVALID_PARAMETER},
+      {"a text converted into itself",
+       [&] { return WideCharToMultiByte(936, 0, wide, 1, reinterpret_cast<char*>(wide), 4, nullptr, nullptr); },
+       ERROR_INVALID_PARAMETER},
       {"null output with a size",
        [&] { return WideCharToMultiByte(936, 0, u"a", 1, nullptr, 4, nullptr, nullptr); },
        ERROR_INVALID_PARAMETER},

@@ -75,6 +75,83 @@ TEST_F(FileFindTest, WildcardsMatchAsOnWindows) {
   }
 }
 
+// The names and patterns of the conformance table recorded on Windows, with
+// the results Windows gives by long names (it also matches by 8.3 names,
+// which this file system has not). '<', '>' and '"' are the file system's
+// own wildcards, which a pattern may carry as they are.
+TEST_F(FileFindTest, PatternsMatchAsWindowsRecordedThem) {
+  const fs::path dir = m_root / "drives/c/w";
+  for (const char* name : {"..a", "..a.a", ".a", ".a..a", ".a.a", ".aaa", "a", "a..a", "a.a", "a.a.a", "aa", "aaa",
+                           "aaaa", " .a"}) {
+    WriteHost(dir / name, "x");
+  }
+  const Names all = {".", "..", " .a", "..a", "..a.a", ".a", ".a..a", ".a.a", ".aaa",
+                     "a", "a..a", "a.a", "a.a.a", "aa", "aaa", "aaaa"};
+  const Names noExtension = {".", "..", "a", "aa", "aaa", "aaaa"};
+  struct Row {
+    std::u16string pattern;
+    Names names;
+  } rows[] = {
+      {u"*", all},
+      {u"*.*", all},
+      {u"**", all},
+      {u"*.*.*", all},
+      {u"*.", noExtension},
+      {u"*..", noExtension},
+      {u"* .", noExtension},
+      {u"*. .", noExtension},
+      // Trailing spaces and dots go; without a final dot no dot stays.
+      {u"*. ", all},
+      {u"* . ", all},
+      {u"*.. ", all},
+      {u".*", {".", "..", "..a", "..a.a", ".a", ".a..a", ".a.a", ".aaa"}},
+      {u".*.", {".", "..", ".a", ".aaa"}},
+      {u"..*", {".", "..", "..a", "..a.a"}},
+      {u"..* ", {".", "..", "..a", "..a.a"}},
+      {u"*..*", {".", "..", "..a", "..a.a", ".a..a", "a..a"}},
+      {u". *", {}},
+      {u"* . *", {}},
+      {u" *..", {}},
+      {u"* .*.", {" .a"}},
+      {u"a*.", {"a", "aa", "aaa", "aaaa"}},
+      {u"aa*.", {"aa", "aaa", "aaaa"}},
+      {u"aa.*", {"aa"}},
+      {u"*aa*", {".aaa", "aa", "aaa", "aaaa"}},
+      {u"*a ", {" .a", "..a", "..a.a", ".a", ".a..a", ".a.a", ".aaa", "a", "a..a", "a.a", "a.a.a", "aa", "aaa",
+                "aaaa"}},
+      {u"*.a", {" .a", "..a", "..a.a", ".a", ".a..a", ".a.a", "a..a", "a.a", "a.a.a"}},
+      {u" *a", {" .a"}},
+      {u"* *", {" .a"}},
+      {u"a* a", {}},
+      // '?' is one character at most, and nothing at a dot or past the name.
+      {u"?", {".", "..", "a"}},
+      {u"?. ", {".", "..", "a"}},
+      {u"??.", {".", "..", "a", "aa"}},
+      {u"???.", {".", "..", "a", "aa", "aaa"}},
+      {u"?.??.", {".", "..", " .a", ".a", "a", "a.a"}},
+      {u"aa? ", {"aa", "aaa"}},
+      {u" ?a", {}},
+      {u"? .*", {}},
+      {u"a ?.*", {}},
+      // The file system's wildcards as they are.
+      {u"<.a", {" .a", "..a", "..a.a", ".a", ".a..a", ".a.a", "a..a", "a.a", "a.a.a"}},
+      {u"<.<.<", {"..a", "..a.a", ".a..a", ".a.a", "a..a", "a.a.a"}},
+      {u".<", {".", "..", ".a", ".aaa"}},
+      {u"..<", {"..a"}},
+      {u"<..<", {"..a", ".a..a", "a..a"}},
+      {u"< .a", {" .a"}},
+      {u">", {".", "..", "a"}},
+      {u">>.", {".", "..", "a", "aa"}},
+      {u">.>>.", {".", "..", " .a", ".a", "a.a"}},
+      {u"a\"*\"a", {"a..a", "a.a.a"}},
+      {u"aa\"*", {"aa"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("pattern \"" + Utf8(row.pattern) + "\"");
+    EXPECT_EQ(Find(u"C:\\w\\" + row.pattern), row.names);
+  }
+}
+
 TEST_F(FileFindTest, FailuresAndTheRootOfADrive) {
   struct Row {
     std::u16string pattern;
@@ -82,8 +159,11 @@ TEST_F(FileFindTest, FailuresAndTheRootOfADrive) {
   } rows[] = {
       {u"C:\\dir\\nomatch*", ERROR_FILE_NOT_FOUND},
       {u"C:\\nodir\\*", ERROR_PATH_NOT_FOUND},
-      {u"C:\\dir\\a.txt\\*", ERROR_PATH_NOT_FOUND},
+      // A pattern under a file, and a folder with nothing after its backslash.
+      {u"C:\\dir\\a.txt\\*", ERROR_DIRECTORY},
       {u"C:\\dir\\", ERROR_FILE_NOT_FOUND},
+      {u"C:\\nodir\\", ERROR_PATH_NOT_FOUND},
+      {u"C:\\nodir\\deeper\\*", ERROR_PATH_NOT_FOUND},
       {u"\\\\server\\share\\*", ERROR_BAD_NETPATH},
   };
   for (const auto& row : rows) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "FsTestRoot.h"
+#include "winapi/env.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/file_sim.h"
@@ -243,6 +247,134 @@ TEST_F(FileOpsTest, MoveFile) {
 
   EXPECT_TRUE(MoveFileW(u"C:\\dir", u"C:\\renamed"));
   EXPECT_EQ(ReadHost(C("renamed/inner.txt")), "i");
+}
+
+// What each call leaves as the last error when it succeeds, and the errors of
+// a few edges.
+TEST_F(FileOpsTest, LastErrorsAsOnWindows) {
+  WriteHost(C("f.txt"), "data");
+  fs::create_directories(C("d"));
+  WriteHost(C("src.txt"), "source");
+  HANDLE file = CreateFileW(u"C:\\f.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  auto read = [&] {
+    char buffer[4];
+    DWORD done = 0;
+    return ReadFile(file, buffer, sizeof buffer, &done, nullptr);
+  };
+  struct Row {
+    const char* name;
+    std::function<BOOL()> call;
+    BOOL result;
+    DWORD error;  // after SetLastError(0xDEAD)
+  } rows[] = {
+      {"a read leaves it", read, TRUE, 0xDEAD},
+      {"a read at the end leaves it", read, TRUE, 0xDEAD},
+      {"a write leaves it",
+       [&] {
+         DWORD done = 0;
+         return WriteFile(file, "more", 4, &done, nullptr);
+       },
+       TRUE, 0xDEAD},
+      {"a copy clears it", [] { return CopyFileW(u"C:\\src.txt", u"C:\\copy.txt", FALSE); }, TRUE, ERROR_SUCCESS},
+      {"deleting no name", [] { return DeleteFileW(nullptr); }, FALSE, ERROR_PATH_NOT_FOUND},
+      {"deleting an empty name", [] { return DeleteFileW(u""); }, FALSE, ERROR_PATH_NOT_FOUND},
+      {"a folder of an empty name", [] { return CreateDirectoryW(u"", nullptr); }, FALSE, ERROR_PATH_NOT_FOUND},
+      {"a folder that is there", [] { return CreateDirectoryW(u"C:\\", nullptr); }, FALSE, ERROR_ALREADY_EXISTS},
+      {"a folder named by its \".\"", [] { return CreateDirectoryW(u"C:\\d\\.", nullptr); }, FALSE,
+       ERROR_ALREADY_EXISTS},
+      {"a folder named by a wildcard", [] { return CreateDirectoryW(u"C:\\?", nullptr); }, FALSE, ERROR_INVALID_NAME},
+      {"removing an empty name", [] { return RemoveDirectoryW(u""); }, FALSE, ERROR_PATH_NOT_FOUND},
+      {"the full path of no name", [] { return static_cast<BOOL>(GetFullPathNameW(nullptr, 0, nullptr, nullptr)); },
+       FALSE, ERROR_INVALID_NAME},
+      {"the full path of an empty name",
+       [] { return static_cast<BOOL>(GetFullPathNameW(u"", 0, nullptr, nullptr)); }, FALSE, ERROR_INVALID_NAME},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetLastError(0xDEAD);
+    EXPECT_EQ(row.call(), row.result);
+    EXPECT_EQ(GetLastError(), row.error);
+  }
+  EXPECT_TRUE(CloseHandle(file));
+  // A failed full path leaves the buffer and the file part alone.
+  WCHAR buffer[8] = u"keep";
+  LPWSTR part = buffer + 1;
+  EXPECT_EQ(GetFullPathNameW(nullptr, 8, buffer, &part), 0u);
+  EXPECT_EQ(std::u16string(buffer), u"keep");
+  EXPECT_EQ(part, buffer + 1);
+}
+
+TEST_F(FileOpsTest, ReplacingANameThatDiffersOnlyInCaseTakesTheNewCase) {
+  struct Row {
+    const char* name;
+    const char16_t* from;
+    const char16_t* to;
+    DWORD flags;
+    const char* onDisk;
+  } rows[] = {
+      {"replacing", u"C:\\case.txt", u"C:\\CASE.TXT", MOVEFILE_REPLACE_EXISTING, "CASE.TXT"},
+      {"without replacing", u"C:\\case.txt", u"C:\\Case.Txt", 0, "Case.Txt"},
+      {"named in another case than on disk", u"C:\\CASE.txt", u"C:\\case.TXT", MOVEFILE_REPLACE_EXISTING,
+       "case.TXT"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(m_root / "drives/c");
+    fs::create_directories(m_root / "drives/c");
+    WriteHost(C("case.txt"), "x");
+    EXPECT_TRUE(MoveFileExW(row.from, row.to, row.flags));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_root / "drives/c")) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{row.onDisk}));
+    EXPECT_EQ(ReadHost(C(row.onDisk)), "x");
+  }
+}
+
+TEST_F(FileOpsTest, TempPathFollowsTheEnvironmentAsWindowsDoes) {
+  struct Saved {
+    const char16_t* name;
+    std::u16string value;
+  } saved[] = {{u"TMP", {}}, {u"TEMP", {}}, {u"USERPROFILE", {}}};
+  for (Saved& s : saved) {
+    WCHAR value[MAX_PATH] = {};
+    GetEnvironmentVariableW(s.name, value, MAX_PATH);
+    s.value = value;
+  }
+  struct Row {
+    const char* name;
+    const char16_t* tmp;
+    const char16_t* temp;
+    const char16_t* profile;
+    std::u16string result;
+  } rows[] = {
+      {"TMP first", u"C:\\tmp-folder", u"C:\\temp-folder", u"C:\\Users\\someone", u"C:\\tmp-folder\\"},
+      {"then TEMP", nullptr, u"C:\\temp-folder\\", u"C:\\Users\\someone", u"C:\\temp-folder\\"},
+      {"then the profile", nullptr, nullptr, u"C:\\Users\\someone", u"C:\\Users\\someone\\"},
+      {"then the Windows folder", nullptr, nullptr, nullptr, u"C:\\Windows\\"},
+      {"an empty value counts as none", u"", nullptr, u"C:\\p", u"C:\\p\\"},
+      {"a relative value is made full", u"rel\\x", nullptr, nullptr, u"C:\\rel\\x\\"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetEnvironmentVariableW(u"TMP", row.tmp);
+    SetEnvironmentVariableW(u"TEMP", row.temp);
+    SetEnvironmentVariableW(u"USERPROFILE", row.profile);
+    WCHAR path[MAX_PATH];
+    EXPECT_EQ(GetTempPathW(MAX_PATH, path), row.result.size());
+    EXPECT_EQ(std::u16string(path), row.result);
+  }
+  // The rest of the buffer is zeroed; all of it when the path does not fit.
+  SetEnvironmentVariableW(u"TMP", u"C:\\t");
+  WCHAR buffer[8];
+  std::fill(std::begin(buffer), std::end(buffer), u'x');
+  EXPECT_EQ(GetTempPathW(8, buffer), 5u);
+  EXPECT_EQ(std::u16string(buffer, 8), std::u16string(u"C:\\t\\\0\0\0", 8));
+  std::fill(std::begin(buffer), std::end(buffer), u'x');
+  EXPECT_EQ(GetTempPathW(5, buffer), 6u);
+  EXPECT_EQ(std::u16string(buffer, 8), std::u16string(u"\0\0\0\0\0xxx", 8));
+  EXPECT_EQ(GetTempPathW(0, nullptr), 6u);
+  for (const Saved& s : saved) SetEnvironmentVariableW(s.name, s.value.empty() ? nullptr : s.value.c_str());
 }
 
 TEST_F(FileOpsTest, TempPathAndTempFileNames) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -112,9 +114,6 @@ TEST_F(RegistryTest, CreateOpenAndQueryValues) {
 
   // The handle keeps the rights it was opened with.
   EXPECT_EQ(RegSetValueExW(reader, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4),
-            ERROR_ACCESS_DENIED);
-  HKEY sub = nullptr;
-  EXPECT_EQ(RegCreateKeyExW(reader, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
             ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(0x12345678)), ERROR_INVALID_HANDLE);
 }
@@ -248,6 +247,272 @@ TEST_F(RegistryTest, EnumerationAndInfo) {
   EXPECT_EQ(valueCount, 3u);
   EXPECT_EQ(maxName, 11u);
   EXPECT_EQ(maxData, 26u);
+}
+
+// The repairs and reports Windows makes where callers commonly go wrong.
+TEST_F(RegistryTest, SetValueTerminatesTextsGivenWithoutTheirTerminator) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Terminators");
+  struct Row {
+    const char* name;
+    DWORD type;
+    std::u16string given;     // the characters the size covers
+    std::u16string stored;    // what the value holds after
+  } rows[] = {
+      {"text without its terminator", REG_SZ, u"abc", std::u16string(u"abc\0", 4)},
+      {"text with it", REG_SZ, std::u16string(u"abc\0", 4), std::u16string(u"abc\0", 4)},
+      {"expandable text without it", REG_EXPAND_SZ, u"%x%", std::u16string(u"%x%\0", 4)},
+      {"a list without its last terminator", REG_MULTI_SZ, std::u16string(u"a\0b", 3), std::u16string(u"a\0b\0", 4)},
+      {"a list with one terminator of two", REG_MULTI_SZ, std::u16string(u"a\0b\0", 4), std::u16string(u"a\0b\0", 4)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(RegSetValueExW(key, u"v", 0, row.type, reinterpret_cast<const BYTE*>(row.given.data()),
+                             static_cast<DWORD>(row.given.size() * 2)),
+              ERROR_SUCCESS);
+    WCHAR data[16];
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExW(key, u"v", nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, row.type);
+    EXPECT_EQ(std::u16string(data, size / 2), row.stored);
+  }
+  // Binary data is stored as given.
+  const BYTE blob[] = {'a', 0, 'b', 0};
+  ASSERT_EQ(RegSetValueExW(key, u"b", 0, REG_BINARY, blob, 4), ERROR_SUCCESS);
+  DWORD size = 0;
+  ASSERT_EQ(RegQueryValueExW(key, u"b", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 4u);
+}
+
+TEST_F(RegistryTest, EnumValueReportsTheSizeAndTypeOfWhatDoesNotFit) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\EnumSizes");
+  SetString(key, u"Test", u"foobar");  // 14 bytes with the terminator
+  struct Row {
+    const char* name;
+    DWORD nameRoom;
+    DWORD dataRoom;
+    LSTATUS status;
+    DWORD nameLength;  // after the call
+    bool nameWritten;
+    bool dataWritten;
+  } rows[] = {
+      {"both fit", 20, 20, ERROR_SUCCESS, 4, true, true},
+      {"the name is too long", 4, 20, ERROR_MORE_DATA, 4, false, false},
+      {"the name has no room", 0, 20, ERROR_MORE_DATA, 0, false, false},
+      {"the data is too long", 20, 2, ERROR_MORE_DATA, 4, true, false},
+      {"the data just fits", 5, 14, ERROR_SUCCESS, 4, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WCHAR name[20];
+    std::fill(std::begin(name), std::end(name), u'x');
+    BYTE data[20];
+    std::fill(std::begin(data), std::end(data), 'x');
+    DWORD nameLength = row.nameRoom;
+    DWORD size = row.dataRoom;
+    DWORD type = 1234;
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &nameLength, nullptr, &type, data, &size), row.status);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, 14u);
+    EXPECT_EQ(nameLength, row.nameLength);
+    EXPECT_EQ(name[0] == u'T', row.nameWritten);
+    EXPECT_EQ(data[0] == 'f', row.dataWritten);
+  }
+}
+
+TEST_F(RegistryTest, CreateKeyRulesAsOnWindows) {
+  HKEY parent = Create(HKEY_CURRENT_USER, u"Software\\Rights");
+  HKEY shadowy = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Passing", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &shadowy, nullptr),
+            ERROR_SUCCESS);
+  m_open.push_back(shadowy);
+  struct Row {
+    const char* name;
+    REGSAM parentRights;
+    HKEY base;  // null: the parent opened with those rights
+    const char16_t* subKey;
+    DWORD options;
+    LSTATUS status;
+  } rows[] = {
+      {"under a parent opened for notification", KEY_NOTIFY, nullptr, u"New1", 0, ERROR_SUCCESS},
+      {"under a parent opened for reading", KEY_READ, nullptr, u"New2", 0, ERROR_SUCCESS},
+      {"opening an existing one so", KEY_READ, nullptr, u"New2", 0, ERROR_SUCCESS},
+      {"a lasting child of a passing key", 0, shadowy, u"Lasting", 0, ERROR_CHILD_MUST_BE_VOLATILE},
+      {"a lasting grandchild of a passing key", 0, shadowy, u"A\\B", 0, ERROR_CHILD_MUST_BE_VOLATILE},
+      {"a passing child of a passing key", 0, shadowy, u"Passing", REG_OPTION_VOLATILE, ERROR_SUCCESS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HKEY base = row.base;
+    if (!base) {
+      ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Rights", 0, row.parentRights, &base), ERROR_SUCCESS);
+    }
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(base, row.subKey, 0, nullptr, row.options, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              row.status);
+    if (row.status == ERROR_SUCCESS) {
+      // The new key's rights are its own.
+      const DWORD one = 1;
+      EXPECT_EQ(RegSetValueExW(key, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+      RegCloseKey(key);
+    } else {
+      EXPECT_EQ(key, nullptr);
+    }
+    if (!row.base) RegCloseKey(base);
+  }
+  EXPECT_EQ(RegCreateKeyExW(parent, u"x", 0, nullptr, 0, KEY_READ, nullptr, nullptr, nullptr), ERROR_BADKEY);
+}
+
+TEST_F(RegistryTest, OpenAndQueryEdgesAsOnWindows) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Edges");
+  SetString(key, u"Test", u"foobar");
+
+  // The type and the size may be one variable.
+  DWORD both = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"Test", nullptr, &both, nullptr, &both), ERROR_SUCCESS);
+  EXPECT_EQ(both, 14u);
+  WCHAR text[16];
+  both = sizeof text;
+  EXPECT_EQ(RegQueryValueExW(key, u"Test", nullptr, &both, reinterpret_cast<BYTE*>(text), &both), ERROR_SUCCESS);
+  EXPECT_EQ(both, 14u);
+  EXPECT_EQ(std::u16string(text), u"foobar");
+
+  struct Row {
+    const char* name;
+    HKEY parent;
+    const char16_t* subKey;
+    HKEY expected;
+  } opens[] = {
+      {"the classes root with no subkey", HKEY_CLASSES_ROOT, nullptr, HKEY_CLASSES_ROOT},
+      {"the classes root with an empty one", HKEY_CLASSES_ROOT, u"", HKEY_CLASSES_ROOT},
+      {"the user's root with an empty one", HKEY_CURRENT_USER, u"", HKEY_CURRENT_USER},
+  };
+  for (const Row& row : opens) {
+    SCOPED_TRACE(row.name);
+    HKEY opened = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegOpenKeyExW(row.parent, row.subKey, 0, KEY_READ, &opened), ERROR_SUCCESS);
+    EXPECT_EQ(opened, row.expected);
+  }
+  HKEY opened = key;
+  EXPECT_EQ(RegOpenKeyW(nullptr, nullptr, &opened), ERROR_SUCCESS);
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(RegOpenKeyW(nullptr, u"Software", &opened), ERROR_INVALID_HANDLE);
+
+  // A class buffer needs its length.
+  WCHAR className[8];
+  DWORD classLength = 8;
+  EXPECT_EQ(RegQueryInfoKeyW(key, className, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegQueryInfoKeyW(key, className, &classLength, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(classLength, 0u);
+}
+
+TEST_F(RegistryTest, GetValueReportsTheTypeAndSizeOfARefusal) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Refusals");
+  SetDword(key, u"dw", 0x11223344);
+  SetString(key, u"sz", u"text");
+  const BYTE three[] = {1, 2, 3};
+  ASSERT_EQ(RegSetValueExW(key, u"bin3", 0, REG_BINARY, three, 3), ERROR_SUCCESS);
+  struct Row {
+    const char* name;
+    const char16_t* value;
+    DWORD flags;
+    LSTATUS status;
+    DWORD type;
+    DWORD size;
+    bool dataCopied;
+  } rows[] = {
+      {"a number asked for as a text", u"dw", RRF_RT_REG_SZ, ERROR_UNSUPPORTED_TYPE, REG_DWORD, 4, true},
+      {"a text asked for as a number", u"sz", RRF_RT_DWORD, ERROR_UNSUPPORTED_TYPE, REG_SZ, 10, true},
+      {"three bytes asked for as a number", u"bin3", RRF_RT_DWORD, ERROR_DATATYPE_MISMATCH, REG_BINARY, 3, true},
+      {"three bytes asked for as a big number", u"bin3", RRF_RT_QWORD, ERROR_DATATYPE_MISMATCH, REG_BINARY, 3, true},
+      {"three bytes asked for as they are", u"bin3", RRF_RT_REG_BINARY, ERROR_SUCCESS, REG_BINARY, 3, true},
+      {"both views of the registry", u"dw", RRF_RT_ANY | RRF_SUBKEY_WOW6464KEY | RRF_SUBKEY_WOW6432KEY,
+       ERROR_INVALID_PARAMETER, 0xDEAD, 0xBEEF, false},
+      {"zeroed on a refusal", u"dw", RRF_RT_REG_SZ | RRF_ZEROONFAILURE, ERROR_UNSUPPORTED_TYPE, REG_DWORD, 4, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BYTE data[16];
+    std::fill(std::begin(data), std::end(data), 0xEE);
+    DWORD type = 0xDEAD;
+    DWORD size = sizeof data;
+    EXPECT_EQ(RegGetValueW(key, nullptr, row.value, row.flags, &type, data, &size), row.status);
+    EXPECT_EQ(type, row.type);
+    EXPECT_EQ(size, row.status == ERROR_INVALID_PARAMETER ? sizeof data : row.size);
+    EXPECT_EQ(data[0] != 0xEE && data[0] != 0, row.dataCopied);
+  }
+}
+
+// HKEY_CLASSES_ROOT is HKLM\Software\Classes with HKCU\Software\Classes over it.
+TEST_F(RegistryTest, ClassesRootIsTheMergedView) {
+  HKEY machine = Create(HKEY_LOCAL_MACHINE, u"Software\\Classes\\.both");
+  SetString(machine, nullptr, u"machine");
+  HKEY user = Create(HKEY_CURRENT_USER, u"Software\\Classes\\.both");
+  SetString(user, nullptr, u"user");
+  SetString(Create(HKEY_CURRENT_USER, u"Software\\Classes\\.useronly"), nullptr, u"mine");
+  SetString(Create(HKEY_LOCAL_MACHINE, u"Software\\Classes\\.machineonly"), nullptr, u"theirs");
+  Create(HKEY_LOCAL_MACHINE, u"Software\\Classes\\.both\\FromMachine");
+  Create(HKEY_CURRENT_USER, u"Software\\Classes\\.both\\FromUser");
+
+  struct Row {
+    const char16_t* path;
+    std::u16string value;
+  } rows[] = {
+      {u".both", u"user"},
+      {u".useronly", u"mine"},
+      {u".machineonly", u"theirs"},
+      {u".BOTH", u"user"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.path));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, row.path, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(key, nullptr), row.value);
+    RegCloseKey(key);
+    WCHAR text[32];
+    DWORD size = sizeof text;
+    EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, row.path, nullptr, RRF_RT_REG_SZ, nullptr, text, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(text), row.value);
+  }
+
+  // Enumeration lists both sides' subkeys once each.
+  auto subkeysOf = [](HKEY key) {
+    std::vector<std::u16string> names;
+    WCHAR name[64];
+    for (DWORD i = 0;; ++i) {
+      DWORD length = 64;
+      if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      names.emplace_back(name);
+    }
+    return names;
+  };
+  EXPECT_EQ(subkeysOf(HKEY_CLASSES_ROOT), (std::vector<std::u16string>{u".both", u".machineonly", u".useronly"}));
+  HKEY both = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u".both", 0, KEY_READ, &both), ERROR_SUCCESS);
+  m_open.push_back(both);
+  EXPECT_EQ(subkeysOf(both), (std::vector<std::u16string>{u"FromMachine", u"FromUser"}));
+  DWORD count = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(both, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(count, 2u);
+
+  // A new key goes to the machine's side; values of a key the user has go to the user's.
+  HKEY created = Create(HKEY_CLASSES_ROOT, u".new");
+  SetString(created, nullptr, u"new");
+  EXPECT_EQ(QueryString(Create(HKEY_LOCAL_MACHINE, u"Software\\Classes\\.new"), nullptr), u"new");
+  HKEY writable = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u".both", 0, KEY_SET_VALUE, &writable), ERROR_SUCCESS);
+  m_open.push_back(writable);
+  SetString(writable, u"extra", u"e");
+  EXPECT_EQ(QueryString(user, u"extra"), u"e");
+  EXPECT_EQ(QueryString(machine, u"extra"), u"<none>");
 }
 
 TEST_F(RegistryTest, DeletingKeysAndValues) {

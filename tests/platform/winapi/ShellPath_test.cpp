@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FsTestRoot.h"
+#include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/shell.h"
 
@@ -66,11 +67,87 @@ TEST(ShellPathTest, AppendAndCombineCanonicalize) {
   EXPECT_EQ(std::u16string(PathCombineW(out, u"C:\\dir\\sub", u"\\root.txt")), u"C:\\root.txt");
   EXPECT_EQ(std::u16string(PathCombineW(out, nullptr, u"C:\\x\\..\\y")), u"C:\\y");
   EXPECT_EQ(PathCombineW(out, nullptr, nullptr), nullptr);
+}
+
+// The cases of the conformance suite that Windows answers so.
+TEST(ShellPathTest, CombineAsWindowsDoes) {
+  struct Row {
+    const char16_t* dir;
+    const char16_t* file;
+    const char16_t* result;
+  } rows[] = {
+      {u"C:\\", nullptr, u"C:\\"},
+      {u"C:\\", u"", u"C:\\"},
+      {u"", u"", u"\\"},
+      {nullptr, u"", u"\\"},
+      {nullptr, u"one\\two\\three", u"one\\two\\three"},
+      {u"C:", u"one\\two\\three", u"C:\\one\\two\\three"},
+      {u"C:\\", u"\\one\\two\\three\\", u"C:\\one\\two\\three\\"},
+      {u"relative\\dir", u"\\one\\two\\three\\", u"one\\two\\three\\"},
+      {u"C:\\", u"one/two/three\\", u"C:\\one/two/three\\"},
+      {u"C:\\", u"one\\..\\two\\.\\three", u"C:\\two\\three"},
+      {u"C:\\", u"..", u"C:\\"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.dir ? row.dir : u"(null)") + " + " + Utf8(row.file ? row.file : u"(null)"));
+    Buffer out(u"control");
+    SetLastError(0xDEAD);
+    EXPECT_EQ(PathCombineW(out.text, row.dir, row.file), out.text);
+    EXPECT_EQ(out.str(), row.result);
+    EXPECT_EQ(GetLastError(), 0xDEADu);
+  }
+  struct Append {
+    const char16_t* path;
+    const char16_t* more;
+    BOOL result;
+    const char16_t* after;
+  } appends[] = {
+      {u"C:\\one", nullptr, FALSE, u"C:\\one"},
+      {u"C:\\one", u"", TRUE, u"C:\\one"},
+      {u"", u"two\\three", TRUE, u"two\\three"},
+      {u"", u"", TRUE, u"\\"},
+      {u"C:\\one\\", u"\\two\\three", TRUE, u"C:\\one\\two\\three"},
+      {u"C:\\one", u"two\\three\\", TRUE, u"C:\\one\\two\\three\\"},
+  };
+  for (const Append& row : appends) {
+    SCOPED_TRACE(Utf8(row.path) + " + " + Utf8(row.more ? row.more : u"(null)"));
+    Buffer path(row.path);
+    EXPECT_EQ(PathAppendW(path.text, row.more), row.result);
+    EXPECT_EQ(path.str(), row.after);
+  }
+  Buffer out(u"control");
+  SetLastError(0xDEAD);
+  EXPECT_EQ(PathCombineW(out.text, nullptr, nullptr), nullptr);
+  EXPECT_EQ(out.str(), u"");
+  EXPECT_EQ(GetLastError(), 0xDEADu);
+}
+
+// A combination that fails leaves its output empty, as Windows does.
+TEST(ShellPathTest, FailedAppendAndCombineEmptyTheOutput) {
   const std::u16string longName(MAX_PATH, u'n');
-  EXPECT_EQ(PathCombineW(out, u"C:\\", longName.c_str()), nullptr);
-  Buffer full(u"C:\\" + std::u16string(250, u'a'));
-  EXPECT_FALSE(PathAppendW(full.text, u"0123456789"));
-  EXPECT_EQ(full.str().size(), 253u) << "a failed append leaves the path alone";
+  const std::u16string longFolder = u"C:\\" + std::u16string(250, u'a');
+  struct Row {
+    const char* name;
+    const char16_t* dir;
+    const char16_t* file;
+  } rows[] = {
+      {"a file name too long", u"C:\\", longName.c_str()},
+      {"a folder too long", longName.c_str(), u"x"},
+      {"the two together too long", longFolder.c_str(), u"0123456789"},
+      {"a root-relative name under a folder too long", longName.c_str(), u"\\x"},
+      {"neither", nullptr, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Buffer out(u"left over");
+    EXPECT_EQ(PathCombineW(out.text, row.dir, row.file), nullptr);
+    EXPECT_EQ(out.str(), u"");
+    if (row.dir && row.file && std::u16string_view(row.dir).size() < MAX_PATH) {
+      Buffer path(row.dir);
+      EXPECT_FALSE(PathAppendW(path.text, row.file));
+      EXPECT_EQ(path.str(), u"");
+    }
+  }
 }
 
 TEST(ShellPathTest, Canonicalize) {
@@ -178,6 +255,20 @@ TEST(ShellPathTest, NamesAndExtensions) {
   EXPECT_EQ(quoted.str(), u"\"C:\\Program Files\\x.exe\"");
   PathUnquoteSpacesW(quoted.text);
   EXPECT_EQ(quoted.str(), u"C:\\Program Files\\x.exe");
+  struct Unquote {
+    const char16_t* text;
+    const char16_t* result;
+  } unquotes[] = {
+      {u"\"a b\"", u"a b"},         {u"\"\"", u""},   {u"\"", u""},          {u"\"a", u"\"a"},
+      {u"a\"", u"a\""},             {u"", u""},     {u"\"\"ab\"\"", u"\"ab\""}, {u"\"a\"b\"", u"a\"b"},
+      {u"'ab'", u"'ab'"},
+  };
+  for (const Unquote& row : unquotes) {
+    SCOPED_TRACE(Utf8(row.text));
+    Buffer buffer(row.text);
+    PathUnquoteSpacesW(buffer.text);
+    EXPECT_EQ(buffer.str(), row.result);
+  }
   EXPECT_TRUE(PathIsUNCW(u"\\\\server\\share"));
   EXPECT_FALSE(PathIsUNCW(u"\\\\?\\C:\\x"));
   EXPECT_FALSE(PathIsUNCW(u"C:\\x"));
@@ -193,6 +284,17 @@ TEST(ShellPathTest, MatchSpec) {
       {u"a.txt", u"*.bmp; *.txt", TRUE},  {u"noext", u"*.*", TRUE},
       {u"abc", u"a?c", TRUE},             {u"ac", u"a?c", FALSE},
       {u"C:\\dir\\x.png", u"*.png", TRUE}, {u"x", u"", FALSE},
+      // Leading spaces of a spec go; trailing ones are part of it.
+      {u"a.txt", u"*.txt ", FALSE},       {u"a.txt ", u"*.txt ", TRUE},
+      {u"a.txt", u"*.bmp ;  *.txt", TRUE}, {u"a.bmp", u"*.bmp ;*.txt", FALSE},
+      // Only a whole spec of "*.*" matches a name without a dot.
+      {u"noext", u"*.txt;*.*", FALSE},    {u"a.b", u"*.txt;*.*", TRUE},
+      {u"", u"*", TRUE},
+      {u"c:\\foo\\bar\\filename.ext", u"*.e?t", TRUE},
+      {u"c:\\foo\\bar\\filename.ext", u"filename.ext", FALSE},
+      {u"c:\\foo\\bar\\filename.ext", u"*bar\\filename.ext", TRUE},
+      {u"c:\\foo\\bar\\filename.ext", u" foo; *.ext", TRUE},
+      {u"c:\\foo\\bar\\filename.ext", u"* . ext", FALSE},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(Utf8(row.file) + " ~ " + Utf8(row.spec));
