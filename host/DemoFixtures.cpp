@@ -198,7 +198,7 @@ bool InstallDemoMessenger(const sim::PlatformRoot& platform, const fs::path& fix
 }
 
 void LogInDemoAccount() {
-  sim::infohub::SetUserInfo({kDemoAccount, "小明", kDemoFace, ""});
+  sim::infohub::SetUserInfo({kDemoAccount, "小明", kDemoFace, "", std::nullopt, std::nullopt});
   sim::infohub::SetWebTicket({0x5e, 0x11, 0x0d, 0x2a, 0x77, 0x31, 0x08, 0xc4});
   sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kDemoAccount, 3);
   // The messenger signs in with the same account.

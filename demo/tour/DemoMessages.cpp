@@ -44,7 +44,7 @@ void InjectDemoMessages(const sim::PlatformRoot& platform, const fs::path& fixtu
     sim::infohub::SetAppInfo(app.appId, "logo_16_url", Utf8(InstallDemoIcon(platform, fixtures, app.appId, app.icon16)));
     sim::infohub::SetAppInfo(app.appId, "logo_48_url", Utf8(InstallDemoIcon(platform, fixtures, app.appId, app.icon48)));
   }
-  sim::infohub::SetUserInfo({kFriend, "阿华", 2, "  阿华  "});
+  sim::infohub::SetUserInfo({kFriend, "阿华", 2, "  阿华  ", std::nullopt, std::nullopt});
   sim::notifybridge::AddDynamicMessage(kCalendarApp, "明天 9:00 项目例会", "会议室 A，记得带上周报");
   sim::notifybridge::AddDynamicMessage(kWeatherApp, "汇率换算已更新", "新增 12 种货币，点击查看");
   sim::notifybridge::AddShareMessage(2, 0, kFriend, "分享了一张照片：湖边的早晨", web.Url("/share/photo.jpg"));

@@ -41,21 +41,6 @@ Record& TheRecord() {
   return true;
 }();
 
-// Size in bytes of a list of one item (or the empty list) with its end.
-size_t ListBytes(LPCITEMIDLIST list) {
-  const auto* bytes = reinterpret_cast<const BYTE*>(list);
-  USHORT cb = 0;
-  std::memcpy(&cb, bytes, sizeof(cb));
-  return cb + sizeof(USHORT);
-}
-
-PIDLIST_ABSOLUTE CloneList(LPCITEMIDLIST list) {
-  const size_t size = ListBytes(list);
-  auto* copy = static_cast<BYTE*>(CoTaskMemAlloc(size));
-  if (copy != nullptr) std::memcpy(copy, list, size);
-  return reinterpret_cast<PIDLIST_ABSOLUTE>(copy);
-}
-
 std::u16string Lower(std::u16string text) {
   for (char16_t& c : text) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');

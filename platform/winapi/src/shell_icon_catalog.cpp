@@ -108,7 +108,7 @@ void ShellIconCatalog::SetLocked(Kind kind, std::u16string_view extension, int c
     m_entries[static_cast<size_t>(found)].colourGiven = given;
     return;
   }
-  Entry entry{kind, std::u16string(extension), csidl, argb};
+  Entry entry{kind, std::u16string(extension), csidl, argb, nullptr};
   entry.colourGiven = given;
   m_entries.push_back(std::move(entry));
 }
@@ -123,7 +123,7 @@ int ShellIconCatalog::FileIndex(std::u16string_view name) {
   // With a theme every type shows its own icon, as the shell's lists grow by
   // the types they meet; the new entry has the plain file's colour.
   if (!themed || extension.empty()) return plain;
-  m_entries.push_back(Entry{Kind::File, extension, -1, m_entries[static_cast<size_t>(plain)].argb});
+  m_entries.push_back(Entry{Kind::File, extension, -1, m_entries[static_cast<size_t>(plain)].argb, nullptr});
   return static_cast<int>(m_entries.size() - 1);
 }
 
@@ -162,7 +162,7 @@ int ShellIconCatalog::ShortcutIndex(int target) {
   }
   const uint32_t argb =
       target >= 0 && static_cast<size_t>(target) < m_entries.size() ? m_entries[static_cast<size_t>(target)].argb : 0;
-  Entry entry{Kind::Shortcut, u"", -1, argb};
+  Entry entry{Kind::Shortcut, u"", -1, argb, nullptr};
   entry.target = target;
   m_entries.push_back(std::move(entry));
   return static_cast<int>(m_entries.size() - 1);
