@@ -37,8 +37,10 @@ bool IsShellAddress(std::u16string_view url, bool allowFtp) {
 
 bool OpenShellAddress(const std::u16string& url, LPCWSTR tag, bool allowFtp) {
   if (!IsShellAddress(url, allowFtp)) {
+    // Named, but cut: the text is anybody's.
+    const std::u16string shown = url.substr(0, MAX_PATH);
     LogWrite(u"ShellAddress.cpp", __LINE__, u"OpenShellAddress", 2, tag ? tag : u"ShellAddress",
-             u"not a web address, not opened (%d characters)", static_cast<int>(url.size()));
+             u"not a web address, not opened: %s", shown.c_str());
     return false;
   }
   (void)ShellExecuteW(nullptr, u"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

@@ -623,12 +623,16 @@ void HttpEngine::FinishTransfer(const std::shared_ptr<Request>& request, int cur
     } else if (request->leftOrigin) {
       why = "a redirect to another origin was refused: " + LoggableUrl(finalUrl);
     } else if (curlResult == CURLE_OPERATION_TIMEDOUT) {
-      why = "it took longer than its limit of " + std::to_string(request->totalMs) + " ms";
+      why = "it timed out (its limit: " + std::to_string(request->totalMs) + " ms in all)";
     } else {
       why = request->error[0] ? std::string(request->error)
                               : std::string(curl_easy_strerror(static_cast<CURLcode>(curlResult)));
     }
     Log(2, "request " + std::to_string(request->handle) + " to " + LoggableUrl(request->url) + " failed: " + why);
+    // What came of a body cut at a limit is no reply: nobody reads a part.
+    if (request->bodyTooLarge || curlResult == CURLE_FILESIZE_EXCEEDED || curlResult == CURLE_OPERATION_TIMEDOUT) {
+      request->incomingBody.clear();
+    }
   }
 
   bool deliver;

@@ -465,6 +465,7 @@ TEST_F(OXHttpTest, AGetPastItsSizeLimitFails) {
   ASSERT_NE(oxhttp::AsyncGetEx(server.Url("/reply").c_str(), nullptr, OnDone, &outcome, &limits), 0u);
   ASSERT_TRUE(WaitFor(outcome));
   EXPECT_FALSE(outcome.success);
+  EXPECT_EQ(outcome.body, "") << "no part of the body is handed on";
 }
 
 // The total time runs on curl's real clock, which the virtual clock does not
