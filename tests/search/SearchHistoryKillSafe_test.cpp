@@ -23,22 +23,21 @@ constexpr DWORD kAccount = 10001;
 // Large enough that a save takes a while, so kills land inside it.
 constexpr size_t kPayload = 4096;
 
+// The logic of the writes: made by the first one, in the test's process, and
+// inherited by every child.
+std::unique_ptr<CSearchLogic> s_logic;
+
 class SearchHistoryKillSafeTest : public PlatformFixture {
  protected:
-  void SetUp() override {
-    PlatformFixture::SetUp();
-    SingletonRegistry::Shutdown();
-    sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kAccount);
-  }
   void TearDown() override {
     s_logic.reset();
     SingletonRegistry::Shutdown();
     PlatformFixture::TearDown();
   }
-  static inline std::unique_ptr<CSearchLogic> s_logic;
 };
 
 TEST_F(SearchHistoryKillSafeTest, AKilledSaveLeavesTheOldOrTheNewHistory) {
+  sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, kAccount);
   const std::filesystem::path file =
       HostPath(u"C:\\Users\\user\\Documents\\Karvest Files\\Orvix\\10001\\SearchHistory.js");
   KillSafeStore store;
