@@ -1,6 +1,7 @@
 #include "core/ShellAddress.h"
 
 #include "core/Log.h"
+#include "sharedkit/UrlBase.h"
 #include "winapi/shellexec.h"
 #include "winapi/wcrt.h"
 #include "winapi/window.h"
@@ -10,29 +11,17 @@ namespace {
 // INTERNET_MAX_URL_LENGTH: the shell takes nothing longer.
 constexpr size_t kMaxAddress = 2083;
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && _wcsnicmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
 }  // namespace
 
 bool IsShellAddress(std::u16string_view url, bool allowFtp) {
-  if (url.empty() || url.size() >= kMaxAddress) return false;
-  size_t host = 0;
-  if (StartsWithNoCase(url, u"http://")) {
-    host = 7;
-  } else if (StartsWithNoCase(url, u"https://")) {
-    host = 8;
-  } else if (allowFtp && StartsWithNoCase(url, u"ftp://")) {
-    host = 6;
-  } else {
-    return false;
+  // A zero inside would hide the rest from the check but not from a caller.
+  if (url.empty() || url.size() >= kMaxAddress || url.find(u'\0') != std::u16string_view::npos) return false;
+  // The platform's check of a browser address is the one rule; an ftp
+  // address must pass it with its scheme read as http.
+  if (allowFtp && url.size() > 6 && _wcsnicmp(url.data(), u"ftp://", 6) == 0) {
+    return Util::UrlBase::IsBrowserUrl((u"http://" + std::u16string(url.substr(6))).c_str());
   }
-  if (host >= url.size() || url[host] == u'/' || url[host] == u'\\') return false;
-  for (char16_t c : url) {
-    if (c <= 0x20 || c == 0x7f) return false;
-  }
-  return true;
+  return Util::UrlBase::IsBrowserUrl(std::u16string(url).c_str());
 }
 
 bool OpenShellAddress(const std::u16string& url, LPCWSTR tag, bool allowFtp) {

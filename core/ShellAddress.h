@@ -10,8 +10,9 @@
 
 #include "winapi/types.h"
 
-// An "http://" or "https://" address (also "ftp://" when the caller allows
-// it) with a host right after the "//", no blank or control character, and
+// An address the platform's check takes (Util::UrlBase::IsBrowserUrl: an
+// "http://" or "https://" address with a host, no blank or control
+// character), also "ftp://" under the same rules when the caller allows it,
 // shorter than the shell's URL limit.
 bool IsShellAddress(std::u16string_view url, bool allowFtp = false);
 
