@@ -2,6 +2,7 @@
 
 #include "core/ClickReport.h"
 #include "core/ConfigString.h"
+#include "core/ShellAddress.h"
 #include "core/EventId.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
@@ -450,7 +451,8 @@ HRESULT ConfigCenterAddin::OnKeyDown(DWORD, ILXElement*, IUnknown* argument) {
 }
 
 HRESULT ConfigCenterAddin::OpenHelpUrl(ILXElement*) {
-  (void)ShellExecuteW(nullptr, u"open", LoadConfigString(u"ORVIX_URL_HELP"), nullptr, nullptr, SW_SHOWNORMAL);
+  const LPCWSTR help = LoadConfigString(u"ORVIX_URL_HELP");
+  (void)OpenShellAddress(help ? help : u"", u"ConfigCenter");
   (void)ReportClick("0x8001daa");
   return S_OK;
 }

@@ -10,6 +10,8 @@ typedef void (*StartupEntry)();
 typedef HttpRequest (*AsyncGetEntry)(const char*, const char*, HttpCompletion, void*, DWORD);
 typedef HttpRequest (*AsyncDownloadEntry)(const char*, const char*, const char*, HttpCompletion, void*,
                                           HttpProgress);
+typedef HttpRequest (*AsyncDownloadExEntry)(const char*, const char*, const char*, HttpCompletion, void*,
+                                            HttpProgress, const HttpLimits*);
 typedef DWORD (*RequestDwordEntry)(HttpRequest);
 typedef const char* (*RequestTextEntry)(HttpRequest);
 typedef const char* (*HeaderEntry)(HttpRequest, const char*);
@@ -53,6 +55,12 @@ HttpRequest oxAsyncDownload(const char* url, const char* headers, const char* pa
                             void* context, HttpProgress progress) {
   auto entry = EntryOf<AsyncDownloadEntry>("oxAsyncDownload");
   return entry ? entry(url, headers, path, done, context, progress) : 0;
+}
+
+HttpRequest oxAsyncDownloadEx(const char* url, const char* headers, const char* path, HttpCompletion done,
+                              void* context, HttpProgress progress, const HttpLimits& limits) {
+  auto entry = EntryOf<AsyncDownloadExEntry>("oxAsyncDownloadEx");
+  return entry ? entry(url, headers, path, done, context, progress, &limits) : 0;
 }
 
 DWORD oxGetHttpCode(HttpRequest request) {

@@ -31,12 +31,25 @@ typedef void (*HttpCompletion)(HttpRequest request, void* context);
 // Bytes received and the expected total (0 while unknown).
 typedef void (*HttpProgress)(HttpRequest request, uint64_t received, uint64_t total, void* context);
 
+// The bounds of one request (the library's OXHttpLimits): the most bytes of
+// its body (a download: its file) and of time for the whole transfer; 0 takes
+// the library's default. A request past either fails and a download leaves
+// no file.
+struct HttpLimits {
+  uint64_t maxBytes = 0;
+  DWORD totalMs = 0;
+  DWORD flags = 0;
+};
+
 void oxHttpStartup();
 // The request's handle (the callback receives it too), or 0 when nothing
 // was started.
 HttpRequest oxAsyncGet(const char* url, const char* headers, HttpCompletion done, void* context, DWORD reserved);
 HttpRequest oxAsyncDownload(const char* url, const char* headers, const char* path, HttpCompletion done,
                             void* context, HttpProgress progress);
+// A download within the caller's bounds ("oxAsyncDownloadEx").
+HttpRequest oxAsyncDownloadEx(const char* url, const char* headers, const char* path, HttpCompletion done,
+                              void* context, HttpProgress progress, const HttpLimits& limits);
 // 200 for success; 0 when the request never reached a server.
 DWORD oxGetHttpCode(HttpRequest request);
 const char* oxGetHttpBody(HttpRequest request);

@@ -1,14 +1,16 @@
 #include "favorites/KtFetchIcon.h"
 
+#include "core/DownloadedPicture.h"
 #include "core/Log.h"
 #include "core/TextConv.h"
-#include "imgmill/atlimage.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
 
 namespace {
 
 constexpr const char16_t* kTag = u"KtFetchIcon";
+// A site's icon is a few kilobytes.
+constexpr OXHttp::HttpLimits kIconLimits{256u << 10, 30000, 0};
 
 #define FETCH_LOG(...) LogWrite(u"KtFetchIcon.cpp", __LINE__, u"KtFetchIcon", 3, kTag, __VA_ARGS__)
 
@@ -57,8 +59,8 @@ bool KtFetchIcon::StartDownload(const FetchIconTask& task) {
   job->iconFile = task.iconFile;
   job->owner = this;
   job->id = task.id;
-  job->handle = OXHttp::oxAsyncDownload(url.c_str(), nullptr, path.c_str(), &KtFetchIcon::OnDownloadDone, job.get(),
-                                        nullptr);
+  job->handle = OXHttp::oxAsyncDownloadEx(url.c_str(), nullptr, path.c_str(), &KtFetchIcon::OnDownloadDone,
+                                          job.get(), nullptr, kIconLimits);
   if (job->handle == 0) {
     FETCH_LOG(u"the download of the icon of link %d did not start", task.id);
     return false;
@@ -80,12 +82,8 @@ void KtFetchIcon::DownloadDone(FetchIconJob* running, OXHttp::HttpRequest reques
   std::unique_ptr<FetchIconJob> job = m_queue.TakeRunning(running);
   OXHttp::oxFreeHttp(request);
   if (!job) return;
-  CImage image;
-  if (FAILED(image.Load(job->iconFile.c_str()))) {
-    // A failed download leaves no file; a reply that is no picture is removed.
-    DeleteFileW(job->iconFile.c_str());
-    return;
-  }
+  // A failed download leaves no file; a reply that is no picture is removed.
+  if (!KeepDownloadedPicture(job->iconFile, kTag)) return;
   // The sink may move the queue on (ProcessQueue), so it is called last.
   if (m_sink != nullptr) m_sink->OnFetchIcon(job->id);
 }

@@ -1,6 +1,7 @@
 #include "favorites/NGFavoritesPrv.h"
 
 #include "core/ConfigString.h"
+#include "core/ShellAddress.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
 #include "favorites/FavoritesMgr.h"
@@ -31,10 +32,7 @@ bool StartsWithNoCase(const std::u16string& text, const char16_t* prefix) {
 
 NGFavoritesPrv::~NGFavoritesPrv() { TearDown(); }
 
-bool NGFavoritesPrv::IsOpenableAddress(const std::u16string& url) {
-  return StartsWithNoCase(url, u"http://") || StartsWithNoCase(url, u"https://") ||
-         StartsWithNoCase(url, u"ftp://");
-}
+bool NGFavoritesPrv::IsOpenableAddress(const std::u16string& url) { return IsShellAddress(url, true); }
 
 void NGFavoritesPrv::SetUp(ILXElement* owner) {
   if (Util::CreateLXImageObject(&m_hoverImage)) {
@@ -138,11 +136,7 @@ HRESULT NGFavoritesPrv::OnRelease(LXMessage* message, BOOL*, LXWORD*, LXWORD) {
   }
   const FavoritesLink* link = m_manager->GetLink(node->id);
   if (link == nullptr) return 0;
-  if (!IsOpenableAddress(link->url)) {
-    PRV_LOG(u"NGFavoritesPrv::OnRelease", u"a favorite that is no web address is not opened: %s", link->url.c_str());
-    return 0;
-  }
-  (void)ShellExecuteW(nullptr, u"open", link->url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  (void)OpenShellAddress(link->url, u"NGFavoritesPrv", true);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "frame/RankServer.h"
 
+#include "frame/RankReply.h"
+
 #include <json-c/json.h>
 
 #include <cstring>
@@ -109,9 +111,9 @@ void RankServer::OnDownloaded(OXHttp::HttpRequest request) {
     const char* body = OXHttp::oxGetHttpBody(request);
     const size_t length = body ? OXHttp::oxGetHttpBodyLen(request) : 0;
     const std::string text = body ? std::string(body, length) : std::string();
-    int level = 0;
-    int record = 0;
-    int left = 0;
+    int level = -1;
+    int record = -1;
+    int left = -1;
     // A reply that cannot be read is a failure, not level 0: the card would
     // otherwise show a fresh account's rank for a broken service.
     if (!ParseJson(text.c_str(), level, record, left)) level = record = left = -1;
@@ -127,22 +129,14 @@ void RankServer::OnDownloaded(OXHttp::HttpRequest request) {
 }
 
 bool RankServer::ParseJson(const char* text, int& level, int& record, int& left) {
-  json_object* root = text ? json_tokener_parse(text) : nullptr;
-  if (!root) {
-    RankLog(__LINE__, u"RankServer::ParseJson", u"Json的返回值不正常");
+  const RankReply reply = ReadRankReply(text);
+  if (!reply.ok) {
+    RankLog(__LINE__, u"RankServer::ParseJson", Utf8ToWide(reply.refusal.c_str()).c_str());
     return false;
   }
-  json_object* result = nullptr;
-  if (!json_object_object_get_ex(root, "result", &result) || !json_object_is_type(result, json_type_object)) {
-    RankLog(__LINE__, u"RankServer::ParseJson", u"Json中没有result对象");
-    json_object_put(root);
-    return false;
-  }
-  json_object* value = nullptr;
-  if (json_object_object_get_ex(result, "record", &value)) record = json_object_get_int(value);
-  if (json_object_object_get_ex(result, "level", &value)) level = json_object_get_int(value);
-  if (json_object_object_get_ex(result, "left", &value)) left = json_object_get_int(value);
-  json_object_put(root);
+  level = reply.level;
+  record = reply.record;
+  left = reply.left;
   return true;
 }
 

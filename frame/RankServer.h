@@ -17,10 +17,10 @@
 //
 // One request at a time; the callback runs once per accepted request, on the
 // UI thread, with (level, record, left, user) or (-1, -1, -1, user) when the
-// service failed or its reply could not be read. A request that has had no
-// answer for kStaleMs is given up (cancelled, its callback never called) by
-// the next Request, so one reply that never comes does not block the client
-// for good. UI thread only.
+// service failed or its reply was refused (frame/RankReply.h). A request
+// that has had no answer for kStaleMs is given up (cancelled, its callback
+// never called) by the next Request, so one reply that never comes does not
+// block the client for good. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +47,8 @@ class RankServer : public Singlton<RankServer> {
   static void OnHttpDone(OXHttp::HttpRequest request, void* user);
   void OnDownloaded(OXHttp::HttpRequest request);
 
-  // False for a null, unparsable or non-object text and for one without an
-  // object "result"; outputs of the members absent from "result" are left as
-  // they are.
+  // ReadRankReply (frame/RankReply.h) with the refusal logged; the outputs
+  // change only when the reply was read.
   [[nodiscard]] static bool ParseJson(const char* text, int& level, int& record, int& left);
 
   // The web ticket in hex; empty when there is none.

@@ -1,40 +1,32 @@
-// The roaming settings' store: any bytes as the account's settings file, read
-// through the getters, then a write that must read back (a damaged file is
-// set aside and a fresh store takes its place), and the hotkey number split
-// as the settings centre splits it.
+// The roaming settings' store: any bytes as the account's settings file, held
+// in memory (no file and no platform call per input). The values the settings
+// read come out as dwords or not at all, a write under the store's lock reads
+// back, and the hotkey number splits as the settings centre splits it.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <string>
 
-#include "FuzzRoot.h"
-#include "infohub/infohub.h"
-#include "infohub/infohub_sim.h"
-#include "pairvault/pairvault_sim.h"
-#include "winapi/dispatch_sim.h"
+#include "KeyValueStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path file = pandrel::fuzz::HostPath(sim::infohub::RoamSettingPath(0));
-  std::error_code ec;
-  // The stores set aside by earlier runs go, so each run starts alike.
-  std::filesystem::remove_all(file.parent_path(), ec);
-  if (!pandrel::fuzz::WriteFile(file, data, size)) return 0;
-
-  for (DWORD index : {3u, 4u, 11u}) {
-    const DWORD stored = DLW_stGetRoamNumber(index);
+  std::unique_ptr<pairvault::KeyValueStore> store = pairvault::KeyValueStore::FromBytes(data, size);
+  if (!store) return 0;
+  // The keys of the roaming numbers and booleans and of an application's boolean.
+  for (const char* key : {"number.3", "number.4", "number.11"}) {
+    const uint32_t stored = store->GetDword(key).value_or(0);
     const unsigned modifiers = (stored >> 8) & 0xFF;
-    const unsigned key = stored & 0xFF;
-    if (modifiers > 0xFF || key > 0xFF) std::abort();
+    const unsigned keyCode = stored & 0xFF;
+    if (modifiers > 0xFF || keyCode > 0xFF) std::abort();
   }
-  for (DWORD index : {8u, 9u, 10u, 13u}) (void)DLW_stGetRoamBoolean(index);
-  (void)DLW_stGetAppRoamBoolean(300000001, 6);
+  for (const char* key : {"bool.8", "bool.9", "bool.10", "bool.13", "app.300000001.6"}) (void)store->GetDword(key);
+  (void)store->GetText("number.4");
+  (void)store->GetBlob("number.4");
 
-  const LONG value = size > 0 ? static_cast<LONG>(data[0]) << 8 | 0x44 : 0x0644;
-  DLW_stSetRoamNumber(4, value);
-  DLW_stSetRoamBoolean(8, TRUE);
-  if (DLW_stGetRoamNumber(4) != static_cast<DWORD>(value) || !DLW_stGetRoamBoolean(8)) std::abort();
-  // The deliveries the writes posted.
-  (void)sim::winapi::RunUntilIdle();
-  sim::pairvault::Reset();
+  const uint32_t value = size > 0 ? static_cast<uint32_t>(data[0]) << 8 | 0x44 : 0x0644;
+  if (!store->Lock()) return 0;
+  const bool written = store->SetDword("number.4", value) && store->SetDword("bool.8", 1);
+  if (!store->Unlock() || !written) return 0;
+  if (store->GetDword("number.4") != value || store->GetDword("bool.8") != 1u) std::abort();
   return 0;
 }

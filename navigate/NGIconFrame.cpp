@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/ConfigString.h"
+#include "core/ShellAddress.h"
 #include "core/DesktopWindows.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
@@ -17,12 +18,7 @@
 OBJECT_ENTRY_AUTO(CLSID_NGIconFrame, NGIconFrame)
 
 void OpenNavigationSite(const NavIconSite& site, LPCWSTR logTag) {
-  if (IsWebAddress(site.url)) {
-    (void)ShellExecuteW(nullptr, u"open", site.url, nullptr, nullptr, SW_SHOWNORMAL);
-  } else {
-    LogWrite(u"NGIconFrame", __LINE__, u"OpenNavigationSite", 2, logTag, u"not a web address, not opened: %s",
-             site.url.GetString());
-  }
+  (void)OpenShellAddress(site.url.GetString(), logTag);
   const std::string tag = WideToUtf8(site.bigt.GetString());
   (void)DLW_ODButtonReport(tag.c_str());
   if (logTag) LogWrite(u"NGIconFrame", __LINE__, u"OpenNavigationSite", 3, logTag, u"bigt:%s", site.bigt.GetString());

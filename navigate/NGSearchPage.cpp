@@ -8,6 +8,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/ConfigString.h"
+#include "core/ShellAddress.h"
 #include "core/DesktopMetrics.h"
 #include "core/EventId.h"
 #include "core/Log.h"
@@ -463,11 +464,7 @@ void CNGSearchPage::OnBrowserEvent(const char* json) {
   if (event->event == "NewWindow") {
     if (!event->param) return;
     const std::u16string url = Utf8ToWide(*event->param);
-    if (!IsNewWindowAddress(url)) {
-      LogWrite(kFile, __LINE__, u"CNGSearchPage::OnBrowserEvent", 2, u"Navigate", u"NewWindow refused");
-      return;
-    }
-    (void)ShellExecuteW(nullptr, u"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    (void)OpenShellAddress(url, u"Navigate");
   } else if (event->event == "ShowErrorPage") {
     m_control.LoadString(kPageErrorHtml, kErrorPageUrl);
   }

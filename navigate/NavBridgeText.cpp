@@ -2,6 +2,7 @@
 
 #include <json-c/json.h>
 
+#include "core/ShellAddress.h"
 #include "core/TextConv.h"
 
 namespace {
@@ -199,11 +200,4 @@ std::u16string AppStoreSearchParameter(const std::u16string& keyword) {
   return head;
 }
 
-bool IsNewWindowAddress(const std::u16string& url) {
-  std::u16string lower;
-  for (char16_t c : url) lower += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-  const bool scheme = lower.rfind(u"http://", 0) == 0 || lower.rfind(u"https://", 0) == 0;
-  if (!scheme) return false;
-  const size_t start = lower.find(u"://") + 3;
-  return start < lower.size() && lower[start] != u'/';
-}
+bool IsNewWindowAddress(const std::u16string& url) { return IsShellAddress(url); }

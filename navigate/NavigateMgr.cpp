@@ -129,6 +129,7 @@ bool NavigateMgr::AllIconFilesExist() const {
 void NavigateMgr::SetData(int /*flag*/, const NavData* data) {
   if (!data) return;
   Clear();
+  m_versionBefore = m_version;
   m_version = data->version;
   m_iconSites = data->siteIds;
   m_categories = data->categories;
@@ -218,7 +219,25 @@ void NavigateMgr::OnServerData(int flag, const NavData* data, void* context) {
 
 void NavigateMgr::OnServerIcon(int flag, uint32_t id, const CZRStringW& iconPath, void* context) {
   auto* self = static_cast<NavigateMgr*>(context);
-  if (self && self->m_iconReady) self->m_iconReady(flag, id, iconPath, self->m_callbackContext);
+  if (!self) return;
+  if (flag == 0) {
+    self->OnIconFailed(id);
+    return;
+  }
+  if (self->m_iconReady) self->m_iconReady(flag, id, iconPath, self->m_callbackContext);
+}
+
+void NavigateMgr::OnIconFailed(uint32_t id) {
+  // The data are not whole without the picture: the next request asks for
+  // them again under the version held before.
+  LogWrite(u"NavigateMgr", __LINE__, u"NavigateMgr::OnIconFailed", 2, u"NavigateMgr",
+           u"site %u has no new picture; the data stay at version %d", id, static_cast<int>(m_versionBefore));
+  if (m_version == m_versionBefore) return;
+  m_version = m_versionBefore;
+  if (!SaveLocal()) {
+    LogWrite(u"NavigateMgr", __LINE__, u"NavigateMgr::OnIconFailed", 2, u"NavigateMgr",
+             u"the local copy was not written");
+  }
 }
 
 void NavigateMgr::GetIconSiteIds(std::vector<uint32_t>& ids) const { ids = m_iconSites; }

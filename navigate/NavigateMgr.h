@@ -28,7 +28,8 @@ class NavigateMgr : public Singlton<NavigateMgr> {
   // loaded, else whether the request was started.
   bool Load();
   // Replaces the model (a null pointer does nothing), writes the local copy
-  // and tells the page.
+  // and tells the page. A picture of the data that fails later (flag 0 of the
+  // icon callback) puts the version back, so the data are asked for again.
   void SetData(int flag, const NavData* data);
   // Forgets sites, categories, records and captions; the version stays.
   void Clear();
@@ -65,6 +66,8 @@ class NavigateMgr : public Singlton<NavigateMgr> {
 
  private:
   bool IsInIconFolder(const CZRStringW& path) const;
+  // A picture of the service's data failed: the version goes back.
+  void OnIconFailed(uint32_t id);
   void AddData(const NavData& data);
 
   CZRStringW m_localFile;
@@ -77,4 +80,6 @@ class NavigateMgr : public Singlton<NavigateMgr> {
   IconReadyCallback m_iconReady = nullptr;
   void* m_callbackContext = nullptr;
   int32_t m_version = 0;
+  // The version before the service's data, until their pictures are in.
+  int32_t m_versionBefore = 0;
 };

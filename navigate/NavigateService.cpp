@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ConfigString.h"
+#include "core/DownloadedPicture.h"
 #include "core/JsonValue.h"
 #include "core/Log.h"
 #include "core/PathUtil.h"
@@ -14,6 +15,11 @@
 namespace {
 
 constexpr LPCWSTR kTag = u"NavigateService";
+// A site's picture is a small logo.
+constexpr OXHttp::HttpLimits kIconLimits{512u << 10, 30000, 0};
+
+// Where a picture lands before it is known to be one.
+std::u16string IncomingPath(const CZRStringW& iconPath) { return std::u16string(iconPath.GetString()) + u".download"; }
 
 std::u16string ServiceAddress(int32_t version) {
   std::u16string host = LoadConfigString(u"OD_NAVIGATE_DATA_HOST");
@@ -149,24 +155,44 @@ void NavigateService::DownloadCurrentIcon() {
     }
   }
   const std::string url = WideToUtf8(m_currentIconUrl.GetString());
-  const std::string path = WideToUtf8(m_currentIconPath.GetString());
-  m_request = OXHttp::oxAsyncDownload(url.c_str(), nullptr, path.c_str(), &NavigateService::IconDownloadCallback,
-                                      this, nullptr);
+  const std::string path = WideToUtf8(IncomingPath(m_currentIconPath));
+  m_request = OXHttp::oxAsyncDownloadEx(url.c_str(), nullptr, path.c_str(), &NavigateService::IconDownloadCallback,
+                                        this, nullptr, kIconLimits);
   if (!m_request) ClearData();
 }
 
 void NavigateService::IconDownloadCallback(OXHttp::HttpRequest request, void* context) {
-  OXHttp::oxGetHttpCode(request);
+  const bool success = OXHttp::oxIsSuccess(request);
   OXHttp::oxFreeHttp(request);
   if (!context) return;
   auto* self = static_cast<NavigateService*>(context);
   if (self->m_request != request) return;
   self->m_request = 0;
-  self->OnIconDownloaded();
+  self->OnIconDownloaded(success);
 }
 
-void NavigateService::OnIconDownloaded() {
-  if (m_callbacks.icon) m_callbacks.icon(1, m_currentIconId, m_currentIconPath, m_callbacks.context);
+bool NavigateService::StoreIcon(bool downloaded) {
+  const std::u16string incoming = IncomingPath(m_currentIconPath);
+  if (!downloaded) {
+    LogWrite(u"NavigateService", __LINE__, u"NavigateService::OnIconDownloaded", 2, kTag,
+             u"site %u: the picture did not download", m_currentIconId);
+    return false;
+  }
+  // A reply that is no picture (an error page served with 200) never takes
+  // the place of the site's picture.
+  if (!KeepDownloadedPicture(incoming, kTag)) return false;
+  if (!MoveFileExW(incoming.c_str(), m_currentIconPath.GetString(), MOVEFILE_REPLACE_EXISTING)) {
+    LogWrite(u"NavigateService", __LINE__, u"NavigateService::OnIconDownloaded", 2, kTag,
+             u"site %u: the picture could not be put in place, %d", m_currentIconId, static_cast<int>(GetLastError()));
+    (void)DeleteFileW(incoming.c_str());
+    return false;
+  }
+  return true;
+}
+
+void NavigateService::OnIconDownloaded(bool downloaded) {
+  const int flag = StoreIcon(downloaded) ? 1 : 0;
+  if (m_callbacks.icon) m_callbacks.icon(flag, m_currentIconId, m_currentIconPath, m_callbacks.context);
   // A request made from the callback has taken over.
   if (m_request || m_data.siteIds.empty()) return;
   if (AdvanceToNextIcon()) {

@@ -2,7 +2,9 @@
 // downloads the reply for the model's version into a temporary file, reads
 // it, hands it to the model and then downloads the picture of every icon
 // site, one at a time in display order, into the model's icon folder,
-// reporting each stored picture.
+// reporting each picture: flag 1 when it was stored, 0 when it failed. A
+// picture is stored only when it decodes as one and within its size and time
+// limits; anything else leaves the old file.
 //
 // The service's address is the bundle setting "platform:OD_NAVIGATE_DATA_HOST"
 // (a host, or a scheme and host). Only http and https picture addresses are
@@ -48,7 +50,10 @@ class NavigateService : public Singlton<NavigateService> {
 
  private:
   void OnDataDownloaded(DWORD status);
-  void OnIconDownloaded();
+  // Reports the current picture: flag 1 when it was stored, 0 when it did
+  // not download or was no picture (nothing then replaces the old file).
+  void OnIconDownloaded(bool downloaded);
+  bool StoreIcon(bool downloaded);
   // Starts the current picture, skipping sites whose address is not a web
   // address; ends the sequence when none is left.
   void DownloadCurrentIcon();

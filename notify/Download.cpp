@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/DownloadedPicture.h"
 #include "core/Log.h"
 #include "notify/DownloadObserver.h"
 #include "winapi/clock.h"
@@ -137,6 +138,7 @@ bool Download::Request(LPCWSTR url, DownloadObserver* observer) {
   download->ResetFormData();
   download->ClearRequestHeader();
   download->SetWithCookie(FALSE);
+  download->SetLimits(kMaxPictureBytes, kPictureTimeMs);
   if (!download->Download(address.c_str(), nullptr, nullptr, 0)) {
     LogWrite(u"file", __LINE__, u"func", 2, kTag, u"the download of %s did not start", ForLog(address).c_str());
     observer->OnDownloaded(address.c_str(), u"", false);
@@ -181,7 +183,7 @@ void Download::OnDownloadComplete(CZRHttpDownload* download, DWORD error) {
     return;
   }
   bool ok = false;
-  if (download->MoveDownloadFile(path.c_str(), TRUE) && FileExists(path)) {
+  if (download->MoveDownloadFile(path.c_str(), TRUE) && FileExists(path) && KeepDownloadedPicture(path, kTag)) {
     auto old = m_cache.find(url);
     if (old != m_cache.end() && old->second != path) (void)DeleteFileW(old->second.c_str());
     m_cache[url] = path;

@@ -23,6 +23,10 @@ class DownloadObserver;
 class Download final : public CZRHttpDownloadSink {
  public:
   static constexpr size_t kMaxCached = 50;
+  // A message's picture: past either bound the download fails; a file that
+  // does not decode as a picture is not cached.
+  static constexpr uint64_t kMaxPictureBytes = 4u << 20;
+  static constexpr DWORD kPictureTimeMs = 60000;
 
   static Download& Instance();
 

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/NotifyMgr.h"
 #include "core/OrvixCoreBinding.h"
+#include "core/ShellAddress.h"
 #include "core/ShellAidBinding.h"
 #include "core/TextConv.h"
 #include "frame/AddinSlots.h"
@@ -192,7 +193,8 @@ bool CTrayMenu::OnCommand(int itemId) {
 void CTrayMenu::OpenAddress(LPCWSTR key) {
   const std::u16string url = LoadConfigString(key);
   LogWrite(u"file", __LINE__, u"func", 3, kTag, u"open %s", ForLog(url).c_str());
-  (void)ShellExecuteW(nullptr, u"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // A setting is no more trusted than any other address handed to the shell.
+  (void)OpenShellAddress(url, kTag);
 }
 
 void CTrayMenu::OpenMessageCenter() { (void)RunApp(kMessageCentreAppId, u"mode=app"); }

@@ -4,6 +4,7 @@
 #include "core/ConfigString.h"
 #include "core/DesktopMetrics.h"
 #include "core/LXElementCreate.h"
+#include "core/ShellAddress.h"
 #include "core/Log.h"
 #include "core/OrvixCoreBinding.h"
 #include "core/ShellAidBinding.h"
@@ -325,7 +326,7 @@ void CSearchWin::OnWebSearch(LPCWSTR) {
   if (address.empty()) {
     LogWrite(u"SearchWin.cpp", __LINE__, u"OnWebSearch", 2, kTag, u"the web search address is not a web address");
   } else {
-    (void)ShellExecuteW(nullptr, u"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    (void)OpenShellAddress(address, kTag);
   }
   (void)ReportClick("0x8001ded");
   Hide();

@@ -5,6 +5,7 @@
 #include "core/ClickReport.h"
 #include "core/ConfigString.h"
 #include "core/DesktopMetrics.h"
+#include "core/DownloadedPicture.h"
 #include "core/LXElementCreate.h"
 #include "core/Log.h"
 #include "core/PathUtil.h"
@@ -179,8 +180,8 @@ void BkgTipsPopup::DownloadTipsPicture() {
   m_picturePath = m_folder + u"pic.jpg";
   const std::string url = WideToUtf8(m_pictureUrl);
   const std::string file = WideToUtf8(m_picturePath);
-  m_download = OXHttp::oxAsyncDownload(url.c_str(), nullptr, file.c_str(), &BkgTipsPopup::UpdateBackground, this,
-                                       nullptr);
+  m_download = OXHttp::oxAsyncDownloadEx(url.c_str(), nullptr, file.c_str(), &BkgTipsPopup::UpdateBackground, this,
+                                         nullptr, kWallpaperLimits);
   if (m_spinner) (void)m_spinner->Start();
 }
 
@@ -209,6 +210,12 @@ void BkgTipsPopup::OnPicture(OXHttp::HttpRequest request) {
     }
     if (GetFileAttributesW(m_picturePath.c_str()) != INVALID_FILE_ATTRIBUTES) (void)DeleteFileW(m_picturePath.c_str());
     DownloadTipsPicture();
+    return;
+  }
+  // An error page served as the picture fails like an HTTP failure: no
+  // wallpaper, and the reminder's time stamp stays.
+  if (!KeepDownloadedPicture(m_picturePath, u"BkgTipsPopup")) {
+    (void)SetInterval(kFailureMs, &BkgTipsPopup::OnTimer, this, kFailureTimer);
     return;
   }
   (void)ReportClick("0x8001da3");

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "core/ConfigString.h"
+#include "core/DownloadedPicture.h"
 #include "core/Log.h"
 #include "core/PathUtil.h"
 #include "core/ReplaceFile.h"
 #include "core/TextConv.h"
 #include "infohub/infohub.h"
+#include "wallpaper/DownloadCheck.h"
 #include "wallpaper/WallpaperFiles.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
@@ -203,8 +205,8 @@ void DownloadBackground::DownloadThumb() {
     if (!PathFoundOrDenied(path)) {
       const std::string url = WideToUtf8(GetThumbUrl(entry.ThumbId()));
       const std::string file = WideToUtf8(path);
-      m_thumbRequest = OXHttp::oxAsyncDownload(url.c_str(), nullptr, file.c_str(),
-                                               &DownloadBackground::ThumbFinishCallback, this, nullptr);
+      m_thumbRequest = OXHttp::oxAsyncDownloadEx(url.c_str(), nullptr, file.c_str(),
+                                                 &DownloadBackground::ThumbFinishCallback, this, nullptr, kThumbLimits);
       if (m_thumbRequest == 0) BKG_LOG(u"DownloadBackground::DownloadThumb", u"%s", u"缩略图下载没有开始");
       return;
     }
@@ -235,7 +237,7 @@ void DownloadBackground::OnThumb(OXHttp::HttpRequest request) {
   const WallpaperEntry entry = m_catalogue[m_nextThumb];
   m_shown.push_back(entry);
   const std::u16string path = GetThumbPath(entry.ThumbId());
-  if (IsOk(request)) {
+  if (IsOk(request) && KeepDownloadedPicture(path, u"UpdateBackground")) {
     if (m_thumbCallback != nullptr && !m_cancelled) {
       m_thumbCallback(kBatch, entry.id, entry.recommended == 1, entry.Animated(), false, path.c_str(), m_thumbContext);
     }
@@ -299,9 +301,9 @@ bool DownloadBackground::DownloadNextPicture() {
     if (!PathFoundOrDenied(m_pictureInFlight)) {
       const std::string url = WideToUtf8(GetPictureUrl(m_chosenType, id));
       const std::string file = WideToUtf8(m_pictureInFlight);
-      m_pictureRequest =
-          OXHttp::oxAsyncDownload(url.c_str(), nullptr, file.c_str(), &DownloadBackground::CompletionFinishCallback,
-                                  this, &DownloadBackground::ProgressCallbackOf);
+      m_pictureRequest = OXHttp::oxAsyncDownloadEx(url.c_str(), nullptr, file.c_str(),
+                                                   &DownloadBackground::CompletionFinishCallback, this,
+                                                   &DownloadBackground::ProgressCallbackOf, kWallpaperLimits);
       if (m_pictureRequest != 0) return !onDisk;
       // Nothing would ever come back: the pick fails now.
       BKG_LOG(u"DownloadBackground::DownloadNextPicture", u"%s", u"壁纸原图下载没有开始");
@@ -329,7 +331,10 @@ void DownloadBackground::CompletionFinishCallback(OXHttp::HttpRequest request, v
 
 void DownloadBackground::OnPicture(OXHttp::HttpRequest request) {
   if (request == m_pictureRequest) m_pictureRequest = 0;
-  if (IsOk(request)) {
+  // A Flash wallpaper is no picture to decode; anything else must be one.
+  const bool picture = IsOk(request) && (IsFlashFile(m_pictureInFlight) ||
+                                         KeepDownloadedPicture(m_pictureInFlight, u"UpdateBackground"));
+  if (picture) {
     if (static_cast<size_t>(m_nextPicture) >= m_chosenIds.size()) {
       FinishPictures(true);
     } else {

@@ -14,6 +14,11 @@
 // false and deletes the file.
 bool IsDownloadComplete(OXHttp::HttpRequest request, const std::u16string& path);
 
+// The bounds of the wallpaper tool's downloads: a thumbnail, and a wallpaper
+// (its catalogue and reply files take the HTTP library's defaults).
+constexpr OXHttp::HttpLimits kThumbLimits{2u << 20, 60000, 0};
+constexpr OXHttp::HttpLimits kWallpaperLimits{32u << 20, 300000, 0};
+
 // A path below a host: it starts with "/" and holds no "@", "\", "//", "..",
 // ":" (so no scheme or port) and no control character. Anything else would
 // let the reply name another host.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/DownloadedPicture.h"
 #include "core/Log.h"
 #include "core/OrvixEngineWrapper.h"
 #include "core/PathUtil.h"
@@ -192,8 +193,8 @@ void RecommandBkgRemind::DownThumb() {
   if (m_thumbRequest != 0) OXHttp::CancelAsyncDownload(m_thumbRequest);
   const std::string url = WideToUtf8(m_thumbUrl);
   const std::string path = WideToUtf8(m_thumbPath);
-  m_thumbRequest = OXHttp::oxAsyncDownload(url.c_str(), nullptr, path.c_str(), &RecommandBkgRemind::DownThumbCallback,
-                                           this, nullptr);
+  m_thumbRequest = OXHttp::oxAsyncDownloadEx(url.c_str(), nullptr, path.c_str(),
+                                             &RecommandBkgRemind::DownThumbCallback, this, nullptr, kThumbLimits);
 }
 
 void RecommandBkgRemind::DownThumbCallback(OXHttp::HttpRequest request, void* context) {
@@ -212,6 +213,8 @@ void RecommandBkgRemind::OnThumb(OXHttp::HttpRequest request) {
       } else {
         m_thumbRetries = 0;
       }
+    } else if (!KeepDownloadedPicture(m_thumbPath, u"RecommandBkgRemind")) {
+      // No tip for an error page served as the thumbnail.
     } else if (m_tip) {
       m_tip(m_thumbPath, m_pictureUrl, m_firstLine, m_secondLine);
     }

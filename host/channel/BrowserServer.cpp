@@ -47,6 +47,16 @@ std::string ToUtf8(const std::u16string& text) {
   return out;
 }
 
+std::u16string FromUtf8(const char* text) {
+  if (!text || !*text) return {};
+  const int chars = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (chars <= 1) return {};
+  std::u16string out(static_cast<size_t>(chars), u'\0');
+  (void)MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), chars);
+  out.resize(static_cast<size_t>(chars) - 1);
+  return out;
+}
+
 // "scheme://host[:port]" of an http or https URL, lower case; "" otherwise.
 std::string OriginOf(const std::string& url) {
   std::string lower;
@@ -197,7 +207,11 @@ std::optional<ServiceAnswer> BrowserServer::OnNavigate(const ServiceRequest& req
   if (!control) return std::nullopt;
   control->fragment = TextAt(fields, 2);
   const std::u16string url = TextAt(fields, 1);
-  const DWORD started = m_failLoads ? 0 : oxhttp::AsyncGet(ToUtf8(url).c_str(), nullptr, &BrowserServer::OnLoaded, this, 0);
+  // A page load never follows a redirect to another origin: the document
+  // shown is always one of the address asked for.
+  const OXHttpLimits limits{0, 0, OXHTTP_SAME_ORIGIN};
+  const DWORD started =
+      m_failLoads ? 0 : oxhttp::AsyncGetEx(ToUtf8(url).c_str(), nullptr, &BrowserServer::OnLoaded, this, &limits);
   if (started == 0) {
     m_channel.Later(0, [this, handle] {
       if (Live(handle) && m_browserEvent) m_browserEvent(handle, R"({"event":"ShowErrorPage"})");
@@ -218,16 +232,23 @@ void BrowserServer::Loaded(DWORD request) {
   }
   const Load load = it->second;
   m_loads.erase(it);
-  const bool ok = oxhttp::IsSuccess(request) != FALSE;
+  bool ok = oxhttp::IsSuccess(request) != FALSE;
   const std::string body = ok ? std::string(oxhttp::GetHttpBody(request), oxhttp::GetHttpBodyLen(request)) : "";
+  // The document is the one at the end of the redirects: its address, not the
+  // one asked for, is the page's origin.
+  const std::u16string loadedUrl = ok ? FromUtf8(oxhttp::GetHttpUrl(request)) : std::u16string();
   oxhttp::FreeHttp(request);
+  if (ok && (loadedUrl.empty() || OriginOf(ToUtf8(loadedUrl)) != OriginOf(ToUtf8(load.url)))) {
+    std::fprintf(stderr, "pagehost: a page load ended at another origin and was refused\n");
+    ok = false;
+  }
   Control* control = Live(load.handle);
   if (!control) return;
   if (!ok || m_failLoads) {
     if (m_browserEvent) m_browserEvent(load.handle, R"({"event":"ShowErrorPage"})");
     return;
   }
-  control->url = load.url;
+  control->url = loadedUrl;
   control->html = body;
   control->fromString = false;
   (void)PageCall(load.handle, u"navigatesearch.StateNotify", "{}");

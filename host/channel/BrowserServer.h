@@ -7,10 +7,12 @@
 //                         posted with a reply mark: later, the new handle u32
 //                         (never 0) to the request id
 //   "BrowserGetHWND"      handle: the window handle u32 (0 for a dead handle)
-//   "BrowserNavigate"     handle, URL, fragment: fetches the URL; a page from
-//                         the module web host then calls
-//                         "navigatesearch.StateNotify", a failed fetch sends
-//                         the event {"event":"ShowErrorPage"}
+//   "BrowserNavigate"     handle, URL, fragment: fetches the URL, following
+//                         redirects within its origin only; a page from the
+//                         module web host then calls
+//                         "navigatesearch.StateNotify", a failed fetch (a
+//                         redirect to another origin among them) sends the
+//                         event {"event":"ShowErrorPage"}
 //   "BrowserLoadString"   handle, HTML, URL: shows that document
 //   "BrowserMsgToJs"      handle, kind, name, text, u32, JSON: kept per handle
 //   "DestroyBrowserCtrl"  handle: the window goes, the handle is dead
@@ -18,9 +20,10 @@
 //
 // It calls the library only through the two entries handed to it (the
 // library's ODCallNavigateAPI and ODOnBrowserEvent), on the UI thread, with
-// the control's handle. A document's script reaches the library only from the
-// module web host's origin; the client's own error page ("127.0.0.1/err.html")
-// may only ask to close. While the server does not run it answers nothing.
+// the control's handle. A document's script reaches the library only when the
+// document's own address (after redirects) has the module web host's origin;
+// the client's own error page ("127.0.0.1/err.html") may only ask to close.
+// While the server does not run it answers nothing.
 //
 // UI thread only.
 #pragma once
@@ -58,7 +61,7 @@ class BrowserServer {
     RECT rect{};
     DWORD style = 0;
     DWORD exStyle = 0;
-    std::u16string url;       // of the current document ("" before any)
+    std::u16string url;       // of the current document, after redirects ("" before any)
     std::u16string fragment;  // of the last navigation
     std::string html;         // the current document
     bool fromString = false;  // shown by "BrowserLoadString"

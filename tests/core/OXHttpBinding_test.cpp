@@ -84,6 +84,9 @@ TEST_F(OXHttpBindingTest, WithoutTheLibraryEveryCallAnswersZeroAndTheNextCallLoa
     OXHttp::oxHttpStartup();
     EXPECT_EQ(OXHttp::oxAsyncGet(server.Url("/x").c_str(), nullptr, OnDone, &reply, 0), 0u);
     EXPECT_EQ(OXHttp::oxAsyncDownload(server.Url("/x").c_str(), nullptr, "C:\\a.png", OnDone, &reply, nullptr), 0u);
+    EXPECT_EQ(OXHttp::oxAsyncDownloadEx(server.Url("/x").c_str(), nullptr, "C:\\a.png", OnDone, &reply, nullptr,
+                                        OXHttp::HttpLimits{1024, 1000, 0}),
+              0u);
     EXPECT_EQ(OXHttp::oxGetHttpCode(1), 0u);
     EXPECT_EQ(OXHttp::oxGetHttpBody(1), nullptr);
     EXPECT_EQ(OXHttp::oxGetHttpBodyLen(1), 0u);

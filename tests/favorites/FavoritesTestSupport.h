@@ -21,6 +21,7 @@
 #include "favorites/KtFetchIcon.h"
 #include "imgmill/ximage.h"
 #include "sharedkit/sharedkit_sim.h"
+#include "support/PictureBytes.h"
 #include "support/PlatformFixture.h"
 #include "winapi/codepage.h"
 #include "winapi/window.h"
@@ -134,13 +135,7 @@ class RecordingCallback : public IFavoritesImportCallback {
 };
 
 // A small picture file's bytes, as a web server would send an icon.
-inline std::string PngBytes() {
-  CxImage picture;
-  picture.Create(16, 16, 24);
-  std::vector<BYTE> bytes;
-  picture.Encode(bytes, CXIMAGE_FORMAT_PNG);
-  return std::string(bytes.begin(), bytes.end());
-}
+inline std::string PngBytes() { return pandrel::test::PictureBytes(); }
 
 // The icon fetcher's sink as the panel is: records the id and moves the
 // queue on.

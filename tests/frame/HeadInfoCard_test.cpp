@@ -398,6 +398,22 @@ TEST_F(HeadInfoCardTest, AFailedFirstFetchClosesTheShownCardAndALaterOneKeepsThe
   EXPECT_EQ(m_card->KeptLevel(), 2);
   EXPECT_EQ(m_card->KeptLeft(), 15);
   EXPECT_TRUE(Cards()->HideCard(m_card.get()));
+
+  // A reply whose values are missing or mistyped is a failed one too: the
+  // card shows what it had, never level 0.
+  for (const char* refused : {R"({"result":{}})", R"({"result":{"level":"abc","record":null,"left":[1]}})"}) {
+    SCOPED_TRACE(refused);
+    server.Enqueue("/rank", ScriptedReply::Json(refused));
+    AdvanceAndRun(HeadInfoCard::kRefetchMs + 1);
+    ASSERT_TRUE(Cards()->ShowCard(kAnchor, m_card.get()));
+    ASSERT_TRUE(WaitForRankReply());
+    EXPECT_EQ(Cards()->CurrentProvider(), m_card.get());
+    EXPECT_EQ(m_card->KeptLevel(), 2);
+    EXPECT_EQ(m_card->KeptRecord(), 5);
+    EXPECT_EQ(m_card->KeptLeft(), 15);
+    EXPECT_TRUE(Cards()->HideCard(m_card.get()));
+  }
+  EXPECT_EQ(server.RequestsTo("/rank").size(), 5u);
 }
 
 TEST_F(HeadInfoCardTest, AReplyForACardThatHasGoneReachesNothing) {

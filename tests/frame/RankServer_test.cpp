@@ -71,9 +71,35 @@ TEST_F(RankServerTest, RepliesAreReadIntoLevelRecordAndLeft) {
   };
   const std::vector<Row> rows = {
       {"full", ScriptedReply::Json(R"({"result":{"record":120,"level":3,"left":80}})"), 3, 120, 80, nullptr},
-      {"level only", ScriptedReply::Json(R"({"result":{"level":5}})"), 5, 0, 0, nullptr},
-      {"no result", ScriptedReply::Json(R"({"retcode":1})"), -1, -1, -1, nullptr},
-      {"result not an object", ScriptedReply::Json(R"({"result":7})"), -1, -1, -1, nullptr},
+      {"level zero is a level", ScriptedReply::Json(R"({"result":{"record":0,"level":0,"left":10}})"), 0, 0, 10,
+       nullptr},
+      {"largest values", ScriptedReply::Json(R"({"result":{"record":2147483646,"level":1000,"left":1}})"), 1000,
+       2147483646, 1, nullptr},
+      {"level only", ScriptedReply::Json(R"({"result":{"level":5}})"), -1, -1, -1, u"lacks \"record\""},
+      {"empty result", ScriptedReply::Json(R"({"result":{}})"), -1, -1, -1, u"lacks \"level\""},
+      {"mistyped values", ScriptedReply::Json(R"({"result":{"level":"abc","record":null,"left":[1]}})"), -1, -1, -1,
+       u"\"level\" is not an integer"},
+      {"null record", ScriptedReply::Json(R"({"result":{"level":1,"record":null,"left":1}})"), -1, -1, -1,
+       u"\"record\" is not an integer"},
+      {"a number with a fraction", ScriptedReply::Json(R"({"result":{"level":3.5,"record":1,"left":1}})"), -1, -1, -1,
+       u"\"level\" is not an integer"},
+      {"a number as text", ScriptedReply::Json(R"({"result":{"level":"3","record":1,"left":1}})"), -1, -1, -1,
+       u"\"level\" is not an integer"},
+      {"level beyond an int", ScriptedReply::Json(R"({"result":{"level":99999999999,"record":1,"left":1}})"), -1, -1,
+       -1, u"\"level\" is out of range"},
+      {"level beyond the highest", ScriptedReply::Json(R"({"result":{"level":1001,"record":1,"left":1}})"), -1, -1,
+       -1, u"\"level\" is out of range"},
+      {"beyond 64 bits", ScriptedReply::Json(R"({"result":{"level":1,"record":99999999999999999999,"left":1}})"), -1,
+       -1, -1, u"\"record\" is out of range"},
+      {"negative record", ScriptedReply::Json(R"({"result":{"level":3,"record":-5,"left":80}})"), -1, -1, -1,
+       u"\"record\" is out of range"},
+      {"negative left", ScriptedReply::Json(R"({"result":{"level":3,"record":5,"left":-1}})"), -1, -1, -1,
+       u"\"left\" is out of range"},
+      {"record and left past an int together",
+       ScriptedReply::Json(R"({"result":{"level":3,"record":2147483647,"left":1}})"), -1, -1, -1,
+       u"out of range together"},
+      {"no result", ScriptedReply::Json(R"({"retcode":1})"), -1, -1, -1, u"Json中没有result对象"},
+      {"result not an object", ScriptedReply::Json(R"({"result":7})"), -1, -1, -1, u"Json中没有result对象"},
       {"not JSON", ScriptedReply::Json("abc"), -1, -1, -1, u"Json的返回值不正常"},
       {"empty body", ScriptedReply::Json(""), -1, -1, -1, u"Json的返回值不正常"},
       {"status 404", ScriptedReply::Status(404), -1, -1, -1, u"Json下载不等于200"},
@@ -106,7 +132,7 @@ TEST_F(RankServerTest, TheUrlCarriesAccountAndTicketButTheLogNeverDoes) {
   sim::infohub::SetWebTicket({0x00, 0x0a, 0xff, 0x10, 0x7c});
   sim::sharedkit::SetString(u"platform:ORVIXGRADE_URL_REFERER", u"https://grade.example/page");
   LoopbackServer server;
-  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":1}})"));
+  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":1,"record":0,"left":1}})"));
   PointStringAt(u"platform:OD_ORVIXGRADE", server, "/rank?uin=$UIN$&key=$KEY$&again=$UIN$");
   ASSERT_TRUE(Client()->Request(OnRank, nullptr));
   ASSERT_TRUE(WaitForAnswer());
@@ -125,7 +151,7 @@ TEST_F(RankServerTest, TheUrlCarriesAccountAndTicketButTheLogNeverDoes) {
 TEST_F(RankServerTest, WithoutATicketTheKeyIsEmpty) {
   EXPECT_EQ(RankServer::GetTicketHex(), "");
   LoopbackServer server;
-  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":2}})"));
+  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":2,"record":0,"left":1}})"));
   PointStringAt(u"platform:OD_ORVIXGRADE", server, "/rank?uin=$UIN$&key=$KEY$");
   ASSERT_TRUE(Client()->Request(OnRank, nullptr));
   ASSERT_TRUE(WaitForAnswer());
@@ -147,7 +173,7 @@ TEST_F(RankServerTest, ASecondRequestIsRefusedUntilTheFirstEnds) {
   ScriptedReply held = ScriptedReply::Json(R"({"result":{"level":4,"record":1,"left":2}})");
   held.hold = true;
   server.Enqueue("/rank", held);
-  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":6}})"));
+  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":6,"record":0,"left":1}})"));
   PointStringAt(u"platform:OD_ORVIXGRADE", server, "/rank");
   ASSERT_TRUE(Client()->Request(OnRank, nullptr));
   ASSERT_TRUE(RunUntil([&] { return server.HeldCount() == 1; }, 10000));
@@ -164,10 +190,10 @@ TEST_F(RankServerTest, ASecondRequestIsRefusedUntilTheFirstEnds) {
 
 TEST_F(RankServerTest, ARequestWithoutAnAnswerIsGivenUpAfterAMinute) {
   LoopbackServer server;
-  ScriptedReply held = ScriptedReply::Json(R"({"result":{"level":4}})");
+  ScriptedReply held = ScriptedReply::Json(R"({"result":{"level":4,"record":0,"left":1}})");
   held.hold = true;
   server.Enqueue("/rank", held);
-  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":8}})"));
+  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":8,"record":0,"left":1}})"));
   PointStringAt(u"platform:OD_ORVIXGRADE", server, "/rank");
   int first = 0;
   int second = 0;
@@ -190,7 +216,7 @@ TEST_F(RankServerTest, ARequestWithoutAnAnswerIsGivenUpAfterAMinute) {
 
 TEST_F(RankServerTest, ARequestThatNeverStartedDoesNotBlockTheNextOne) {
   LoopbackServer server;
-  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":9}})"));
+  server.Enqueue("/rank", ScriptedReply::Json(R"({"result":{"level":9,"record":0,"left":1}})"));
   PointStringAt(u"platform:OD_ORVIXGRADE", server, "/rank");
   RemoveBinFile("OXHttp.dll");
   EXPECT_FALSE(Client()->Request(OnRank, nullptr));
@@ -236,7 +262,7 @@ TEST_F(RankServerTest, OverHttpsTheServersCertificateIsChecked) {
 
 TEST_F(RankServerTest, AClientDestroyedWhileARequestRunsHearsNothingMore) {
   LoopbackServer server;
-  ScriptedReply held = ScriptedReply::Json(R"({"result":{"level":4}})");
+  ScriptedReply held = ScriptedReply::Json(R"({"result":{"level":4,"record":0,"left":1}})");
   held.hold = true;
   server.Enqueue("/rank", held);
   PointStringAt(u"platform:OD_ORVIXGRADE", server, "/rank");

@@ -467,3 +467,58 @@ TEST_F(NGSearchPageTest, NewWindowOpensOnlyWebAddresses) {
 }
 
 }  // namespace
+
+TEST_F(NGSearchPageTest, APageLoadRedirectedToAnotherOriginIsRefusedAndTrustFollowsTheLoadedAddress) {
+  OpenPage(u"kw");
+  const DWORD handle = Handle();
+  // Another loopback port is another origin.
+  pandrel::test::LoopbackServer foreign;
+  foreign.SetDefault("/navigation/index.html",
+                     pandrel::test::ScriptedReply::Bytes("<html>foreign</html>", "text/html"));
+  auto redirect = [](const std::string& to) {
+    pandrel::test::ScriptedReply reply = pandrel::test::ScriptedReply::Status(302);
+    reply.headers = {{"Location", to}};
+    return reply;
+  };
+  // The foreign host sends the load straight back: the chain still left the
+  // origin once.
+  foreign.SetDefault("/bounce", redirect(m_web.Url("/navigation/v2/index.html")));
+  m_web.SetDefault("/navigation/v2/index.html",
+                   pandrel::test::ScriptedReply::Bytes("<html>page two</html>", "text/html"));
+  struct Row {
+    const char* name;
+    std::string location;
+    bool trusted;
+  };
+  const std::vector<Row> rows = {
+      {"to another origin", foreign.Url("/navigation/index.html"), false},
+      {"away and back", foreign.Url("/bounce"), false},
+      {"within the origin", m_web.Url("/navigation/v2/index.html"), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_web.SetDefault("/navigation/index.html", redirect(row.location));
+    // A change of the login state navigates the control again.
+    sim::infohub::SetLoginStatus(2, 4242);
+    RunUntilIdle();
+    ASSERT_TRUE(RunUntil([&] { return m_server->PendingLoads() == 0; }, 10000));
+    RunUntilIdle();
+    const auto* control = m_server->Find(handle);
+    ASSERT_NE(control, nullptr);
+    const size_t starts = sim::orvixcore::Starts().size();
+    const bool delivered = m_server->PageCall(handle, u"navigatesearch.CallClientAPI", R"({"verb":4,"param":"0x1"})");
+    EXPECT_EQ(delivered, row.trusted);
+    EXPECT_EQ(sim::orvixcore::Starts().size(), starts + (row.trusted ? 1 : 0));
+    if (row.trusted) {
+      EXPECT_FALSE(control->fromString);
+      EXPECT_EQ(control->url, Utf8ToWide(m_web.Url("/navigation/v2/index.html").c_str()));
+      EXPECT_EQ(control->html, "<html>page two</html>");
+    } else {
+      EXPECT_TRUE(control->fromString) << "the error page is shown";
+      EXPECT_EQ(control->url, kErrorPageUrl);
+    }
+  }
+  // Nothing was ever asked of the other origin's page.
+  EXPECT_TRUE(foreign.RequestsTo("/navigation/index.html").empty());
+  EXPECT_EQ(foreign.RequestsTo("/bounce").size(), 0u);
+}

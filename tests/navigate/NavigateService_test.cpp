@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "NavigateTestSupport.h"
+#include "support/PictureBytes.h"
 #include "navigate/NavigateMgr.h"
 
 namespace {
@@ -29,7 +30,7 @@ class NavigateServiceTest : public pandrel::test::NavigateFixture {
     NavigateFixture::SetUp();
     s_self = this;
     m_server.SetHandler("/img*", [](const RecordedRequest& request) {
-      return ScriptedReply::Bytes("picture of " + request.path, "image/png");
+      return ScriptedReply::Bytes(pandrel::test::PictureBytesOf(request.path), "image/png");
     });
   }
   void TearDown() override {
@@ -96,7 +97,7 @@ TEST_F(NavigateServiceTest, ThreeSitesAreStoredAsNGLogoInOrderEachReportedAfterT
     const std::u16string path = IconFolder() + u"NGLogo_" + Utf8ToWide(std::to_string(i + 1).c_str()) + u".png";
     EXPECT_EQ(m_reported[i].path, path);
     EXPECT_TRUE(m_reported[i].localCopyWritten);
-    EXPECT_EQ(ReadHostFile(path), std::string("picture of /img/") + "abc"[i] + ".png");
+    EXPECT_EQ(ReadHostFile(path), pandrel::test::PictureBytesOf(std::string("/img/") + "abc"[i] + ".png"));
   }
   std::vector<std::string> order;
   for (const auto& request : m_server.Requests()) order.push_back(request.path);
@@ -154,6 +155,39 @@ TEST_F(NavigateServiceTest, OnlyWebAddressesAreFetchedAndTheNameIsAlwaysTheIconF
   EXPECT_EQ(m_server.RequestCount(), 3u);
 }
 
+TEST_F(NavigateServiceTest, APageServedAsAnIconOrAnIconPastItsLimitIsNotStoredAndTheVersionStays) {
+  // The pictures of the data held before.
+  const std::string old = pandrel::test::PictureBytesOf("old");
+  WriteHostFile(IconFolder() + u"NGLogo_1.png", old);
+  WriteHostFile(IconFolder() + u"NGLogo_3.png", old);
+  ASSERT_EQ(Model()->GetVersion(), 0);
+  m_server.Enqueue("/img/page.png", ScriptedReply::Bytes("<html><body>Not found</body></html>", "text/html"));
+  m_server.Enqueue("/img/huge.png", ScriptedReply::Bytes(pandrel::test::PictureBytes() + std::string(600u << 10, '\0'),
+                                                         "image/png"));
+  m_server.Enqueue(kDataPath, ScriptedReply::Json(SitesReply({Img("page.png"), Img("good.png"), Img("huge.png")}, 9)));
+  sim::sharedkit::ClearLog();
+  ASSERT_TRUE(Request());
+  ASSERT_TRUE(Idle());
+
+  // Only the good picture is reported and stored; the others keep the old file.
+  ASSERT_EQ(m_reported.size(), 1u);
+  EXPECT_EQ(m_reported[0].id, 2u);
+  EXPECT_EQ(ReadHostFile(IconFolder() + u"NGLogo_2.png"), pandrel::test::PictureBytesOf("/img/good.png"));
+  EXPECT_EQ(ReadHostFile(IconFolder() + u"NGLogo_1.png"), old);
+  EXPECT_EQ(ReadHostFile(IconFolder() + u"NGLogo_3.png"), old);
+  EXPECT_EQ(FilesIn(IconFolder()), (std::vector<std::string>{"NGLogo_1.png", "NGLogo_2.png", "NGLogo_3.png"}))
+      << "nothing half-stored is left beside them";
+  EXPECT_TRUE(pandrel::test::LogHas(u"the download is no picture and was not kept"));
+  // The data are not whole: the version stays, in the model and its local
+  // copy, so the next request asks for them again.
+  EXPECT_EQ(Model()->GetVersion(), 0);
+  EXPECT_NE(ReadHostFile(LocalFile()).find("\"ver\":0"), std::string::npos);
+  m_server.Enqueue(kDataPath, ScriptedReply::Json("[]"));
+  ASSERT_TRUE(Request(Model()->GetVersion()));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(m_server.RequestsTo(kDataPath).back().Param("v"), "0");
+}
+
 TEST_F(NavigateServiceTest, ASecondRequestWhilePicturesDownloadEndsTheFirstSequence) {
   m_server.Enqueue(kDataPath, ScriptedReply::Json(SitesReply({Img("a.png"), Img("old2.png"), Img("old3.png")}, 5)));
   ScriptedReply held = ScriptedReply::Bytes("late");
@@ -171,7 +205,7 @@ TEST_F(NavigateServiceTest, ASecondRequestWhilePicturesDownloadEndsTheFirstSeque
   ASSERT_EQ(m_reported.size(), 3u);
   EXPECT_EQ(m_reported[1].id, 1u);
   EXPECT_EQ(m_reported[2].id, 2u);
-  EXPECT_EQ(ReadHostFile(IconFolder() + u"NGLogo_2.png"), "picture of /img/new2.png");
+  EXPECT_EQ(ReadHostFile(IconFolder() + u"NGLogo_2.png"), pandrel::test::PictureBytesOf("/img/new2.png"));
   EXPECT_TRUE(m_server.RequestsTo("/img/old3.png").empty());
   EXPECT_EQ(Model()->GetVersion(), 6);
 }

@@ -13,6 +13,7 @@
 #include "notify/DownloadObserver.h"
 #include "sharedkit/sharedkit_sim.h"
 #include "support/LoopbackServer.h"
+#include "support/PictureBytes.h"
 #include "support/PlatformFixture.h"
 #include "winapi/codepage.h"
 
@@ -44,7 +45,7 @@ class DownloadTest : public pandrel::test::PlatformFixture {
   void SetUp() override {
     PlatformFixture::SetUp();
     m_server.SetHandler("/pic*", [](const pandrel::test::RecordedRequest& request) {
-      return ScriptedReply::Bytes("JPEG:" + request.path, "image/jpeg");
+      return ScriptedReply::Bytes(pandrel::test::PictureBytesOf(request.path), "image/jpeg");
     });
   }
   void TearDown() override {
@@ -87,9 +88,39 @@ TEST_F(DownloadTest, OneAddressFromTwoRowsGivesTwoDownloadsAndBothRowsHearBoth) 
   EXPECT_NE(first.heard[0].path, first.heard[1].path);
   EXPECT_EQ(cached.substr(cached.size() - 4), u".jpg");
   EXPECT_NE(cached.find(u"\\AppData\\Roaming\\Karvest\\Orvix\\Temp\\MessageCenter\\"), std::u16string::npos);
-  EXPECT_EQ(Read(cached), "JPEG:/pic/a.jpg");
+  EXPECT_EQ(Read(cached), pandrel::test::PictureBytesOf("/pic/a.jpg"));
   EXPECT_EQ(Download::Instance().CachedCount(), 1u);
   EXPECT_EQ(sim::sharedkit::LiveHttpDownloads(), 0);
+}
+
+TEST_F(DownloadTest, APageServedAsAPictureOrAPicturePastItsLimitIsNotCached) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+  };
+  const Case cases[] = {
+      {"a page", ScriptedReply::Bytes("<html><body>moved</body></html>", "image/jpeg")},
+      {"past the limit", ScriptedReply::Bytes(pandrel::test::PictureBytes() +
+                                                  std::string(Download::kMaxPictureBytes, '\0'),
+                                              "image/jpeg")},
+  };
+  // An observer stays on record with the cache: one for each case.
+  Row rows[std::size(cases)];
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Row& row = rows[i];
+    SCOPED_TRACE(c.name);
+    m_server.Enqueue("/pic/bad.jpg", c.reply);
+    const std::u16string url = Url("/pic/bad.jpg");
+    ASSERT_TRUE(Download::Instance().Request(url.c_str(), &row));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(row.heard.size(), 1u);
+    EXPECT_FALSE(row.heard[0].ok);
+    EXPECT_TRUE(Download::Instance().CachedPath(url).empty());
+    EXPECT_EQ(Download::Instance().CachedCount(), 0u);
+    const fs::path folder = Host(Download::Instance().CacheFolder());
+    EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "nothing is left in the cache folder";
+  }
 }
 
 TEST_F(DownloadTest, ACachedPictureIsAnsweredAtOnceUntilItsFileIsDeleted) {

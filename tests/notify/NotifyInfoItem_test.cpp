@@ -16,6 +16,7 @@
 #include "notifybridge/notifybridge.h"
 #include "sharedkit/ZRData.h"
 #include "support/LoopbackServer.h"
+#include "support/PictureBytes.h"
 #include "uikit/uikit_sim.h"
 
 using ATL::CComPtr;
@@ -284,7 +285,7 @@ TEST_F(NotifyInfoItemTest, AnAppShareShowsTheLogoAnswerEvenWhenEmpty) {
 TEST_F(NotifyInfoItemTest, PictureSharesTakeOnlyTheirOwnCompletionAndNeverShowTheAddress) {
   pandrel::test::LoopbackServer server;
   server.SetHandler("/p*", [](const pandrel::test::RecordedRequest& request) {
-    return pandrel::test::ScriptedReply::Bytes("JPEG" + request.path, "image/jpeg");
+    return pandrel::test::ScriptedReply::Bytes(pandrel::test::PictureBytesOf(request.path), "image/jpeg");
   });
   ShareMsg shares[2]{};
   ShareMsgGroup groups[2]{};

@@ -27,6 +27,7 @@
 #include "shellaid/shellaid_sim.h"
 #include "winapi/input.h"
 #include "winapi/registry.h"
+#include "sharedkit/sharedkit_sim.h"
 #include "winapi/shellexec_sim.h"
 
 namespace pandrel::test {
@@ -263,6 +264,35 @@ TEST_F(TrayMenuTest, EachCommandDoesItsWorkAfterEvent107) {
   EXPECT_EQ(watcher.guideSeen.size(), 1u);
   EXPECT_EQ(sim::orvixcore::Starts().size(), starts);
   DestroyWindow(quit);
+}
+
+TEST_F(TrayMenuTest, AConfiguredAddressIsOpenedOnlyWhenItIsAWebAddress) {
+  struct Row {
+    const char16_t* address;
+    bool opened;
+  };
+  const Row rows[] = {
+      {u"https://help.example/page", true},
+      {u"HTTP://help.example/", true},
+      {u"C:\\Windows\\notepad.exe", false},
+      {u"file:///C:/Windows/notepad.exe", false},
+      {u"javascript:alert(1)", false},
+      {u"\\\\server\\share\\run.exe", false},
+      {u"http:///no-host", false},
+      {u"https://help.example/a b", false},
+      {u"ftp://files.example/", false},
+      {u"", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(WideToUtf8(row.address));
+    sim::sharedkit::SetString(u"platform:ORVIX_URL_HELP", row.address);
+    FireEventNoArgs(EventId::kTrayMenuBuilding);
+    const size_t before = sim::shellexec::Calls().size();
+    Choose(CTrayMenu::Entry::Help);
+    const auto calls = sim::shellexec::Calls();
+    ASSERT_EQ(calls.size(), before + (row.opened ? 1 : 0));
+    if (row.opened) EXPECT_EQ(calls.back().file, row.address);
+  }
 }
 
 TEST_F(TrayMenuTest, SwitchAccountPromptsByStatus) {

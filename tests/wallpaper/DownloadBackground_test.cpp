@@ -17,6 +17,7 @@
 #include "core/TextConv.h"
 #include "frame/HttpClientTestSupport.h"
 #include "support/LoopbackServer.h"
+#include "support/PictureBytes.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/file.h"
 
@@ -71,7 +72,7 @@ class CatalogueTest : public pandrel::test::HttpClientFixture {
     sim::desktop::SetScreenSize(1366, 768);
     PointStringAt(u"platform:OD_BACKGROUND_URL", m_server, "/");
     m_server.SetHandler("/pic/*", [](const pandrel::test::RecordedRequest& request) {
-      return ScriptedReply::Bytes("bytes of " + request.path, "image/jpeg");
+      return ScriptedReply::Bytes(pandrel::test::PictureBytesOf(request.path), "image/jpeg");
     });
     m_folder = DownloadBackground::GetWallpaperFilePath();
   }
@@ -165,7 +166,7 @@ TEST_F(CatalogueTest, ThirtyEntriesComeInBatchesOfTwelveTwelveAndSixThenFromTheS
   EXPECT_EQ(g_calls.thumbs.front().id, 100u);
   EXPECT_EQ(g_calls.thumbs.back().id, 111u);
   EXPECT_EQ(Narrow(g_calls.thumbs[3].path), Narrow(m_folder + u"103%Thumb%.jpg"));
-  EXPECT_EQ(Read(u"103%Thumb%.jpg"), "bytes of /pic/103/thumb.jpg");
+  EXPECT_EQ(Read(u"103%Thumb%.jpg"), pandrel::test::PictureBytesOf("/pic/103/thumb.jpg"));
   EXPECT_EQ(m_catalogue->ShownEntries().size(), 12u);
   EXPECT_EQ(Narrow(m_catalogue->CatalogueFilePath()), Narrow(m_folder + u"info.json"));
   EXPECT_FALSE(Has(u"info_new.json"));
@@ -332,7 +333,7 @@ TEST_F(CatalogueTest, PicturesAreSizedToTheScreenAndNamedByType) {
     EXPECT_EQ(g_calls.pictures[0].phase, 1);
     ASSERT_EQ(g_calls.pictures[0].paths.size(), 1u);
     EXPECT_EQ(Narrow(g_calls.pictures[0].paths[0]), Narrow(m_folder + row.file));
-    EXPECT_EQ(Read(row.file), "bytes of " + row.path);
+    EXPECT_EQ(Read(row.file), pandrel::test::PictureBytesOf(row.path));
     EXPECT_EQ(Requests(row.path), 1u);
     ASSERT_FALSE(g_calls.percents.empty());
     EXPECT_EQ(g_calls.percents.back(), 100);
@@ -367,7 +368,7 @@ TEST_F(CatalogueTest, ASetOnDiskComesAsItsFirstPictureThenTheWholeSetWithinTheCa
 TEST_F(CatalogueTest, SelectAnswersFalseWhileALaterPictureOfTheSetDownloads) {
   PutFile(ThumbName(71), "thumb");
   PutFile(u"71.jpg", "picture");
-  ScriptedReply held = ScriptedReply::Bytes("second");
+  ScriptedReply held = ScriptedReply::Bytes(pandrel::test::PictureBytes(2));
   held.hold = true;
   m_server.Enqueue("/pic/72/1366_768.jpg", held);
   Serve(CatalogueOf({CatalogueSet(70, {71, 72})}));
@@ -425,7 +426,7 @@ TEST_F(CatalogueTest, APictureThatFailsLeavesNoFileAndIsFetchedAgain) {
   ASSERT_TRUE(m_catalogue->SelectWallpaper(0, &OnPictures, &OnPercent, this));
   ASSERT_TRUE(RunUntil([&] { return !g_calls.pictures.empty(); }, 10000));
   EXPECT_EQ(g_calls.pictures[0].paths.size(), 1u);
-  EXPECT_EQ(Read(u"81.jpg"), "bytes of /pic/81/1366_768.jpg");
+  EXPECT_EQ(Read(u"81.jpg"), pandrel::test::PictureBytesOf("/pic/81/1366_768.jpg"));
 }
 
 TEST_F(CatalogueTest, TheProgressOfOneAndOfSeveralPictures) {

@@ -31,6 +31,7 @@
 #include "sharedkit/sharedkit_sim.h"
 #include "shellaid/shellaid_sim.h"
 #include "support/LoopbackServer.h"
+#include "support/PictureBytes.h"
 #include "core/ConfigString.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/desktop_sim.h"
@@ -92,7 +93,7 @@ class CardTest : public pandrel::test::FrameFixture {
     RunUntilIdle();
     PointStringAt(u"platform:OD_BACKGROUND_URL", m_server, "/");
     m_server.SetHandler("/pic/*", [](const pandrel::test::RecordedRequest& request) {
-      return ScriptedReply::Bytes("bytes of " + request.path, "image/jpeg");
+      return ScriptedReply::Bytes(pandrel::test::PictureBytesOf(request.path), "image/jpeg");
     });
     m_folder = DownloadBackground::GetWallpaperFilePath();
     m_card = std::make_unique<RecommandBkgFloating>();

@@ -19,6 +19,7 @@
 #include "frame/HttpClientTestSupport.h"
 #include "infohub/infohub_sim.h"
 #include "support/LoopbackServer.h"
+#include "support/PictureBytes.h"
 #include "wallpaper/DownloadCheck.h"
 #include "winapi/desktop_sim.h"
 #include "winapi/file.h"
@@ -113,7 +114,7 @@ TEST_F(RemindTest, StatesAgainstAStoredTimeStampOf100) {
       {"stamp beyond 32 bits", R"({"has_new":1,"recommend_flag":0,"t":4294967296})", 0, 0, 0},
       {"not an object", R"([1,2])", 0, 0, 0},
   };
-  m_server.SetDefault("/pc/t/thumb.jpg", ScriptedReply::Bytes(std::string(300, 'j'), "image/jpeg"));
+  m_server.SetDefault("/pc/t/thumb.jpg", ScriptedReply::Bytes(pandrel::test::PictureBytes(), "image/jpeg"));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SingletonRegistry::Shutdown();
@@ -139,7 +140,7 @@ TEST_F(RemindTest, StatesAgainstAStoredTimeStampOf100) {
   ServeAndSettle(before + 2);
   ASSERT_EQ(g_calls.tips, 1);
   EXPECT_EQ(Narrow(g_calls.thumbPath), Narrow(PathUtil::GetAccountDataDir(kAccount) + u"BkgTips\\thumb.jpg"));
-  EXPECT_EQ(fs::file_size(HostPath(g_calls.thumbPath)), 300u);
+  EXPECT_EQ(fs::file_size(HostPath(g_calls.thumbPath)), pandrel::test::PictureBytes().size());
   EXPECT_EQ(Narrow(g_calls.pictureUrl), m_server.Url("/pc/p/1366_768.jpg"));
   EXPECT_EQ(Narrow(g_calls.firstLine), "新壁纸");
   EXPECT_EQ(Narrow(g_calls.secondLine), "湖光");

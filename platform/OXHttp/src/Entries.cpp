@@ -8,19 +8,30 @@ namespace oxhttp {
 void Startup() { HttpEngine::Instance().Startup(); }
 
 OXHTTP_REQUEST AsyncGet(LPCSTR url, LPCSTR headers, OXHttpCompletion done, void* context, DWORD) {
-  return HttpEngine::Instance().Start(url, headers, nullptr, done, context, nullptr);
+  return HttpEngine::Instance().Start(url, headers, nullptr, done, context, nullptr, nullptr);
 }
 
 OXHTTP_REQUEST AsyncDownload(LPCSTR url, LPCSTR headers, LPCSTR path, OXHttpCompletion done, void* context,
                              OXHttpProgress progress) {
+  return AsyncDownloadEx(url, headers, path, done, context, progress, nullptr);
+}
+
+OXHTTP_REQUEST AsyncGetEx(LPCSTR url, LPCSTR headers, OXHttpCompletion done, void* context,
+                          const OXHttpLimits* limits) {
+  return HttpEngine::Instance().Start(url, headers, nullptr, done, context, nullptr, limits);
+}
+
+OXHTTP_REQUEST AsyncDownloadEx(LPCSTR url, LPCSTR headers, LPCSTR path, OXHttpCompletion done, void* context,
+                               OXHttpProgress progress, const OXHttpLimits* limits) {
   if (!path) return 0;
-  return HttpEngine::Instance().Start(url, headers, path, done, context, progress);
+  return HttpEngine::Instance().Start(url, headers, path, done, context, progress, limits);
 }
 
 DWORD GetHttpCode(OXHTTP_REQUEST request) { return HttpEngine::Instance().Code(request); }
 LPCSTR GetHttpBody(OXHTTP_REQUEST request) { return HttpEngine::Instance().Body(request); }
 DWORD GetHttpBodyLen(OXHTTP_REQUEST request) { return HttpEngine::Instance().BodyLength(request); }
 LPCSTR GetHttpHeader(OXHTTP_REQUEST request, LPCSTR name) { return HttpEngine::Instance().Header(request, name); }
+LPCSTR GetHttpUrl(OXHTTP_REQUEST request) { return HttpEngine::Instance().FinalUrl(request); }
 BOOL IsSuccess(OXHTTP_REQUEST request) { return HttpEngine::Instance().Success(request); }
 void FreeHttp(OXHTTP_REQUEST request) { HttpEngine::Instance().Release(request); }
 void AsyncCancel(OXHTTP_REQUEST request) { HttpEngine::Instance().Release(request); }

@@ -19,9 +19,6 @@ namespace oxhttp {
 
 namespace {
 
-// A GET keeps its body in memory; a reply larger than this is refused
-// rather than allowed to eat the process.
-constexpr size_t kMaxBodyBytes = 64u << 20;
 constexpr long kMaxRedirects = 5;
 constexpr long kConnectTimeoutMs = 15000;
 // A transfer that moves less than one byte per second for this long ends.
@@ -94,6 +91,29 @@ std::vector<std::string> SplitHeaderLines(LPCSTR headers) {
   return lines;
 }
 
+// "scheme://host:port" of a URL, lower case, the port always written;
+// empty when curl cannot read it.
+std::string OriginOf(const char* url) {
+  if (!url) return {};
+  CURLU* parts = curl_url();
+  if (!parts) return {};
+  std::string origin;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+      curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(parts, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    origin = ToLower(std::string(scheme) + "://" + host + ":" + port);
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(parts);
+  return origin;
+}
+
 void EnsureCurlGlobal() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -114,6 +134,10 @@ struct Request {
   bool download = false;
   fs::path target;
   fs::path temp;
+  uint64_t maxBytes = kDefaultMaxBytes;
+  DWORD totalMs = kDefaultTotalMs;
+  // Set for OXHTTP_SAME_ORIGIN: every address of the chain must have it.
+  std::string origin;
 
   // The worker's, from the moment it takes the request until it finishes it.
   FILE* file = nullptr;
@@ -123,6 +147,7 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> incomingHeaders;
   uint64_t written = 0;
   bool bodyTooLarge = false;
+  bool leftOrigin = false;
   char error[CURL_ERROR_SIZE] = {};
 
   // Published under the engine's mutex when the transfer ends.
@@ -130,6 +155,7 @@ struct Request {
   DWORD code = 0;
   bool success = false;
   std::string body;
+  std::string finalUrl;
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   bool delivered = false;
   bool inFlight = false;
@@ -152,14 +178,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* request = static_cast<Request*>(user);
   size_t bytes = size * count;
   if (request->released.load()) return 0;
+  const uint64_t had = request->download ? request->written : request->incomingBody.size();
+  if (had + bytes > request->maxBytes) {
+    request->bodyTooLarge = true;
+    return 0;
+  }
   if (request->download) {
     if (std::fwrite(data, 1, bytes, request->file) != bytes) return 0;
     request->written += bytes;
     return bytes;
-  }
-  if (request->incomingBody.size() + bytes > kMaxBodyBytes) {
-    request->bodyTooLarge = true;
-    return 0;
   }
   request->incomingBody.append(data, bytes);
   return bytes;
@@ -180,6 +207,18 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     request->incomingHeaders.emplace_back(ToLower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
   }
   return bytes;
+}
+
+// Before each request of a redirect chain is sent: one that would leave the
+// first address's origin is never asked.
+int OnBeforeRequest(void* user, char*, char*, int, int) {
+  auto* request = static_cast<Request*>(user);
+  char* url = nullptr;
+  if (curl_easy_getinfo(request->easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || OriginOf(url) != request->origin) {
+    request->leftOrigin = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 int OnTransferInfo(void* user, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t) {
@@ -211,7 +250,7 @@ void HttpEngine::Startup() {
 }
 
 OXHTTP_REQUEST HttpEngine::Start(LPCSTR url, LPCSTR headers, LPCSTR path, OXHttpCompletion done, void* context,
-                                OXHttpProgress progress) {
+                                OXHttpProgress progress, const OXHttpLimits* limits) {
   if (!url || !done) {
     Log(1, "a request without a URL or a completion was refused");
     return 0;
@@ -226,6 +265,18 @@ OXHTTP_REQUEST HttpEngine::Start(LPCSTR url, LPCSTR headers, LPCSTR path, OXHttp
   if (HasControlCharacters(request->url)) {
     Log(1, "refused a URL with control characters");
     return 0;
+  }
+  if (limits) {
+    // A GET holds its body in memory: never more than the default.
+    if (limits->maxBytes != 0 && (path || limits->maxBytes < kDefaultMaxBytes)) request->maxBytes = limits->maxBytes;
+    if (limits->totalMs != 0) request->totalMs = limits->totalMs;
+    if (limits->flags & OXHTTP_SAME_ORIGIN) {
+      request->origin = OriginOf(url);
+      if (request->origin.empty()) {
+        Log(1, "refused a URL without an origin: " + LoggableUrl(request->url));
+        return 0;
+      }
+    }
   }
   request->headerLines = SplitHeaderLines(headers);
   request->done = done;
@@ -296,6 +347,12 @@ LPCSTR HttpEngine::Header(OXHTTP_REQUEST handle, LPCSTR name) {
     if (it->first == wanted) return it->second.c_str();
   }
   return nullptr;
+}
+
+LPCSTR HttpEngine::FinalUrl(OXHTTP_REQUEST handle) {
+  std::lock_guard guard(m_mutex);
+  Request* request = FindFinishedLocked(handle);
+  return request ? request->finalUrl.c_str() : nullptr;
 }
 
 BOOL HttpEngine::Success(OXHTTP_REQUEST handle) {
@@ -480,6 +537,14 @@ void HttpEngine::AddTransfer(const std::shared_ptr<Request>& request) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request->totalMs));
+  // A body announced larger than the limit is refused before it comes;
+  // OnBody counts what comes unannounced.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxBytes));
+  if (!request->origin.empty()) {
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnBeforeRequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, request.get());
+  }
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "OXHttp/1.0");
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->error);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -517,7 +582,14 @@ void HttpEngine::DropTransfer(Request& request) {
 
 void HttpEngine::FinishTransfer(const std::shared_ptr<Request>& request, int curlResult) {
   long code = 0;
-  if (request->easy) curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &code);
+  std::string finalUrl;
+  if (request->easy) {
+    curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &code);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(request->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+      finalUrl = effective;
+    }
+  }
   if (request->easy) {
     curl_multi_remove_handle(static_cast<CURLM*>(m_multi), request->easy);
     m_active.erase(request->easy);
@@ -545,10 +617,22 @@ void HttpEngine::FinishTransfer(const std::shared_ptr<Request>& request, int cur
     if (!ok) fs::remove(request->temp, ec);
   }
   if (curlResult != CURLE_OK) {
-    std::string why = request->bodyTooLarge ? std::string("the reply is too large")
-                      : request->error[0] ? std::string(request->error)
-                                          : std::string(curl_easy_strerror(static_cast<CURLcode>(curlResult)));
+    std::string why;
+    if (request->bodyTooLarge || curlResult == CURLE_FILESIZE_EXCEEDED) {
+      why = "the reply is larger than its limit of " + std::to_string(request->maxBytes) + " bytes";
+    } else if (request->leftOrigin) {
+      why = "a redirect to another origin was refused: " + LoggableUrl(finalUrl);
+    } else if (curlResult == CURLE_OPERATION_TIMEDOUT) {
+      why = "it timed out (its limit: " + std::to_string(request->totalMs) + " ms in all)";
+    } else {
+      why = request->error[0] ? std::string(request->error)
+                              : std::string(curl_easy_strerror(static_cast<CURLcode>(curlResult)));
+    }
     Log(2, "request " + std::to_string(request->handle) + " to " + LoggableUrl(request->url) + " failed: " + why);
+    // What came of a body cut at a limit is no reply: nobody reads a part.
+    if (request->bodyTooLarge || curlResult == CURLE_FILESIZE_EXCEEDED || curlResult == CURLE_OPERATION_TIMEDOUT) {
+      request->incomingBody.clear();
+    }
   }
 
   bool deliver;
@@ -558,6 +642,7 @@ void HttpEngine::FinishTransfer(const std::shared_ptr<Request>& request, int cur
     request->code = static_cast<DWORD>(code);
     request->success = ok;
     request->body = std::move(request->incomingBody);
+    request->finalUrl = std::move(finalUrl);
     request->headers = std::move(request->incomingHeaders);
     deliver = !request->released.load();
   }

@@ -39,12 +39,13 @@ class HttpEngine {
   void Startup();
   // path null: a GET into memory; otherwise a download into that file.
   OXHTTP_REQUEST Start(LPCSTR url, LPCSTR headers, LPCSTR path, OXHttpCompletion done, void* context,
-                       OXHttpProgress progress);
+                       OXHttpProgress progress, const OXHttpLimits* limits);
 
   DWORD Code(OXHTTP_REQUEST handle);
   LPCSTR Body(OXHTTP_REQUEST handle);
   DWORD BodyLength(OXHTTP_REQUEST handle);
   LPCSTR Header(OXHTTP_REQUEST handle, LPCSTR name);
+  LPCSTR FinalUrl(OXHTTP_REQUEST handle);
   BOOL Success(OXHTTP_REQUEST handle);
   // Releases the handle; a request still running is cancelled.
   void Release(OXHTTP_REQUEST handle);

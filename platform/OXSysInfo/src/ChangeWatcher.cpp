@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "DesktopEntryRule.h"
 #include "OXSysInfo/SHChangeWatcher.h"
 #include "SpecialItems.h"
 #include "winapi/file.h"
@@ -68,7 +69,13 @@ struct SHChangeWatcher::Impl {
   std::vector<bool> shown;
   std::map<uint32_t, PendingMove> moves;  // cookie -> moved out
 
+  // The reader's rule: what it leaves out is never reported.
+  static bool Fits(const std::u16string& name, const std::u16string& path) {
+    return oxsysinfo::internal::FitsDesktopEntry(DisplayName(name), path);
+  }
+
   void Item(bool folder, bool created, const std::u16string& name, const std::u16string& path) {
+    if (!Fits(name, path)) return;
     SHChangeItem record{DisplayName(name), path, {}, {}};
     SHChangeItem* item = &record;
     if (created) {
@@ -125,15 +132,24 @@ struct SHChangeWatcher::Impl {
         Item(folder, true, name, path);
         return;
       }
-      SHChangeItem record{DisplayName(from->second.name), from->second.path, DisplayName(name), path};
-      SHChangeItem* item = &record;
+      const PendingMove old = from->second;
       moves.erase(from);
+      const bool oldFits = Fits(old.name, old.path);
+      const bool newFits = Fits(name, path);
+      // A rename across the rule is the item leaving or entering the desktop.
+      if (!oldFits || !newFits) {
+        if (oldFits) Item(old.folder, false, old.name, old.path);
+        if (newFits) Item(folder, true, name, path);
+        return;
+      }
+      SHChangeItem record{DisplayName(old.name), old.path, DisplayName(name), path};
+      SHChangeItem* item = &record;
       folder ? owner->OnFolderRenamed(item) : owner->OnFileRenamed(item);
     } else if (event.mask & IN_CREATE) {
       Item(folder, true, name, path);
     } else if (event.mask & IN_DELETE) {
       Item(folder, false, name, path);
-    } else if (event.mask & (IN_CLOSE_WRITE | IN_ATTRIB)) {
+    } else if ((event.mask & (IN_CLOSE_WRITE | IN_ATTRIB)) && Fits(name, path)) {
       SHChangeItem record{DisplayName(name), path, {}, {}};
       SHChangeItem* item = &record;
       owner->OnItemChanged(&item);

@@ -6,7 +6,9 @@
 
 #include "OXSysInfo/getdesktopinfo.h"
 #include "OXSysInfo/oxsysinfo_sim.h"
+#include "DesktopEntryRule.h"
 #include "SpecialItems.h"
+#include "sharedkit/PlatformLog.h"
 #include "winapi/file.h"
 #include "winapi/registry.h"
 #include "winapi/shell.h"
@@ -40,7 +42,7 @@ bool IsShortcut(const std::u16string& name) {
 
 bool Push(std::vector<DesktopInfoEntry>& out, DesktopInfoType type, const std::u16string& name,
           const std::u16string& path, DWORD attributes, DWORD folder) {
-  if (name.size() >= MAX_PATH || path.size() >= MAX_PATH) return false;
+  if (!oxsysinfo::internal::FitsDesktopEntry(name, path)) return false;
   DesktopInfoEntry entry{};
   entry.type = static_cast<DWORD>(type);
   std::copy(name.begin(), name.end(), entry.name);
@@ -85,6 +87,17 @@ void ReadFolder(const std::u16string& folder, DWORD which, std::vector<DesktopIn
 }
 
 }  // namespace
+
+namespace oxsysinfo::internal {
+
+bool FitsDesktopEntry(const std::u16string& name, const std::u16string& path) {
+  if (name.size() < MAX_PATH && path.size() < MAX_PATH) return true;
+  sharedkit::internal::LogPlatform(1, u"OXSysInfo", u"a desktop item too long for the desktop reader is left out: %s",
+                                   path.c_str());
+  return false;
+}
+
+}  // namespace oxsysinfo::internal
 
 getdesktopinfo::getdesktopinfo() = default;
 getdesktopinfo::~getdesktopinfo() = default;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -148,6 +149,32 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& file, uint32_
     if (attempt > 0 || !MoveAside(file)) return nullptr;
   }
   return nullptr;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::FromBytes(const void* data, size_t size) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  // SQLite owns the copy from here, and may grow it for writes.
+  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size > 0 ? size : 1));
+  if (copy == nullptr) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  if (size > 0) std::memcpy(copy, data, size);
+  if (sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  std::string why;
+  if (Check(db, why) != Verdict::Usable) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  return std::unique_ptr<KeyValueStore>(new KeyValueStore("(memory)", db));
 }
 
 KeyValueStore::KeyValueStore(fs::path file, sqlite3* db) : m_file(std::move(file)), m_db(db) {}

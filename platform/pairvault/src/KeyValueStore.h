@@ -20,6 +20,10 @@ class KeyValueStore {
   // not a usable store is moved aside and replaced by a fresh one. Null when
   // the file cannot be opened at all.
   static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file, uint32_t lockTimeoutMs);
+  // A store over a copy of a file's bytes held in memory, with the checks
+  // Open makes; null when the bytes are not a usable store. Nothing touches a
+  // file: for the fuzz target of the store's reader.
+  static std::unique_ptr<KeyValueStore> FromBytes(const void* data, size_t size);
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;

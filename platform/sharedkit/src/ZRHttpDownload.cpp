@@ -14,7 +14,13 @@ namespace {
 
 typedef void (*Completion)(DWORD request, void* context);
 typedef void (*StartupEntry)();
-typedef DWORD (*DownloadEntry)(const char*, const char*, const char*, Completion, void*, void*);
+// OXHttp's OXHttpLimits.
+struct Limits {
+  uint64_t maxBytes;
+  DWORD totalMs;
+  DWORD flags;
+};
+typedef DWORD (*DownloadEntry)(const char*, const char*, const char*, Completion, void*, void*, const Limits*);
 typedef DWORD (*CodeEntry)(DWORD);
 typedef BOOL (*SuccessEntry)(DWORD);
 typedef void (*FreeEntry)(DWORD);
@@ -42,7 +48,7 @@ Http& Library() {
   if (!module) return http;
   http.module = module;
   if (auto startup = reinterpret_cast<StartupEntry>(GetProcAddress(module, "oxHttpStartup"))) startup();
-  http.download = reinterpret_cast<DownloadEntry>(GetProcAddress(module, "oxAsyncDownload"));
+  http.download = reinterpret_cast<DownloadEntry>(GetProcAddress(module, "oxAsyncDownloadEx"));
   http.code = reinterpret_cast<CodeEntry>(GetProcAddress(module, "oxGetHttpCode"));
   http.success = reinterpret_cast<SuccessEntry>(GetProcAddress(module, "oxIsSuccess"));
   http.free = reinterpret_cast<FreeEntry>(GetProcAddress(module, "oxFreeHttp"));
@@ -98,8 +104,9 @@ BOOL CZRHttpDownload::Download(LPCWSTR url, LPCWSTR, LPCWSTR, DWORD) {
   m_tempPath = std::u16string(temp, length) + u"zrdl-" + Decimal(handle) + u".tmp";
   const std::string utf8Url = Utf8(address);
   const std::string utf8Path = Utf8(m_tempPath);
+  const Limits limits{m_maxBytes, m_totalMs, 0};
   m_request = http.download(utf8Url.c_str(), m_headers.empty() ? nullptr : m_headers.c_str(), utf8Path.c_str(),
-                            &CZRHttpDownload::OnComplete, this, nullptr);
+                            &CZRHttpDownload::OnComplete, this, nullptr, &limits);
   if (!m_request) {
     m_tempPath.clear();
     return FALSE;

@@ -346,3 +346,147 @@ TEST_F(OXHttpTest, HeaderLinesWithoutANameAreDropped) {
 }
 
 }  // namespace
+
+TEST_F(OXHttpTest, TheLoadedAddressIsTheOneAfterTheRedirects) {
+  LoopbackServer server;
+  ScriptedReply moved = ScriptedReply::Status(302);
+  moved.headers = {{"Location", "/there?x=1"}};
+  server.Enqueue("/here", moved);
+  server.Enqueue("/there", ScriptedReply::Json("{}"));
+  Outcome outcome;
+  std::string loaded;
+  struct Context {
+    Outcome* outcome;
+    std::string* loaded;
+  } context{&outcome, &loaded};
+  const OXHTTP_REQUEST handle = oxhttp::AsyncGet(
+      server.Url("/here").c_str(), nullptr,
+      [](OXHTTP_REQUEST request, void* raw) {
+        auto* c = static_cast<Context*>(raw);
+        LPCSTR url = oxhttp::GetHttpUrl(request);
+        *c->loaded = url ? url : "(null)";
+        OnDone(request, c->outcome);
+      },
+      &context, 0);
+  ASSERT_NE(handle, 0u);
+  EXPECT_EQ(oxhttp::GetHttpUrl(handle), nullptr) << "nothing before the completion";
+  ASSERT_TRUE(WaitFor(outcome));
+  EXPECT_TRUE(outcome.success);
+  EXPECT_EQ(loaded, server.Url("/there?x=1"));
+}
+
+TEST_F(OXHttpTest, ASameOriginRequestNeverAsksAnotherOrigin) {
+  LoopbackServer server;
+  LoopbackServer other;  // another port: another origin
+  other.SetDefault("/page", ScriptedReply::Json("{}"));
+  struct Row {
+    const char* name;
+    std::string location;
+    bool success;
+  };
+  const std::vector<Row> rows = {
+      {"within the origin", server.Url("/page"), true},
+      {"to another port", other.Url("/page"), false},
+  };
+  server.SetDefault("/page", ScriptedReply::Json("{}"));
+  const OXHttpLimits limits{0, 0, OXHTTP_SAME_ORIGIN};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScriptedReply moved = ScriptedReply::Status(302);
+    moved.headers = {{"Location", row.location}};
+    server.Enqueue("/start", moved);
+    Outcome outcome;
+    ASSERT_NE(oxhttp::AsyncGetEx(server.Url("/start").c_str(), nullptr, OnDone, &outcome, &limits), 0u);
+    ASSERT_TRUE(WaitFor(outcome));
+    EXPECT_EQ(outcome.success, row.success);
+  }
+  EXPECT_TRUE(other.RequestsTo("/page").empty());
+  // Without the flag the same redirect is followed.
+  ScriptedReply moved = ScriptedReply::Status(302);
+  moved.headers = {{"Location", other.Url("/page")}};
+  server.Enqueue("/start", moved);
+  Outcome outcome;
+  ASSERT_NE(oxhttp::AsyncGet(server.Url("/start").c_str(), nullptr, OnDone, &outcome, 0), 0u);
+  ASSERT_TRUE(WaitFor(outcome));
+  EXPECT_TRUE(outcome.success);
+  EXPECT_EQ(other.RequestsTo("/page").size(), 1u);
+}
+
+TEST_F(OXHttpTest, ADownloadPastItsSizeLimitFailsAndLeavesNoFile) {
+  LoopbackServer server;
+  const std::string target = AppFile("big.png");
+  const fs::path file = HostPath(u"C:\\Orvix\\Apps\\7\\big.png");
+  std::ofstream(file) << "old";
+  struct Row {
+    const char* name;
+    ScriptedReply reply;
+    bool success;
+  };
+  ScriptedReply chunked = ScriptedReply::Bytes(std::string(5000, 'c'));
+  chunked.chunked = true;  // no length announced: counted as it comes
+  ScriptedReply chunkedSmall = ScriptedReply::Bytes(std::string(1000, 's'));
+  chunkedSmall.chunked = true;
+  const std::vector<Row> rows = {
+      {"announced larger", ScriptedReply::Bytes(std::string(5000, 'a')), false},
+      {"sent larger", chunked, false},
+      {"exactly the limit", ScriptedReply::Bytes(std::string(4096, 'e')), true},
+      {"within, unannounced", chunkedSmall, true},
+  };
+  const OXHttpLimits limits{4096, 0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    server.Enqueue("/big.png", row.reply);
+    Outcome outcome;
+    ASSERT_NE(oxhttp::AsyncDownloadEx(server.Url("/big.png").c_str(), nullptr, target.c_str(), OnDone, &outcome,
+                                      nullptr, &limits),
+              0u);
+    ASSERT_TRUE(WaitFor(outcome));
+    EXPECT_EQ(outcome.success, row.success);
+    std::ifstream in(file, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    if (row.success) {
+      EXPECT_EQ(content, row.reply.body);
+    } else {
+      EXPECT_LE(content.size(), 4096u) << "the old file or none, never the large one";
+    }
+    // No partial file beside the target.
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".oxpart"), std::string::npos) << entry.path();
+    }
+  }
+  EXPECT_EQ(sim::oxhttp::LiveRequestCount(), 0u);
+}
+
+TEST_F(OXHttpTest, AGetPastItsSizeLimitFails) {
+  LoopbackServer server;
+  server.Enqueue("/reply", ScriptedReply::Json(std::string(300, ' ') + "{}"));
+  const OXHttpLimits limits{100, 0, 0};
+  Outcome outcome;
+  ASSERT_NE(oxhttp::AsyncGetEx(server.Url("/reply").c_str(), nullptr, OnDone, &outcome, &limits), 0u);
+  ASSERT_TRUE(WaitFor(outcome));
+  EXPECT_FALSE(outcome.success);
+  EXPECT_EQ(outcome.body, "") << "no part of the body is handed on";
+}
+
+// The total time runs on curl's real clock, which the virtual clock does not
+// drive: a small limit and a server that holds its reply, released at the
+// end, keep the test short and bounded.
+TEST_F(OXHttpTest, ARequestPastItsTotalTimeFailsAndADownloadLeavesNoFile) {
+  LoopbackServer server;
+  ScriptedReply held = ScriptedReply::Bytes("late");
+  held.hold = true;
+  server.SetDefault("/slow.png", held);
+  const std::string target = AppFile("slow.png");
+  const OXHttpLimits limits{0, 300, 0};
+  Outcome download;
+  Outcome get;
+  ASSERT_NE(oxhttp::AsyncDownloadEx(server.Url("/slow.png").c_str(), nullptr, target.c_str(), OnDone, &download,
+                                    nullptr, &limits),
+            0u);
+  ASSERT_NE(oxhttp::AsyncGetEx(server.Url("/slow.png").c_str(), nullptr, OnDone, &get, &limits), 0u);
+  EXPECT_TRUE(RunUntil([&] { return download.completions > 0 && get.completions > 0; }, 10000));
+  server.ReleaseHeld();
+  EXPECT_FALSE(download.success);
+  EXPECT_FALSE(get.success);
+  EXPECT_FALSE(fs::exists(HostPath(u"C:\\Orvix\\Apps\\7\\slow.png")));
+}

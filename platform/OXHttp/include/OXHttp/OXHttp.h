@@ -14,10 +14,17 @@
 //   "oxAsyncDownload"        OXHTTP_REQUEST (LPCSTR url, LPCSTR headers, LPCSTR path,
 //                                OXHttpCompletion done, void* context,
 //                                OXHttpProgress progress)
+//   "oxAsyncGetEx"           OXHTTP_REQUEST (LPCSTR url, LPCSTR headers,
+//                                OXHttpCompletion done, void* context,
+//                                const OXHttpLimits* limits)
+//   "oxAsyncDownloadEx"      OXHTTP_REQUEST (LPCSTR url, LPCSTR headers, LPCSTR path,
+//                                OXHttpCompletion done, void* context,
+//                                OXHttpProgress progress, const OXHttpLimits* limits)
 //   "oxGetHttpCode"          DWORD (OXHTTP_REQUEST)
 //   "oxGetHttpBody"          LPCSTR (OXHTTP_REQUEST)
 //   "oxGetHttpBodyLen"       DWORD (OXHTTP_REQUEST)
 //   "oxGetHttpHeader"        LPCSTR (OXHTTP_REQUEST, LPCSTR name)
+//   "oxGetHttpUrl"           LPCSTR (OXHTTP_REQUEST)
 //   "oxIsSuccess"            BOOL (OXHTTP_REQUEST)
 //   "oxFreeHttp"             void (OXHTTP_REQUEST)
 //   "oxAsyncCancel"          void (OXHTTP_REQUEST)
@@ -37,7 +44,14 @@
 //   completion.
 // - Certificates are always verified (peer and host name); there is no way to
 //   turn that off. Redirects are followed up to 5 times, and never from https
-//   to http.
+//   to http; with OXHTTP_SAME_ORIGIN never to another scheme, host or port
+//   either (the request fails before anything is asked of the other origin).
+// - Every request is bounded: its body (a download: its file) by a number of
+//   bytes and the whole transfer, redirects included, by a time. The caller
+//   sets both through OXHttpLimits (the Ex entries); a limit of 0, and the
+//   entries without limits, take the library's defaults (kDefaultMaxBytes,
+//   kDefaultTotalMs). A body past its limit or a transfer past its time ends
+//   the request as failed (logged), and a download then leaves no file.
 // - A download is written to a temporary file beside the target and renamed
 //   over it only when the transfer succeeded with a 2xx code; a failed,
 //   dropped or cancelled download leaves no file behind and keeps the target
@@ -59,6 +73,15 @@
 
 typedef DWORD OXHTTP_REQUEST;
 
+// A redirect may not leave the origin (scheme, host and port) of the URL.
+#define OXHTTP_SAME_ORIGIN 0x1u
+
+struct OXHttpLimits {
+  uint64_t maxBytes;  // 0: kDefaultMaxBytes; a GET keeps at most kDefaultMaxBytes in any case
+  DWORD totalMs;      // 0: kDefaultTotalMs
+  DWORD flags;        // OXHTTP_SAME_ORIGIN
+};
+
 // Called once per request when it has finished, successfully or not.
 typedef void (*OXHttpCompletion)(OXHTTP_REQUEST request, void* context);
 // Bytes received so far and the expected total (0 while unknown).
@@ -66,10 +89,19 @@ typedef void (*OXHttpProgress)(OXHTTP_REQUEST request, uint64_t received, uint64
 
 namespace oxhttp {
 
+// The bounds of a request whose caller sets none.
+constexpr uint64_t kDefaultMaxBytes = 64u << 20;
+constexpr DWORD kDefaultTotalMs = 10u * 60u * 1000u;
+
 void Startup();
 OXHTTP_REQUEST AsyncGet(LPCSTR url, LPCSTR headers, OXHttpCompletion done, void* context, DWORD reserved);
 OXHTTP_REQUEST AsyncDownload(LPCSTR url, LPCSTR headers, LPCSTR path, OXHttpCompletion done, void* context,
                              OXHttpProgress progress);
+// limits null: the defaults.
+OXHTTP_REQUEST AsyncGetEx(LPCSTR url, LPCSTR headers, OXHttpCompletion done, void* context,
+                          const OXHttpLimits* limits);
+OXHTTP_REQUEST AsyncDownloadEx(LPCSTR url, LPCSTR headers, LPCSTR path, OXHttpCompletion done, void* context,
+                               OXHttpProgress progress, const OXHttpLimits* limits);
 // 0 when the request never reached a server.
 DWORD GetHttpCode(OXHTTP_REQUEST request);
 // The body of a GET, zero-terminated; "" for a download and for an empty body.
@@ -78,6 +110,9 @@ DWORD GetHttpBodyLen(OXHTTP_REQUEST request);
 // The value of a header of the final reply, by name without regard to case;
 // null when the reply has none.
 LPCSTR GetHttpHeader(OXHTTP_REQUEST request, LPCSTR name);
+// The address of the last reply, after every redirect followed: the address
+// of the document that was actually loaded. Null before the completion.
+LPCSTR GetHttpUrl(OXHTTP_REQUEST request);
 // The transfer completed and the reply's code is 2xx (a download: and the
 // file is in place).
 BOOL IsSuccess(OXHTTP_REQUEST request);

@@ -54,6 +54,14 @@ class CZRHttpDownload {
   // Cookies are never sent by this stand-in; the flag is kept.
   void SetWithCookie(BOOL withCookie) { m_withCookie = withCookie != FALSE; }
 
+  // The most bytes the file may have and the most time the whole download
+  // may take (0: the HTTP library's defaults); past either it fails and no
+  // file is left. For the downloads started after the call.
+  void SetLimits(uint64_t maxBytes, DWORD totalMs) {
+    m_maxBytes = maxBytes;
+    m_totalMs = totalMs;
+  }
+
   // Starts the download; nonzero when it started (http and https only, one
   // at a time per object, as OXHttp allows). The other arguments are the platform's and unused.
   BOOL Download(LPCWSTR url, LPCWSTR timeStamp, LPCWSTR second, DWORD flags);
@@ -74,6 +82,8 @@ class CZRHttpDownload {
   CZRHttpDownloadSink* m_sink = nullptr;
   std::string m_headers;
   bool m_withCookie = false;
+  uint64_t m_maxBytes = 0;
+  DWORD m_totalMs = 0;
   DWORD m_request = 0;
   DWORD m_handle = 0;
   std::u16string m_tempPath;
