@@ -197,6 +197,15 @@ bool InstallDemoMessenger(const sim::PlatformRoot& platform, const fs::path& fix
   return ok;
 }
 
+void SeedDemoSearchApps() {
+  std::vector<DWORD> ids;
+  for (const DemoSearchApp& app : kDemoSearchApps) {
+    ids.push_back(app.id);
+    sim::infohub::SetQuickAppInfo(app.id, "name", app.name);
+  }
+  sim::prefsync::SetRoamedApps(ids);
+}
+
 void LogInDemoAccount() {
   sim::infohub::SetUserInfo({kDemoAccount, "小明", kDemoFace, "", std::nullopt, std::nullopt});
   sim::infohub::SetWebTicket({0x5e, 0x11, 0x0d, 0x2a, 0x77, 0x31, 0x08, 0xc4});

@@ -52,6 +52,22 @@ inline constexpr char16_t kDemoMessengerFolder[] = u"C:\\Program Files\\Karvest\
 inline constexpr DWORD kDemoContacts[] = {20260101, 20260102, 20260103, 20260104, 20260105};
 bool InstallDemoMessenger(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
 
+// The applications the search box finds: "记事本" and "Jishi Notes" match
+// "jishi" by spelling and by name, the other two do not; icon16 names a
+// picture of fixtures/apps/icons.
+struct DemoSearchApp {
+  DWORD id;
+  const char* name;
+  const char* icon16;
+};
+inline constexpr DemoSearchApp kDemoSearchApps[] = {{200001601, "记事本", "reader16.png"},
+                                                   {200002014, "计算器", "calculator16.png"},
+                                                   {300000001, "Jishi Notes", "news16.png"},
+                                                   {300000002, "JiShu Studio", "photos16.png"}};
+// Their names and the roamed list, which the search popup made at the login
+// reads once: call before the account logs in.
+void SeedDemoSearchApps();
+
 // The demo account logs in: its record (nickname, face number), its web
 // ticket, then the login status (the desktop hears of it through its
 // message loop).

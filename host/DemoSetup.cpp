@@ -28,6 +28,8 @@ DemoPlatform PrepareDemoPlatform(HostApp& app, const std::filesystem::path& fixt
   std::printf("%s: demo desktop %s\n", who, desk ? "installed" : "not installed");
   const bool messenger = InstallDemoMessenger(*app.Platform(), fixtures);
   std::printf("%s: demo messenger %s\n", who, messenger ? "installed" : "not installed");
+  // The applications the search box finds, read at the login.
+  SeedDemoSearchApps();
   // The hotkey that switches to the Windows desktop: Ctrl+Alt+D until changed.
   sim::infohub::SetRoamNumberDefault(4, 0x0644);
   return demo;

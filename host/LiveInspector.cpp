@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "ScreenQuery.h"
 #include "iconplace/iconplace_sim.h"
@@ -14,6 +16,7 @@
 #include "winapi/codepage.h"
 #include "winapi/module.h"
 #include "winapi/shellexec_sim.h"
+#include "winapi/tray_sim.h"
 #include "winapi/window.h"
 
 namespace host {
@@ -156,6 +159,47 @@ std::string LiveInspector::Answer(const std::string& line) const {
     const auto& s = m_display.GetStats();
     out << "stats " << s.frames << ' ' << s.composedPixels << ' ' << s.inputEvents << ' ' << s.fullChecks << ' '
         << s.repairedRects;
+  } else if (command == "children") {
+    // The screen rectangles of the shown descendants at a depth (1: the
+    // children) of the first element of that name on the screen, in their
+    // order: the cells of a list below its scroll view.
+    std::istringstream words(argument);
+    std::string name;
+    int depth = 1;
+    words >> name >> depth;
+    out << "children";
+    std::vector<ATL::CComPtr<ILXFrame>> level;
+    if (ATL::CComPtr<ILXFrame> root = FindElementOnScreen(Wide(name))) level.push_back(root);
+    for (int d = 0; d < depth && !level.empty(); ++d) {
+      std::vector<ATL::CComPtr<ILXFrame>> next;
+      for (const auto& parent : level) {
+        LONG count = 0;
+        if (FAILED(parent->GetChildCount(&count))) continue;
+        for (LONG i = 0; i < count; ++i) {
+          ATL::CComPtr<ILXElement> child;
+          if (FAILED(parent->GetChildAt(i, &child)) || !child) continue;
+          ATL::CComQIPtr<ILXFrame> frame(child);
+          BOOL visible = FALSE;
+          if (frame && SUCCEEDED(frame->IsVisible(&visible)) && visible) next.emplace_back(frame.p);
+        }
+      }
+      level = std::move(next);
+    }
+    for (const auto& frame : level) {
+      RECT r{};
+      if (SUCCEEDED(frame->GetScreenRect(&r))) out << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
+    }
+  } else if (command == "tray") {
+    // Where the first notification icon shows in the taskbar.
+    out << "tray";
+    const auto icons = sim::tray::Icons();
+    std::optional<RECT> rect;
+    if (!icons.empty()) rect = sim::tray::IconRect(icons.front().owner, icons.front().id);
+    if (rect) {
+      out << ' ' << rect->left << ' ' << rect->top << ' ' << rect->right << ' ' << rect->bottom;
+    } else {
+      out << " none";
+    }
   } else if (command == "dump") {
     // Every visible framework window's tree, top of the z-order first.
     std::FILE* file = std::fopen(argument.c_str(), "w");

@@ -11,6 +11,8 @@
 //   window NAME  -> "window visible" or "window none" (an element of that name on screen)
 //   stats        -> "stats FRAMES PIXELS INPUTS CHECKS REPAIRED"
 //   cursor       -> "cursor NAME X Y" (the cursor's shape and the pointer's screen point)
+//   children NAME [DEPTH] -> "children L,T,R,B ..." (its shown descendants at that depth, in order)
+//   tray         -> "tray L T R B" (the first notification icon in the taskbar) or "tray none"
 //   under X Y    -> "under CLASS [hovered NAME]": the window at the point, the element the pointer rests on
 //   dump FILE    -> "dump FILE": every visible framework window's element tree written there
 // Unknown commands answer "error COMMAND".

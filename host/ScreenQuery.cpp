@@ -9,20 +9,26 @@ namespace host {
 
 namespace {
 
-bool FindFrom(HWND first, std::u16string_view name, RECT* rect) {
+ATL::CComPtr<ILXFrame> FindFrom(HWND first, std::u16string_view name) {
   for (HWND hwnd = first; hwnd != nullptr; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
     if (!IsWindowVisible(hwnd)) continue;
     if (ATL::CComPtr<ILXElement> root = sim::uikit::WindowElement(hwnd)) {
       ATL::CComQIPtr<ILXFrame> frame(sim::uikit::FindElement(root, name));
-      if (frame && SUCCEEDED(frame->GetScreenRect(rect))) return true;
+      RECT rect{};
+      if (frame && SUCCEEDED(frame->GetScreenRect(&rect))) return ATL::CComPtr<ILXFrame>(frame.p);
     }
-    if (FindFrom(GetWindow(hwnd, GW_CHILD), name, rect)) return true;
+    if (ATL::CComPtr<ILXFrame> found = FindFrom(GetWindow(hwnd, GW_CHILD), name)) return found;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
 
-bool FindOnScreen(std::u16string_view name, RECT* rect) { return FindFrom(GetTopWindow(nullptr), name, rect); }
+ATL::CComPtr<ILXFrame> FindElementOnScreen(std::u16string_view name) { return FindFrom(GetTopWindow(nullptr), name); }
+
+bool FindOnScreen(std::u16string_view name, RECT* rect) {
+  ATL::CComPtr<ILXFrame> frame = FindElementOnScreen(name);
+  return frame && SUCCEEDED(frame->GetScreenRect(rect));
+}
 
 }  // namespace host

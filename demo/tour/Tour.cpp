@@ -372,32 +372,9 @@ bool PictureMirrorFences(const fs::path& out) {
   return open;
 }
 
-// The applications the search box finds: "记事本" and "Jishi Notes" match
-// "jishi" by spelling and by name, the other two do not.
-struct SearchApp {
-  DWORD id;
-  const char* name;
-  const char* icon16;
-};
-constexpr SearchApp kSearchApps[] = {{200001601, "记事本", "reader16.png"},
-                                     {200002014, "计算器", "calculator16.png"},
-                                     {300000001, "Jishi Notes", "news16.png"},
-                                     {300000002, "JiShu Studio", "photos16.png"}};
-
-// Their names and the roamed list, read once by the search popup that the
-// login makes.
-void SeedSearchApps() {
-  std::vector<DWORD> ids;
-  for (const SearchApp& app : kSearchApps) {
-    ids.push_back(app.id);
-    sim::infohub::SetQuickAppInfo(app.id, "name", app.name);
-  }
-  sim::prefsync::SetRoamedApps(ids);
-}
-
 // Installed, with their 16-pixel icons, for the popup's rows.
 void PlaceSearchApps(const sim::PlatformRoot& platform, const fs::path& fixtures) {
-  for (const SearchApp& app : kSearchApps) {
+  for (const host::DemoSearchApp& app : host::kDemoSearchApps) {
     sim::iconplace::Item item;
     item.id = app.id;
     item.name = Utf8ToWide(app.name);
@@ -499,7 +476,7 @@ int Run(const Options& options) {
 
       // The applications the search box finds; its popup, made at the login,
       // reads them once.
-      SeedSearchApps();
+      host::SeedDemoSearchApps();
       // An account logs in: its head on the toolbar, the new-apps badge from
       // the loopback service; resting on the head opens the rank card.
       host::LogInDemoAccount();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -72,6 +73,17 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// The host's sanitizer options: leaks are not checked at its exit. The X
+// client libraries that SDL loads and unloads itself leave blocks that the
+// leak checker can no longer name; the host's own leaks are checked where it
+// runs without a display (its demo test).
+std::string HostSanitizerOptions() {
+  const char* inherited = std::getenv("ASAN_OPTIONS");
+  std::string options = inherited != nullptr ? inherited : "";
+  if (!options.empty()) options += ':';
+  return "ASAN_OPTIONS=" + options + "detect_leaks=0";
 }
 
 }  // namespace
@@ -160,7 +172,7 @@ bool LiveSession::Start(const SessionOptions& options, std::string* error) {
   m_host = Spawn({options.host.string(), "live", "--inspect", "--res", options.res.string(), "--fixtures",
                   options.fixtures.string(), "--out", options.out.string(), "--size",
                   std::to_string(options.width) + "x" + std::to_string(options.height)},
-                 {"DISPLAY=" + displayName}, toHost[0], fromHost[1], {});
+                 {"DISPLAY=" + displayName, HostSanitizerOptions()}, toHost[0], fromHost[1], {});
   close(toHost[0]);
   close(fromHost[1]);
   m_toHost = toHost[1];

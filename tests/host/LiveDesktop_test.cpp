@@ -7,7 +7,10 @@
 #include <X11/keysym.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "LiveSession.h"
@@ -49,6 +52,23 @@ class LiveDesktopTest : public ::testing::Test {
     (void)LiveSession::WaitFor([&] { return (box = m_live.Rect(name)).has_value(); }, 10000);
     EXPECT_TRUE(box.has_value()) << name << " is not on the screen\n" << m_live.Log();
     return box.value_or(Box{});
+  }
+  // The shown descendants of an element at a depth, as the inspector lists them.
+  std::vector<Box> Children(const std::string& name, int depth) {
+    std::vector<Box> boxes;
+    std::istringstream in(m_live.Ask("children " + name + " " + std::to_string(depth)));
+    std::string word;
+    in >> word;
+    while (in >> word) {
+      Box b;
+      if (std::sscanf(word.c_str(), "%d,%d,%d,%d", &b.left, &b.top, &b.right, &b.bottom) == 4) boxes.push_back(b);
+    }
+    return boxes;
+  }
+  // Top to bottom, then left to right: the order a grid shows its cells in.
+  static void SortByPlace(std::vector<Box>& boxes) {
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box& a, const Box& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
   }
   // Waits until the window's pixels in box differ from before.
   bool PixelsChange(const Box& box, const std::vector<uint32_t>& before, int timeoutMs = 5000) {
@@ -92,11 +112,27 @@ TEST_F(LiveDesktopTest, ARightClickOnAnEmptyPlaceOfTheAppScreenOpensItsBackgroun
 TEST_F(LiveDesktopTest, TypingIntoTheSearchBoxShowsThePopupWithItsResults) {
   const Box box = MustFind("SearchEdit");
   m_live.Click(box.left + 40, box.CentreY());
+  // The first time, the box asks whether to turn the local search on.
+  if (LiveSession::WaitFor([&] { return m_live.Rect("LocalSearchTurnonWin").has_value(); }, 3000)) {
+    const Box yes = MustFind("btnyes");
+    m_live.Click(yes.CentreX(), yes.CentreY());
+    m_live.Click(box.left + 40, box.CentreY());
+  }
   const std::vector<uint32_t> before = m_live.Pixels(kWholeScreen);
   m_live.Type("jishi");
-  EXPECT_TRUE(LiveSession::WaitFor([&] { return m_live.Rect("SearchPopupList").has_value(); }, 10000))
-      << m_live.Log();
-  EXPECT_TRUE(PixelsChange(Box{box.left, box.bottom, box.right, box.bottom + 300}, {}, 1));
+  // The popup under the box, with rows of the applications found ("记事本"
+  // by its spelling, "Jishi Notes" by its name) above its two web rows.
+  std::vector<Box> rows;
+  EXPECT_TRUE(LiveSession::WaitFor(
+      [&] {
+        rows = Children("resultContainer", 1);
+        return rows.size() >= 4;
+      },
+      10000))
+      << rows.size() << " rows\n" << m_live.Log();
+  const std::optional<Box> popup = m_live.Rect("searchresult");
+  ASSERT_TRUE(popup.has_value());
+  EXPECT_GE(popup->top, box.bottom);
   EXPECT_NE(m_live.Pixels(kWholeScreen), before);
 }
 
@@ -104,10 +140,20 @@ TEST_F(LiveDesktopTest, ADoubleClickOnAMirrorFileOpensIt) {
   const Box button = MustFind("MirrorScreenSwtich");
   m_live.Click(button.CentreX(), button.CentreY());
   ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 1; }, 5000));
-  const Box cell = MustFind("MRItem_0");
+  // The big grid's cells, left to right: the recycle bin, then "说明.txt".
+  const std::vector<Box> grid = Children("DesktopFrame", 1);
+  ASSERT_FALSE(grid.empty());
+  std::vector<Box> cells;
+  for (const Box& cell : Children("DesktopFrame", 2)) {
+    if (cell.left >= grid[0].left && cell.right <= grid[0].right && cell.bottom <= grid[0].bottom) {
+      cells.push_back(cell);
+    }
+  }
+  SortByPlace(cells);
+  ASSERT_GE(cells.size(), 2u);
   int before = -1;
   (void)std::sscanf(m_live.Ask("shell").c_str(), "shell %d", &before);
-  m_live.DoubleClick(cell.CentreX(), cell.CentreY());
+  m_live.DoubleClick(cells[1].CentreX(), cells[1].CentreY());
   std::string shell;
   EXPECT_TRUE(LiveSession::WaitFor(
       [&] {
@@ -117,15 +163,40 @@ TEST_F(LiveDesktopTest, ADoubleClickOnAMirrorFileOpensIt) {
       },
       5000))
       << shell;
+  EXPECT_NE(shell.find("说明.txt"), std::string::npos) << shell;
+}
+
+TEST_F(LiveDesktopTest, DraggingAnApplicationOntoAFolderMovesItIn) {
+  const Box button = MustFind("AppScreenSwtich");
+  m_live.Click(button.CentreX(), button.CentreY());
+  ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 2; }, 5000));
+  // The demo's first page: two applications, the system folder, two more
+  // applications (200002003, 200002004), then the folder "游戏" (200001501).
+  std::vector<Box> cells = Children("NormalModeScrollView", 2);
+  SortByPlace(cells);
+  ASSERT_GE(cells.size(), 6u);
+  EXPECT_EQ(m_live.Ask("folder 200001501"), "folder 200001501 200002011,200002012,200002013");
+  m_live.Drag(cells[4].CentreX(), cells[4].CentreY(), cells[5].CentreX(), cells[5].CentreY());
+  std::string folder;
+  EXPECT_TRUE(LiveSession::WaitFor(
+      [&] { return (folder = m_live.Ask("folder 200001501")) == "folder 200001501 200002011,200002012,200002013,200002004"; },
+      5000))
+      << folder;
 }
 
 TEST_F(LiveDesktopTest, TheTrayMenusQuitEndsTheHostCleanly) {
-  const Box icon = MustFind("TrayIcon");
+  // The tray icon in the taskbar's notification area: a right click opens
+  // the tray menu above the taskbar, its last row quits.
+  Box icon;
+  ASSERT_EQ(std::sscanf(m_live.Ask("tray").c_str(), "tray %d %d %d %d", &icon.left, &icon.top, &icon.right,
+                        &icon.bottom),
+            4);
   m_live.Click(icon.CentreX(), icon.CentreY(), 3);
   std::string menu;
   ASSERT_TRUE(LiveSession::WaitFor([&] { return (menu = m_live.Ask("menu")).rfind("menu open", 0) == 0; }, 5000))
       << menu;
-  const Box quit = MustFind("Exit");
+  const Box quit = MustFind("退出");
+  EXPECT_LE(quit.bottom, icon.top);
   m_live.Click(quit.CentreX(), quit.CentreY());
   EXPECT_EQ(m_live.WaitExit(60000), 0) << m_live.Log();
 }

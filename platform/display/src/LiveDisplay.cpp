@@ -2,6 +2,7 @@
 // stand-in's screen, its events the stand-in's input.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -138,7 +139,18 @@ SDL_SystemCursor SystemCursorOf(std::u16string_view name) {
 
 }  // namespace
 
+// SDL loads the X extension libraries itself and unloads them at its end,
+// while the X connection's caches still hold blocks they made: kept loaded
+// for the process's life, those blocks stay attributed to a library.
+static void KeepXLibrariesLoaded() {
+  for (const char* name : {"libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2",
+                           "libXss.so.1", "libxkbcommon.so.0"}) {
+    (void)dlopen(name, RTLD_LAZY | RTLD_NODELETE);
+  }
+}
+
 bool LiveDisplay::Impl::Start(std::string* error) {
+  KeepXLibrariesLoaded();
   // The host keeps its own signal handlers (a stop signal ends its loop).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The click that brings the window forward is a click on the desktop too.
