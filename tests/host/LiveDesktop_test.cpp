@@ -113,9 +113,10 @@ TEST_F(LiveDesktopTest, TypingIntoTheSearchBoxShowsThePopupWithItsResults) {
   const Box box = MustFind("SearchEdit");
   m_live.Click(box.left + 40, box.CentreY());
   // The first time, the box asks whether to turn the local search on.
-  if (LiveSession::WaitFor([&] { return m_live.Rect("LocalSearchTurnonWin").has_value(); }, 3000)) {
+  if (LiveSession::WaitFor([&] { return m_live.Rect("LocalSearchTurnonWin").has_value(); }, 8000)) {
     const Box yes = MustFind("btnyes");
     m_live.Click(yes.CentreX(), yes.CentreY());
+    ASSERT_TRUE(LiveSession::WaitFor([&] { return !m_live.Rect("LocalSearchTurnonWin").has_value(); }, 10000));
     m_live.Click(box.left + 40, box.CentreY());
   }
   const std::vector<uint32_t> before = m_live.Pixels(kWholeScreen);
@@ -128,7 +129,7 @@ TEST_F(LiveDesktopTest, TypingIntoTheSearchBoxShowsThePopupWithItsResults) {
         rows = Children("resultContainer", 1);
         return rows.size() >= 4;
       },
-      10000))
+      20000))
       << rows.size() << " rows\n" << m_live.Log();
   const std::optional<Box> popup = m_live.Rect("searchresult");
   ASSERT_TRUE(popup.has_value());

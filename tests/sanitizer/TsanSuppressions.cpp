@@ -7,8 +7,12 @@
 //   functions it calls itself are left unchecked.
 // - fontconfig under pango: pango matches fonts on a thread of its own and
 //   hands the result over through glib's futex-based locks; the strings
-//   fontconfig made there look unguarded when the text is measured.
+//   fontconfig made there look unguarded when the text is measured, and so
+//   do glib's and cairo's reads of them.
+// Linked into the host of such a build too (the live tests run it).
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libcpp-httplib.so\n"
-         "race:libfontconfig.so\n";
+         "race:libfontconfig.so\n"
+         "race:libglib-2.0.so\n"
+         "race:libcairo.so\n";
 }
