@@ -135,6 +135,12 @@ void BM_KeyTypedToPixels(benchmark::State& state) {
     return;
   }
   live->Click(box->left + 20, box->CentreY());
+  // The first time, the box asks whether to turn the local search on.
+  if (LiveSession::WaitFor([&] { return live->Rect("LocalSearchTurnonWin").has_value(); }, 5000)) {
+    if (const std::optional<Box> yes = live->Rect("btnyes")) live->Click(yes->CentreX(), yes->CentreY());
+    (void)LiveSession::WaitFor([&] { return !live->Rect("LocalSearchTurnonWin").has_value(); }, 5000);
+    live->Click(box->left + 20, box->CentreY());
+  }
   std::vector<double> samples;
   for (auto _ : state) {
     for (int i = 0; i < kSamples; ++i) {

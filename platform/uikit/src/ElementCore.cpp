@@ -757,17 +757,22 @@ void ElementCore::SetAlpha(LONG alpha) {
 
 void ElementCore::MarkDirty() { m_dirty = true; }
 
+bool ElementCore::PaintedWithParent() const {
+  // A window element under a window host is drawn in the host's window.
+  return !IsWindowKind() || (m_window != nullptr && !m_window->OwnsHandle());
+}
+
 void ElementCore::ClearDirtyTree() {
   m_dirty = false;
   for (auto& child : m_children) {
-    if (!child.core->IsWindowKind()) child.core->ClearDirtyTree();
+    if (child.core->PaintedWithParent()) child.core->ClearDirtyTree();
   }
 }
 
 bool ElementCore::AnyDirty() const {
   if (m_dirty) return true;
   for (const auto& child : m_children) {
-    if (!child.core->IsWindowKind() && child.core->AnyDirty()) return true;
+    if (child.core->PaintedWithParent() && child.core->AnyDirty()) return true;
   }
   return false;
 }

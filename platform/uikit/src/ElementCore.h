@@ -182,6 +182,9 @@ class ElementCore {
   void MarkDirty();
   // The renderer clears the flags of what it painted.
   void ClearDirtyTree();
+  // Painted as part of its parent's window: any element but a window, and a
+  // window element drawn in its host's window.
+  bool PaintedWithParent() const;
   bool AnyDirty() const;
 
   // ---- attributes and options

@@ -48,7 +48,7 @@ void CollectDirty(::uikit::ElementCore* element, std::vector<RECT>& out) {
   }
   for (size_t i = 0; i < element->ChildCount(); ++i) {
     ::uikit::ElementCore* child = element->ChildAt(i);
-    if (!child->IsWindowKind()) CollectDirty(child, out);
+    if (child->PaintedWithParent()) CollectDirty(child, out);
   }
 }
 
