@@ -19,6 +19,8 @@ namespace {
 
 // The demo's "游戏" folder on the page (demo/apps/positions.json).
 constexpr UINT32 kGamesFolder = 200001501;
+// A place of the page's list below its cells.
+constexpr POINT kEmptyPlace{960, 600};
 
 ATL::CComPtr<ILXElement> ScreensRoot() {
   ATL::CComPtr<ILXFrame> background;
@@ -54,23 +56,12 @@ ATL::CComPtr<IOrvixItem> CellOf(IItemListCtrl* list, UINT32 id) {
   return {};
 }
 
-// The background menu as a right click on the empty part of the screen
-// opens it, and its entry chosen: false, with a log line, when either is
-// missing. The screens' frame takes no pointer input of the stand-in
-// platform here, so the right click is raised on the screen itself. The
-// menu's entries are listed, and with a picture the screen is written while
-// the menu is open.
-bool ChooseFromBackgroundMenu(IAppScreen* screen, const char16_t* entry, const std::function<void()>& picture = {}) {
-  ATL::CComQIPtr<ILXElement> screenElement(screen);
-  ATL::CComQIPtr<ILXMessageHandler> handler(screen);
-  (void)sim::uikit::MouseMove(POINT{960, 600});
-  if (handler) {
-    LXMessage click{};
-    click.words[0] = LXM_RCLICK;
-    BOOL handled = FALSE;
-    LXWORD result = 0;
-    (void)handler->HandleMessage(screenElement, &click, &handled, &result, 0);
-  }
+// The background menu as a right click on the empty part of the screen's
+// list opens it, and its entry chosen: false, with a log line, when either
+// is missing. The menu's entries are listed, and with a picture the screen
+// is written while the menu is open.
+bool ChooseFromBackgroundMenu(IAppScreen*, const char16_t* entry, const std::function<void()>& picture = {}) {
+  (void)sim::uikit::RightClick(kEmptyPlace);
   sim::winapi::RunUntilIdle();
   if (!sim::uikit::IsMenuOpen()) {
     std::fprintf(stderr, "pandrel-tour: no background menu on screen 2\n");
@@ -120,12 +111,14 @@ int TourAppScreen(const std::function<void(const char*)>& take, const std::funct
     (void)screen->SetMode(1, 0);
     sim::winapi::AdvanceAndRun(500);
   }
-  // A click on the folder (raised on the list) opens its card beside it.
+  // A click on the folder opens its card beside it.
   ATL::CComPtr<IItemListCtrl> paged = FirstList(sim::uikit::FindElement(root, u"NormalModeScrollView"));
   ATL::CComPtr<IOrvixItem> folder = paged ? CellOf(paged, kGamesFolder) : nullptr;
   if (folder) {
-    ATL::CComQIPtr<ILXElement> element(folder);
-    (void)static_cast<ItemListCtrl*>(paged.p)->OnItemClick(element, nullptr, 0, 0, nullptr);
+    ATL::CComQIPtr<ILXFrame> element(folder);
+    RECT r{};
+    if (element) (void)element->GetScreenRect(&r);
+    (void)sim::uikit::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     sim::winapi::AdvanceAndRun(600);
     take("app-screen-folder-card");
     // A press outside folds the card away.

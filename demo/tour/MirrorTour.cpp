@@ -87,48 +87,27 @@ bool PictureNewFile(const sim::PlatformRoot& platform, const fs::path& out) {
   return TakeScreen(out, "tour-mirror-new-file.png");
 }
 
-// The screen element itself, above the big grid.
-ATL::CComPtr<ILXElement> MirrorScreenElement(FencesData* model) {
-  ATL::CComPtr<ILXElement> element(model->m_pDesktopList);
-  while (element) {
-    ATL::CComQIPtr<IMirrorScreen> screen(element);
-    if (screen) return element;
-    ATL::CComPtr<ILXElement> parent;
-    if (FAILED(element->GetParentElement(&parent))) break;
-    element = parent;
+}  // namespace
+
+bool OpenMirrorScreenMenu() {
+  (void)sim::uikit::RightClick(kBackground);
+  sim::winapi::RunUntilIdle();
+  // The first right click of the account shows the screen's tip instead.
+  if (!sim::uikit::IsMenuOpen()) {
+    (void)sim::uikit::RightClick(kBackground);
+    sim::winapi::RunUntilIdle();
   }
-  return {};
+  return sim::uikit::IsMenuOpen();
 }
 
-// A right click on the background as the screen's handler gets it from the
-// framework: the pointer of the stand-in platform meets the Windows
-// desktop's icon list over the mirror screen.
-void RightClickBackground(ILXElement* screen) {
-  (void)sim::uikit::MouseMove(kBackground);
-  LXMessage message{};
-  message.words[0] = LXM_RCLICK;
-  message.words[4] = kBackground.x;
-  message.words[5] = kBackground.y;
-  BOOL handled = FALSE;
-  LXWORD result = 0;
-  ATL::CComQIPtr<ILXMessageHandler> handler(screen);
-  if (handler) (void)handler->HandleMessage(screen, &message, &handled, &result, 0);
-  sim::winapi::RunUntilIdle();
-}
+namespace {
 
 // The screen menu over the mirror screen, its New submenu open beside it:
 // the document rows come from the New registrations of the demo desktop.
 bool PictureScreenMenu(const fs::path& out) {
   FencesData* model = FencesData::GetInstance();
   if (model == nullptr) return false;
-  ATL::CComPtr<ILXElement> screen = MirrorScreenElement(model);
-  if (!screen) {
-    std::fprintf(stderr, "pandrel-tour: no mirror screen element\n");
-    return false;
-  }
-  // The first right click of the account shows the screen's tip instead.
-  RightClickBackground(screen);
-  if (!sim::uikit::IsMenuOpen()) RightClickBackground(screen);
+  (void)OpenMirrorScreenMenu();
   // The New row is the last of the menu's rows with a submenu.
   size_t row = 0;
   bool found = false;

@@ -14,6 +14,10 @@ namespace tour {
 // The number of steps that failed.
 int TourMirrorScreen(const sim::PlatformRoot& platform, const std::filesystem::path& out);
 
+// A right click on the mirror screen's background, a second one if the
+// first showed the screen's tip: whether its menu is open.
+bool OpenMirrorScreenMenu();
+
 // Back on the mirror screen once the messenger has signed in: the contacts
 // fence fetches the recent contacts, makes their shortcuts with the head
 // pictures as icons and shows them. Writes tour-mirror-contacts.png; the
