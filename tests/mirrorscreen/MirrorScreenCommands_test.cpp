@@ -294,6 +294,38 @@ TEST_F(CommandsTest, ARightClickOnTheSelectionOpensTheShellMenuOfItsFiles) {
   EXPECT_EQ(1u, sim::menus::TrackedMenus().size());
 }
 
+// Through the pointer: the list's right click on a cell it has no menu for
+// goes on to the screen, which opens the shell menu of the file; the file
+// under the pointer is the one meant, selected or not.
+TEST_F(CommandsTest, ARightClickOnAFileOfTheBigGridOpensItsShellMenu) {
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  MakeFile(Desk(u"one.txt"));
+  UINT32 id = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    const auto one = model->FindItemsByPath(Desk(u"one.txt"));
+    if (one.empty() || model->m_bBusy) return false;
+    id = one[0];
+    const ItemIdVector grid = DesktopIds();
+    return std::find(grid.begin(), grid.end(), id) != grid.end();
+  }));
+  (void)RunUntilIdle();
+  ATL::CComPtr<IOrvixItem> cell;
+  model->GetItemMgr()->GetItem(id, &cell, true);
+  ASSERT_TRUE(cell);
+  model->m_pDesktopList->GetSelectSet()->Clear();
+  RECT rect{};
+  ASSERT_EQ(S_OK, cell->GetScreenRect(&rect));
+  ASSERT_LT(rect.left, rect.right);
+  ASSERT_TRUE(sim::uikit::RightClick(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
+  (void)RunUntilIdle();
+  EXPECT_FALSE(sim::uikit::IsMenuOpen());
+  const auto tracked = sim::menus::TrackedMenus();
+  ASSERT_EQ(1u, tracked.size());
+  HWND owner = nullptr;
+  (void)model->m_pDesktopList->GetWindowHandle(&owner);
+  EXPECT_EQ(owner, tracked[0].owner);
+}
+
 TEST_F(CommandsTest, TheSortRowsSortTheBigGridAndReport) {
   const UINT32 b = AddTo(nullptr, u"b.txt", Desk(u"b.txt"), kFile);
   const UINT32 a = AddTo(nullptr, u"a.txt", Desk(u"a.txt"), kFile);
