@@ -1,7 +1,9 @@
 #include "AppScreenTour.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "appscreen/IAppScreen.h"
 #include "atl/atlbase.h"
@@ -12,6 +14,7 @@
 #include "itemgrid/ItemListCtrl.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/dispatch_sim.h"
+#include "winapi/input.h"
 
 namespace tour {
 
@@ -81,6 +84,86 @@ bool ChooseFromBackgroundMenu(IAppScreen*, const char16_t* entry, const std::fun
   return chosen;
 }
 
+POINT CentreOfCell(IOrvixItem* cell) {
+  ATL::CComQIPtr<ILXFrame> frame(cell);
+  RECT r{};
+  if (frame) (void)frame->GetScreenRect(&r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The ids on the page, in order.
+std::vector<UINT32> PageIds(IItemListCtrl* list) {
+  std::vector<UINT32> ids;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    ATL::CComPtr<IOrvixItem> cell;
+    list->GetItemAt(i, &cell);
+    UINT32 id = 0;
+    if (cell && SUCCEEDED(cell->get_Id(&id))) ids.push_back(id);
+  }
+  return ids;
+}
+
+// A right click on an application opens its menu; the background menu's
+// "new folder" adds a folder at the end of the page with its name in the
+// edit; a name typed and Enter keep it, a click opens its empty card, and
+// the folder's own menu removes it again.
+int TourCellMenuAndNewFolder(IItemListCtrl* paged, const std::function<void(const char*)>& takeNamed) {
+  if (paged == nullptr || paged->GetItemCount() == 0) return 1;
+  int failures = 0;
+  ATL::CComPtr<IOrvixItem> first;
+  paged->GetItemAt(0, &first);
+  (void)sim::uikit::RightClick(CentreOfCell(first));
+  sim::winapi::RunUntilIdle();
+  if (sim::uikit::IsMenuOpen()) {
+    takeNamed("tour-app-screen-cell-menu.png");
+  } else {
+    std::fprintf(stderr, "pandrel-tour: a right click on an application opened no menu\n");
+    ++failures;
+  }
+  sim::uikit::DismissMenus();
+  (void)sim::uikit::Click(kEmptyPlace);
+  sim::winapi::AdvanceAndRun(600);
+
+  const std::vector<UINT32> before = PageIds(paged);
+  if (!ChooseFromBackgroundMenu(nullptr, u"newfolder")) return failures + 1;
+  sim::winapi::AdvanceAndRun(600);
+  UINT32 made = 0;
+  for (UINT32 id : PageIds(paged)) {
+    if (std::find(before.begin(), before.end(), id) == before.end()) made = id;
+  }
+  ATL::CComPtr<IOrvixItem> folder = made != 0 ? CellOf(paged, made) : nullptr;
+  if (!folder) {
+    std::fprintf(stderr, "pandrel-tour: the background menu made no folder\n");
+    return failures + 1;
+  }
+  (void)sim::uikit::TypeText(u"常用");
+  takeNamed("tour-app-screen-new-folder.png");
+  (void)sim::uikit::KeyDown(VK_RETURN);
+  (void)sim::uikit::KeyUp(VK_RETURN);
+  sim::winapi::AdvanceAndRun(600);
+  (void)sim::uikit::Click(CentreOfCell(folder));
+  sim::winapi::AdvanceAndRun(600);
+  takeNamed("tour-app-screen-empty-folder.png");
+  (void)sim::uikit::Click(POINT{960, 900});
+  sim::winapi::AdvanceAndRun(600);
+  (void)sim::uikit::RightClick(CentreOfCell(folder));
+  sim::winapi::RunUntilIdle();
+  const bool removed = sim::uikit::ChooseMenuItem(u"remove");
+  sim::uikit::DismissMenus();
+  folder.Release();
+  const bool gone = removed && sim::winapi::RunUntil(
+                                   [&] {
+                                     sim::winapi::AdvanceAndRun(50);
+                                     return !CellOf(paged, made);
+                                   },
+                                   3000);
+  if (!gone) {
+    std::fprintf(stderr, "pandrel-tour: the new folder was not removed\n");
+    ++failures;
+  }
+  return failures;
+}
+
 }  // namespace
 
 int TourAppScreen(const std::function<void(const char*)>& take, const std::function<void(const char*)>& takeNamed) {
@@ -128,6 +211,7 @@ int TourAppScreen(const std::function<void(const char*)>& take, const std::funct
     std::fprintf(stderr, "pandrel-tour: the page shows no folder %u\n", kGamesFolder);
     ++failures;
   }
+  failures += TourCellMenuAndNewFolder(paged, takeNamed);
   return failures;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "testbed/PlatformRoot.h"
+#include "winapi/types.h"
 
 namespace tour {
 
@@ -16,7 +17,7 @@ int TourMirrorScreen(const sim::PlatformRoot& platform, const std::filesystem::p
 
 // A right click on the mirror screen's background, a second one if the
 // first showed the screen's tip: whether its menu is open.
-bool OpenMirrorScreenMenu();
+bool OpenMirrorScreenMenu(POINT at);
 
 // Back on the mirror screen once the messenger has signed in: the contacts
 // fence fetches the recent contacts, makes their shortcuts with the head

@@ -351,7 +351,7 @@ bool PictureMirrorFences(const fs::path& out) {
     return POINT{(r.left + r.right) / 2, r.top + FenceGeometry::kFoldedHeight / 2};
   };
   auto toggleHideTitle = [] {
-    bool chosen = OpenMirrorScreenMenu() && sim::uikit::ChooseMenuItemAt(0);
+    bool chosen = OpenMirrorScreenMenu(POINT{1000, 560}) && sim::uikit::ChooseMenuItemAt(0);
     sim::winapi::RunUntilIdle();
     chosen = chosen && sim::uikit::ChooseMenuItem(u"autohide_title");
     sim::uikit::DismissMenus();

@@ -148,7 +148,10 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
                            "tour-guide-overlay-exit-page.png", "tour-mirror-new-file.png",
-                           "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png"}) {
+                           "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png",
+                           "tour-mirror-file-menu.png", "tour-mirror-rename.png", "tour-mirror-new-fence.png",
+                           "tour-mirror-fence-moved.png", "tour-app-screen-cell-menu.png",
+                           "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // The tray menu and the message card, opened by the pointer on the tray
