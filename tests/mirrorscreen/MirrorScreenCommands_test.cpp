@@ -122,6 +122,17 @@ class CommandsTest : public MirrorFixture {
     LXWORD result = 0;
     return built->HandleMessage(built, &message, &handled, &result, 0);
   }
+  // One Win32 menu tracked for the big grid's window, nothing chosen, and no
+  // menu of the framework: the shell's menu of the files.
+  void ExpectOneShellMenuOfTheBigGrid() {
+    EXPECT_FALSE(sim::uikit::IsMenuOpen());
+    const auto tracked = sim::menus::TrackedMenus();
+    ASSERT_EQ(1u, tracked.size());
+    HWND owner = nullptr;
+    (void)model->m_pDesktopList->GetWindowHandle(&owner);
+    EXPECT_EQ(owner, tracked[0].owner);
+    EXPECT_EQ(0u, tracked[0].chosen);
+  }
   static std::vector<Row> Shown() {
     std::vector<Row> rows;
     for (const auto& item : sim::uikit::OpenMenuItems()) {
@@ -280,13 +291,7 @@ TEST_F(CommandsTest, ARightClickOnTheSelectionOpensTheShellMenuOfItsFiles) {
   ASSERT_LT(focus.left, focus.right);
 
   EXPECT_EQ(0, RightClick(POINT{(focus.left + focus.right) / 2, (focus.top + focus.bottom) / 2}));
-  EXPECT_FALSE(sim::uikit::IsMenuOpen());
-  const auto tracked = sim::menus::TrackedMenus();
-  ASSERT_EQ(1u, tracked.size());
-  HWND owner = nullptr;
-  (void)model->m_pDesktopList->GetWindowHandle(&owner);
-  EXPECT_EQ(owner, tracked[0].owner);
-  EXPECT_EQ(0u, tracked[0].chosen);
+  ExpectOneShellMenuOfTheBigGrid();
 
   // Outside the focus cell: the screen menu.
   EXPECT_EQ(0, RightClick(POINT{focus.right + 1, focus.bottom + 1}));
@@ -318,12 +323,7 @@ TEST_F(CommandsTest, ARightClickOnAFileOfTheBigGridOpensItsShellMenu) {
   ASSERT_LT(rect.left, rect.right);
   ASSERT_TRUE(sim::uikit::RightClick(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
   (void)RunUntilIdle();
-  EXPECT_FALSE(sim::uikit::IsMenuOpen());
-  const auto tracked = sim::menus::TrackedMenus();
-  ASSERT_EQ(1u, tracked.size());
-  HWND owner = nullptr;
-  (void)model->m_pDesktopList->GetWindowHandle(&owner);
-  EXPECT_EQ(owner, tracked[0].owner);
+  ExpectOneShellMenuOfTheBigGrid();
 }
 
 TEST_F(CommandsTest, TheSortRowsSortTheBigGridAndReport) {
