@@ -245,8 +245,11 @@ void AppScreenItemListCtrlLogic::RemoveSelected() {
   if (ShellAid::ODOfflineLogic(2, 0, nullptr, nullptr) == 0) return;
   SelectSet* set = GetSelectSet();
   if (set == nullptr) return;
+  // With the focus cell: a right click on a cell that is not selected
+  // clears the selection and leaves that cell the focus, which its menu's
+  // "remove" means.
   OrvixItemVector cells;
-  set->GetItems(&cells, false, true);
+  set->GetItems(&cells, true, true);
   if (cells.empty()) return;
   // The cells stay alive while boxes run and the service reports.
   std::vector<ATL::CComPtr<IOrvixItem>> held(cells.begin(), cells.end());

@@ -67,10 +67,13 @@ STDMETHODIMP ItemListCtrl::HandleMessage(ILXElement* sender, LXMessage* message,
     case LXM_CLICK:
       return ends(&ItemListCtrl::OnItemClick);
     case LXM_RCLICK:
-      if (CellOf(sender) != nullptr) return ends(&ItemListCtrl::OnItemRightClick);
-      // An empty place: the list lets its selection go, and the screen
-      // under it offers its own menu.
-      (void)OnItemRightClick(sender, message, 0, 0, done);
+      // A cell's menu is the logic's. On an empty place, or where the logic
+      // has no menu of its own, the list lets the click go on to the screen
+      // under it, which offers its menu.
+      if (OnItemRightClick(sender, message, 0, 0, done) == S_OK && CellOf(sender) != nullptr) {
+        *done = TRUE;
+        return S_OK;
+      }
       break;
     case LXM_DBLCLICK:
       return ends(&ItemListCtrl::OnItemDoubleClick);
@@ -193,8 +196,7 @@ HRESULT ItemListCtrl::OnItemRightClick(ILXElement* sender, LXMessage* message, L
   IOrvixItem* cell = CellOf(sender);
   m_selectSet->SetFocusItem(cell);
   if (cell == nullptr || !m_selectSet->Contains(cell)) m_selectSet->Clear();
-  if (m_logic != nullptr) (void)m_logic->OnContextMenu(message->Point());
-  return S_OK;
+  return m_logic != nullptr && m_logic->OnContextMenu(message->Point()) ? S_OK : S_FALSE;
 }
 
 HRESULT ItemListCtrl::OnItemDoubleClick(ILXElement* sender, LXMessage*, LXWORD, LXWORD, BOOL*) {

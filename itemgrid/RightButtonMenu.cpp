@@ -16,7 +16,7 @@ struct CommandRow {
 };
 
 // Row 13 stands for a separator and has nothing.
-const CommandRow kCommands[] = {
+const CommandRow RightButtonMenuCommand[] = {
     {u"open", u"DESKTOP_MENU_OPEN", nullptr},
     {u"shareapp", u"OD_SHAREAPPS", u"NewDesktopFrame\\Addins\\AppScreen\\share.png"},
     {u"remove", u"DESKTOP_MENU_REMOVE", nullptr},
@@ -32,7 +32,7 @@ const CommandRow kCommands[] = {
     {u"cancelsort", u"OD_APPSCREEN_CANCELSORT", u"NewDesktopFrame\\Addins\\AppScreen\\cancelclassify.png"},
     {nullptr, nullptr, nullptr},
 };
-static_assert(sizeof(kCommands) / sizeof(kCommands[0]) == RightButtonMenu::kNone);
+static_assert(sizeof(RightButtonMenuCommand) / sizeof(RightButtonMenuCommand[0]) == RightButtonMenu::kNone);
 
 }  // namespace
 
@@ -91,7 +91,7 @@ void RightButtonMenu::AddCommand(int command, bool enabled) {
 
 void RightButtonMenu::AddTableItem(int command, bool enabled) {
   if (command < 0 || command >= kNone || !m_menu) return;
-  const CommandRow& row = kCommands[command];
+  const CommandRow& row = RightButtonMenuCommand[command];
   ATL::CComPtr<ILXMenuItem> entry;
   if (FAILED(m_menu->CreateItem(&entry)) || !entry || FAILED(m_menu->AppendItem(entry))) return;
   if (row.textKey != nullptr) (void)entry->SetText(LoadConfigString(row.textKey));
@@ -125,7 +125,7 @@ int RightButtonMenu::CommandFromName(LPCWSTR name) {
   if (name == nullptr) return kNone;
   const std::u16string_view wanted(name);
   for (int row = 0; row < kNone; ++row) {
-    if (kCommands[row].name != nullptr && wanted == kCommands[row].name) return row;
+    if (RightButtonMenuCommand[row].name != nullptr && wanted == RightButtonMenuCommand[row].name) return row;
   }
   return kNone;
 }

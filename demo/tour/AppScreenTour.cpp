@@ -1,7 +1,9 @@
 #include "AppScreenTour.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "appscreen/IAppScreen.h"
 #include "atl/atlbase.h"
@@ -12,6 +14,7 @@
 #include "itemgrid/ItemListCtrl.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/dispatch_sim.h"
+#include "winapi/input.h"
 
 namespace tour {
 
@@ -19,6 +22,8 @@ namespace {
 
 // The demo's "游戏" folder on the page (demo/apps/positions.json).
 constexpr UINT32 kGamesFolder = 200001501;
+// A place of the page's list below its cells.
+constexpr POINT kEmptyPlace{960, 600};
 
 ATL::CComPtr<ILXElement> ScreensRoot() {
   ATL::CComPtr<ILXFrame> background;
@@ -54,23 +59,12 @@ ATL::CComPtr<IOrvixItem> CellOf(IItemListCtrl* list, UINT32 id) {
   return {};
 }
 
-// The background menu as a right click on the empty part of the screen
-// opens it, and its entry chosen: false, with a log line, when either is
-// missing. The screens' frame takes no pointer input of the stand-in
-// platform here, so the right click is raised on the screen itself. The
-// menu's entries are listed, and with a picture the screen is written while
-// the menu is open.
-bool ChooseFromBackgroundMenu(IAppScreen* screen, const char16_t* entry, const std::function<void()>& picture = {}) {
-  ATL::CComQIPtr<ILXElement> screenElement(screen);
-  ATL::CComQIPtr<ILXMessageHandler> handler(screen);
-  (void)sim::uikit::MouseMove(POINT{960, 600});
-  if (handler) {
-    LXMessage click{};
-    click.words[0] = LXM_RCLICK;
-    BOOL handled = FALSE;
-    LXWORD result = 0;
-    (void)handler->HandleMessage(screenElement, &click, &handled, &result, 0);
-  }
+// The background menu as a right click on the empty part of the screen's
+// list opens it, and its entry chosen: false, with a log line, when either
+// is missing. The menu's entries are listed, and with a picture the screen
+// is written while the menu is open.
+bool ChooseFromBackgroundMenu(IAppScreen*, const char16_t* entry, const std::function<void()>& picture = {}) {
+  (void)sim::uikit::RightClick(kEmptyPlace);
   sim::winapi::RunUntilIdle();
   if (!sim::uikit::IsMenuOpen()) {
     std::fprintf(stderr, "pandrel-tour: no background menu on screen 2\n");
@@ -88,6 +82,86 @@ bool ChooseFromBackgroundMenu(IAppScreen* screen, const char16_t* entry, const s
   if (!chosen) std::fprintf(stderr, "pandrel-tour: the background menu has no entry %s\n", WideToUtf8(entry).c_str());
   sim::uikit::DismissMenus();
   return chosen;
+}
+
+POINT CentreOfCell(IOrvixItem* cell) {
+  ATL::CComQIPtr<ILXFrame> frame(cell);
+  RECT r{};
+  if (frame) (void)frame->GetScreenRect(&r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The ids on the page, in order.
+std::vector<UINT32> PageIds(IItemListCtrl* list) {
+  std::vector<UINT32> ids;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    ATL::CComPtr<IOrvixItem> cell;
+    list->GetItemAt(i, &cell);
+    UINT32 id = 0;
+    if (cell && SUCCEEDED(cell->get_Id(&id))) ids.push_back(id);
+  }
+  return ids;
+}
+
+// A right click on an application opens its menu; the background menu's
+// "new folder" adds a folder at the end of the page with its name in the
+// edit; a name typed and Enter keep it, a click opens its empty card, and
+// the folder's own menu removes it again.
+int TourCellMenuAndNewFolder(IItemListCtrl* paged, const std::function<void(const char*)>& takeNamed) {
+  if (paged == nullptr || paged->GetItemCount() == 0) return 1;
+  int failures = 0;
+  ATL::CComPtr<IOrvixItem> first;
+  paged->GetItemAt(0, &first);
+  (void)sim::uikit::RightClick(CentreOfCell(first));
+  sim::winapi::RunUntilIdle();
+  if (sim::uikit::IsMenuOpen()) {
+    takeNamed("tour-app-screen-cell-menu.png");
+  } else {
+    std::fprintf(stderr, "pandrel-tour: a right click on an application opened no menu\n");
+    ++failures;
+  }
+  sim::uikit::DismissMenus();
+  (void)sim::uikit::Click(kEmptyPlace);
+  sim::winapi::AdvanceAndRun(600);
+
+  const std::vector<UINT32> before = PageIds(paged);
+  if (!ChooseFromBackgroundMenu(nullptr, u"newfolder")) return failures + 1;
+  sim::winapi::AdvanceAndRun(600);
+  UINT32 made = 0;
+  for (UINT32 id : PageIds(paged)) {
+    if (std::find(before.begin(), before.end(), id) == before.end()) made = id;
+  }
+  ATL::CComPtr<IOrvixItem> folder = made != 0 ? CellOf(paged, made) : nullptr;
+  if (!folder) {
+    std::fprintf(stderr, "pandrel-tour: the background menu made no folder\n");
+    return failures + 1;
+  }
+  (void)sim::uikit::TypeText(u"常用");
+  takeNamed("tour-app-screen-new-folder.png");
+  (void)sim::uikit::KeyDown(VK_RETURN);
+  (void)sim::uikit::KeyUp(VK_RETURN);
+  sim::winapi::AdvanceAndRun(600);
+  (void)sim::uikit::Click(CentreOfCell(folder));
+  sim::winapi::AdvanceAndRun(600);
+  takeNamed("tour-app-screen-empty-folder.png");
+  (void)sim::uikit::Click(POINT{960, 900});
+  sim::winapi::AdvanceAndRun(600);
+  (void)sim::uikit::RightClick(CentreOfCell(folder));
+  sim::winapi::RunUntilIdle();
+  const bool removed = sim::uikit::ChooseMenuItem(u"remove");
+  sim::uikit::DismissMenus();
+  folder.Release();
+  const bool gone = removed && sim::winapi::RunUntil(
+                                   [&] {
+                                     sim::winapi::AdvanceAndRun(50);
+                                     return !CellOf(paged, made);
+                                   },
+                                   3000);
+  if (!gone) {
+    std::fprintf(stderr, "pandrel-tour: the new folder was not removed\n");
+    ++failures;
+  }
+  return failures;
 }
 
 }  // namespace
@@ -120,12 +194,14 @@ int TourAppScreen(const std::function<void(const char*)>& take, const std::funct
     (void)screen->SetMode(1, 0);
     sim::winapi::AdvanceAndRun(500);
   }
-  // A click on the folder (raised on the list) opens its card beside it.
+  // A click on the folder opens its card beside it.
   ATL::CComPtr<IItemListCtrl> paged = FirstList(sim::uikit::FindElement(root, u"NormalModeScrollView"));
   ATL::CComPtr<IOrvixItem> folder = paged ? CellOf(paged, kGamesFolder) : nullptr;
   if (folder) {
-    ATL::CComQIPtr<ILXElement> element(folder);
-    (void)static_cast<ItemListCtrl*>(paged.p)->OnItemClick(element, nullptr, 0, 0, nullptr);
+    ATL::CComQIPtr<ILXFrame> element(folder);
+    RECT r{};
+    if (element) (void)element->GetScreenRect(&r);
+    (void)sim::uikit::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     sim::winapi::AdvanceAndRun(600);
     take("app-screen-folder-card");
     // A press outside folds the card away.
@@ -135,6 +211,7 @@ int TourAppScreen(const std::function<void(const char*)>& take, const std::funct
     std::fprintf(stderr, "pandrel-tour: the page shows no folder %u\n", kGamesFolder);
     ++failures;
   }
+  failures += TourCellMenuAndNewFolder(paged, takeNamed);
   return failures;
 }
 

@@ -79,13 +79,14 @@ bool WriteDemoFavorites(const sim::PlatformRoot& platform, const host::DemoWebSe
 }
 
 bool ShowFavoritesPanel(ILXElement* tool, const std::function<void()>& take) {
-  // The navigation screen's own favorites button; the press is raised on its
-  // pressable part, which pointer input does not reach under the simulated
-  // Windows desktop's icon list.
+  // A press on the navigation screen's own favorites button.
   CComQIPtr<IFavoritesCtrl> button(tool);
   auto* ctrl = static_cast<CFavoritesCtrl*>(button.p);
-  CComPtr<ILXElement> pop = tool != nullptr ? sim::uikit::FindElement(tool, u"PopFavorites") : nullptr;
-  bool ok = ctrl != nullptr && pop && sim::uikit::RaiseMessage(pop, LXM_LBUTTONDOWN);
+  CComQIPtr<ILXFrame> pop(tool != nullptr ? sim::uikit::FindElement(tool, u"PopFavorites").p : nullptr);
+  RECT popRect{};
+  bool ok = ctrl != nullptr && pop && SUCCEEDED(pop->GetScreenRect(&popRect)) &&
+            sim::uikit::Click(POINT{(popRect.left + popRect.right) / 2, (popRect.top + popRect.bottom) / 2});
+  sim::winapi::RunUntilIdle();
   NGFavoritesFrame* panel = ok ? ctrl->Panel() : nullptr;
   ok = panel != nullptr && sim::winapi::RunUntil([&] { return panel->RebuildCount() >= 1; }, kWaitMs);
   if (!ok) std::fprintf(stderr, "pandrel-tour: the favorites panel did not load\n");

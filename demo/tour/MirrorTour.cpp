@@ -1,17 +1,22 @@
 #include "MirrorTour.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "core/TextConv.h"
 #include "itemgrid/IItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/FencesFrame.h"
 #include "mirrorscreen/FriendsData.h"
 #include "mirrorscreen/MirrorScreen.h"
 #include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
+#include "shellaid/shellaid_sim.h"
 #include "winapi/dispatch_sim.h"
+#include "winapi/input.h"
+#include "winapi/menu_sim.h"
 #include "winapi/shell.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +32,11 @@ constexpr uint32_t kRealWaitMs = 5000;
 constexpr char16_t kNewFileName[] = u"新建文本文档.txt";
 // A place of the screen's background that no cell and no fence covers.
 constexpr POINT kBackground{1000, 560};
+// The files whose shell menu and rename the tour shows.
+constexpr char16_t kMenuFile[] = u"草稿.txt";
+constexpr char16_t kRenameFile[] = u"说明.txt";
+// Where the screen menu makes a new fence: the empty left of the screen.
+constexpr POINT kNewFencePlace{260, 420};
 // The recent contacts of the demo account.
 constexpr size_t kDemoContacts = 5;
 
@@ -87,48 +97,27 @@ bool PictureNewFile(const sim::PlatformRoot& platform, const fs::path& out) {
   return TakeScreen(out, "tour-mirror-new-file.png");
 }
 
-// The screen element itself, above the big grid.
-ATL::CComPtr<ILXElement> MirrorScreenElement(FencesData* model) {
-  ATL::CComPtr<ILXElement> element(model->m_pDesktopList);
-  while (element) {
-    ATL::CComQIPtr<IMirrorScreen> screen(element);
-    if (screen) return element;
-    ATL::CComPtr<ILXElement> parent;
-    if (FAILED(element->GetParentElement(&parent))) break;
-    element = parent;
+}  // namespace
+
+bool OpenMirrorScreenMenu(POINT at) {
+  (void)sim::uikit::RightClick(at);
+  sim::winapi::RunUntilIdle();
+  // The first right click of the account shows the screen's tip instead.
+  if (!sim::uikit::IsMenuOpen()) {
+    (void)sim::uikit::RightClick(at);
+    sim::winapi::RunUntilIdle();
   }
-  return {};
+  return sim::uikit::IsMenuOpen();
 }
 
-// A right click on the background as the screen's handler gets it from the
-// framework: the pointer of the stand-in platform meets the Windows
-// desktop's icon list over the mirror screen.
-void RightClickBackground(ILXElement* screen) {
-  (void)sim::uikit::MouseMove(kBackground);
-  LXMessage message{};
-  message.words[0] = LXM_RCLICK;
-  message.words[4] = kBackground.x;
-  message.words[5] = kBackground.y;
-  BOOL handled = FALSE;
-  LXWORD result = 0;
-  ATL::CComQIPtr<ILXMessageHandler> handler(screen);
-  if (handler) (void)handler->HandleMessage(screen, &message, &handled, &result, 0);
-  sim::winapi::RunUntilIdle();
-}
+namespace {
 
 // The screen menu over the mirror screen, its New submenu open beside it:
 // the document rows come from the New registrations of the demo desktop.
 bool PictureScreenMenu(const fs::path& out) {
   FencesData* model = FencesData::GetInstance();
   if (model == nullptr) return false;
-  ATL::CComPtr<ILXElement> screen = MirrorScreenElement(model);
-  if (!screen) {
-    std::fprintf(stderr, "pandrel-tour: no mirror screen element\n");
-    return false;
-  }
-  // The first right click of the account shows the screen's tip instead.
-  RightClickBackground(screen);
-  if (!sim::uikit::IsMenuOpen()) RightClickBackground(screen);
+  (void)OpenMirrorScreenMenu(kBackground);
   // The New row is the last of the menu's rows with a submenu.
   size_t row = 0;
   bool found = false;
@@ -160,6 +149,159 @@ bool PictureScreenMenu(const fs::path& out) {
   return shown;
 }
 
+POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The big grid's cell of a file of the desktop folder; its screen rectangle.
+bool DesktopCellRect(const std::u16string& name, RECT* rect) {
+  FencesData* model = FencesData::GetInstance();
+  WCHAR desktop[MAX_PATH] = {};
+  if (model == nullptr || model->GetItemMgr() == nullptr ||
+      !SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOP, FALSE)) {
+    return false;
+  }
+  for (UINT32 id : model->FindItemsByPath(std::u16string(desktop) + u"\\" + name)) {
+    ATL::CComPtr<IOrvixItem> cell;
+    model->GetItemMgr()->GetItem(id, &cell, false);
+    ATL::CComQIPtr<ILXFrame> frame(cell);
+    if (frame && SUCCEEDED(frame->GetScreenRect(rect)) && rect->right > rect->left) return true;
+  }
+  std::fprintf(stderr, "pandrel-tour: the big grid shows no %s\n", WideToUtf8(name).c_str());
+  return false;
+}
+
+// A right click on a file of the big grid opens the shell's menu of the
+// file; the picture is taken while the menu is tracked, then it closes as a
+// press outside would.
+bool PictureFileMenu(const fs::path& out) {
+  RECT cell{};
+  if (!DesktopCellRect(kMenuFile, &cell)) return false;
+  bool taken = false;
+  sim::menus::WhileTracking([&](HMENU, HWND) {
+    taken = TakeScreen(out, "tour-mirror-file-menu.png");
+    sim::menus::AnswerTrackedMenu(0);
+  });
+  (void)sim::uikit::RightClick(CentreOf(cell));
+  sim::winapi::RunUntilIdle();
+  sim::menus::WhileTracking({});
+  if (!taken) std::fprintf(stderr, "pandrel-tour: no shell menu for %s\n", WideToUtf8(kMenuFile).c_str());
+  return taken;
+}
+
+// A file renamed in place: a click selects it, a later click on its name
+// opens the edit, a typed "?" is refused with the tip under the edit; Escape
+// leaves the name as it was.
+bool PictureRename(const fs::path& out) {
+  RECT cell{};
+  if (!DesktopCellRect(kRenameFile, &cell)) return false;
+  const POINT icon = CentreOf(cell);
+  const POINT name{icon.x, cell.bottom - 10};
+  (void)sim::uikit::Click(icon);
+  sim::winapi::AdvanceAndRun(GetDoubleClickTime() + 200);
+  (void)sim::uikit::Click(name);
+  sim::winapi::AdvanceAndRun(300);
+  (void)sim::uikit::KeyDown(VK_END);
+  (void)sim::uikit::KeyUp(VK_END);
+  (void)sim::uikit::Char(u'?');
+  sim::winapi::AdvanceAndRun(200);
+  const auto tips = sim::uikit::ShownBalloonTips();
+  const bool tip = !tips.empty();
+  const bool taken = tip && TakeScreen(out, "tour-mirror-rename.png");
+  if (!tip) std::fprintf(stderr, "pandrel-tour: the rename showed no illegal-character tip\n");
+  (void)sim::uikit::KeyDown(VK_ESCAPE);
+  (void)sim::uikit::KeyUp(VK_ESCAPE);
+  (void)sim::uikit::Click(kBackground);
+  Settle();
+  return taken;
+}
+
+FencesFrame* FrameOfFence(INT32 id) {
+  FencesData* model = FencesData::GetInstance();
+  auto found = model->GetFenceMap().find(id);
+  return found == model->GetFenceMap().end() ? nullptr : static_cast<FencesFrame*>(found->second.frame.p);
+}
+
+// A drag with the left button from one point to another in a few steps.
+void Drag(POINT from, POINT to) {
+  (void)sim::uikit::MouseMove(from);
+  (void)sim::uikit::LeftDown(from);
+  for (int step = 1; step <= 4; ++step) {
+    (void)sim::uikit::MouseMove(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+    sim::winapi::AdvanceAndRun(20);
+  }
+  (void)sim::uikit::LeftUp(to);
+  sim::winapi::RunUntilIdle();
+}
+
+// A new fence from the screen menu at the pointer, then moved by its title
+// bar and made bigger by its lower right corner; its settings menu removes
+// it again, the question answered with OK.
+int PictureNewFence(const fs::path& out) {
+  FencesData* model = FencesData::GetInstance();
+  std::set<INT32> before;
+  for (const auto& [id, fence] : model->GetFenceMap()) before.insert(id);
+  bool chosen = OpenMirrorScreenMenu(kNewFencePlace) && sim::uikit::ChooseMenuItemAt(0);
+  sim::winapi::RunUntilIdle();
+  chosen = chosen && sim::uikit::ChooseMenuItem(u"new_fences");
+  sim::uikit::DismissMenus();
+  Settle();
+  INT32 made = -1;
+  for (const auto& [id, fence] : model->GetFenceMap()) {
+    if (before.count(id) == 0) made = id;
+  }
+  FencesFrame* frame = made >= 0 ? FrameOfFence(made) : nullptr;
+  if (!chosen || frame == nullptr) {
+    std::fprintf(stderr, "pandrel-tour: the screen menu made no new fence\n");
+    return 1;
+  }
+  // It opens with its title in the edit: a name typed and Enter keeps it.
+  int failures = TakeScreen(out, "tour-mirror-new-fence.png") ? 0 : 1;
+  (void)sim::uikit::TypeText(u"待办");
+  (void)sim::uikit::KeyDown(VK_RETURN);
+  (void)sim::uikit::KeyUp(VK_RETURN);
+  Settle();
+  RECT r{};
+  (void)frame->GetScreenRect(&r);
+  const RECT madeRect = r;
+  Drag(POINT{r.left + 60, r.top + 20}, POINT{r.left + 60 + 140, r.top + 20 + 80});
+  Settle();
+  (void)frame->GetScreenRect(&r);
+  Drag(POINT{r.right - 3, r.bottom - 3}, POINT{r.right - 3 + 160, r.bottom - 3 + 60});
+  (void)sim::uikit::MouseMove(kBackground);
+  Settle();
+  (void)frame->GetScreenRect(&r);
+  std::printf("pandrel-tour: the new fence went from (%ld,%ld %ldx%ld) to (%ld,%ld %ldx%ld)\n",
+              static_cast<long>(madeRect.left), static_cast<long>(madeRect.top),
+              static_cast<long>(madeRect.right - madeRect.left), static_cast<long>(madeRect.bottom - madeRect.top),
+              static_cast<long>(r.left), static_cast<long>(r.top), static_cast<long>(r.right - r.left),
+              static_cast<long>(r.bottom - r.top));
+  const bool moved = r.left != madeRect.left && r.top != madeRect.top &&
+                     r.right - r.left > madeRect.right - madeRect.left;
+  if (moved) {
+    failures += TakeScreen(out, "tour-mirror-fence-moved.png") ? 0 : 1;
+  } else {
+    std::fprintf(stderr, "pandrel-tour: the new fence was not moved and made bigger\n");
+    ++failures;
+  }
+  // Removed through its settings button, as a user would.
+  (void)sim::uikit::MouseMove(POINT{(r.left + r.right) / 2, r.top + 15});
+  Settle();
+  ATL::CComQIPtr<ILXFrame> tool(frame->ToolButton());
+  RECT button{};
+  if (tool) (void)tool->GetScreenRect(&button);
+  (void)sim::uikit::Click(CentreOf(button));
+  sim::winapi::RunUntilIdle();
+  sim::shellaid::ScriptMessageBox(1);  // OK
+  const bool removed = sim::uikit::ChooseMenuItem(u"delete");
+  sim::uikit::DismissMenus();
+  (void)sim::uikit::MouseMove(kBackground);
+  Settle();
+  if (!removed || model->GetFenceMap().count(made) != 0) {
+    std::fprintf(stderr, "pandrel-tour: the new fence was not removed\n");
+    ++failures;
+  }
+  return failures;
+}
+
 }  // namespace
 
 int TourContactsFence(const fs::path& out) {
@@ -189,6 +331,9 @@ int TourContactsFence(const fs::path& out) {
 int TourMirrorScreen(const sim::PlatformRoot& platform, const fs::path& out) {
   int failures = PictureNewFile(platform, out) ? 0 : 1;
   failures += PictureScreenMenu(out) ? 0 : 1;
+  failures += PictureFileMenu(out) ? 0 : 1;
+  failures += PictureRename(out) ? 0 : 1;
+  failures += PictureNewFence(out);
   return failures;
 }
 

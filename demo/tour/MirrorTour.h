@@ -7,12 +7,17 @@
 #include <filesystem>
 
 #include "testbed/PlatformRoot.h"
+#include "winapi/types.h"
 
 namespace tour {
 
 // Writes tour-mirror-new-file.png and tour-mirror-screen-menu.png into out.
 // The number of steps that failed.
 int TourMirrorScreen(const sim::PlatformRoot& platform, const std::filesystem::path& out);
+
+// A right click on the mirror screen's background, a second one if the
+// first showed the screen's tip: whether its menu is open.
+bool OpenMirrorScreenMenu(POINT at);
 
 // Back on the mirror screen once the messenger has signed in: the contacts
 // fence fetches the recent contacts, makes their shortcuts with the head

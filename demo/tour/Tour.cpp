@@ -50,6 +50,7 @@
 #include "core/SingletonRegistry.h"
 #include "frame/SwitchAnimation.h"
 #include "mirrorscreen/FencesData.h"
+#include "mirrorscreen/FenceGeometry.h"
 #include "mirrorscreen/FencesFrame.h"
 #include "pixmill/pixmill.h"
 #include "pixmill/pixmill_sim.h"
@@ -277,24 +278,17 @@ bool ShowGuideScreen(Pictures& pictures) {
   pictures.Take("guide-screen");
   CComPtr<ILXElement> video;
   (void)panel->GetChildAt(1, &video);
-  // The screens' frame takes no pointer input of the stand-in platform here:
-  // the pointer's arrival is raised on the cell itself, the click on its
-  // next-page button is the button's event.
-  CComQIPtr<ILXMessageHandler> cell(video);
-  if (!cell) return false;
-  LXMessage enter{};
-  enter.words[0] = LXM_MOUSEENTER;
-  BOOL handled = FALSE;
-  LXWORD result = 0;
-  (void)cell->HandleMessage(video, &enter, &handled, &result, 0);
-  CComQIPtr<ILXEventSupporter> next(sim::uikit::FindElement(video, u"NextBtn").p);
+  // The pointer on the cell shows its page buttons; a click on the next-page
+  // button turns the cell's page.
+  if (!video) return false;
+  (void)sim::uikit::MouseMove(CentreOf(video));
+  sim::winapi::AdvanceAndRun(300);
+  CComPtr<ILXElement> next = sim::uikit::FindElement(video, u"NextBtn");
   if (!next) return false;
-  (void)next->FireEvent(LXE_CLICK, nullptr);
+  (void)sim::uikit::Click(CentreOf(next));
   sim::winapi::AdvanceAndRun(800);
   pictures.Take("guide-screen-category-hover");
-  LXMessage leave{};
-  leave.words[0] = LXM_MOUSELEAVE;
-  (void)cell->HandleMessage(video, &leave, &handled, &result, 0);
+  (void)sim::uikit::MouseMove(POINT{kScreenWidth - 40, kScreenHeight / 2});
   sim::winapi::RunUntilIdle();
   return true;
 }
@@ -347,27 +341,45 @@ bool PictureMirrorFences(const fs::path& out) {
     std::fprintf(stderr, "pandrel-tour: the mirror screen has %zu fence frames\n", frames.size());
     return false;
   }
-  frames[0]->Fold(TRUE);
-  model->SetHideTitle(true);
+  // The first fence folded by a double click on its title bar, the titles
+  // set to hide through the screen menu's fences submenu.
+  auto titlePoint = [](FencesFrame* frame) {
+    RECT r{};
+    (void)frame->GetScreenRect(&r);
+    return POINT{(r.left + r.right) / 2, r.top + FenceGeometry::kFoldedHeight / 2};
+  };
+  auto toggleHideTitle = [] {
+    bool chosen = OpenMirrorScreenMenu(POINT{1000, 560}) && sim::uikit::ChooseMenuItemAt(0);
+    sim::winapi::RunUntilIdle();
+    chosen = chosen && sim::uikit::ChooseMenuItem(u"autohide_title");
+    sim::uikit::DismissMenus();
+    NextInput();
+    return chosen;
+  };
+  (void)sim::uikit::DoubleClick(titlePoint(frames[0]));
   NextInput();
-  // The mirror screen lies under the Windows desktop's icon list, out of the
-  // pointer's reach here: the fence shows its title bar as on hover and the
-  // settings button is clicked through its own click event.
-  (void)frames[2]->SetTitleHidden(FALSE);
-  (void)frames[2]->ToolButton()->SetHidden(FALSE);
-  CComQIPtr<ILXEventSupporter> tool(frames[2]->ToolButton());
-  if (tool) (void)tool->FireEvent(LXE_CLICK, nullptr);
+  bool open = frames[0]->IsFolded() && toggleHideTitle() && model->IsHideTitle();
+  // The pointer over the third fence's title shows its bar and settings
+  // button; a click on the button opens the settings menu.
+  (void)sim::uikit::MouseMove(titlePoint(frames[2]));
   NextInput();
-  const bool open = sim::uikit::IsMenuOpen();
+  CComQIPtr<ILXElement> tool(frames[2]->ToolButton());
+  (void)sim::uikit::Click(CentreOf(tool));
+  NextInput();
+  open = open && sim::uikit::IsMenuOpen();
   if (open) {
     TakeNamed(out, "tour-mirror-fences.png");
   } else {
-    std::fprintf(stderr, "pandrel-tour: the fence's settings menu did not open\n");
+    std::fprintf(stderr, "pandrel-tour: the folded fence, hidden titles or the fence's settings menu did not show\n");
   }
   sim::uikit::DismissMenus();
-  (void)frames[2]->ToolButton()->SetHidden(TRUE);
-  model->SetHideTitle(false);
-  frames[0]->Fold(FALSE);
+  (void)sim::uikit::MouseMove(POINT{1000, 560});
+  NextInput();
+  if (model->IsHideTitle()) (void)toggleHideTitle();
+  if (frames[0]->IsFolded()) (void)sim::uikit::DoubleClick(titlePoint(frames[0]));
+  NextInput();
+  // The pointer leaves the fence, so that new files go to the big grid again.
+  (void)sim::uikit::MouseMove(POINT{1000, 560});
   NextInput();
   return open;
 }

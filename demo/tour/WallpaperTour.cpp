@@ -177,7 +177,12 @@ int TourOnlineWallpapers(host::DemoWebServer& web, const fs::path& out) {
   // The animated wallpaper shows as its still; the README says so, the
   // Chinese interface carries no note of it.
   if (!WriteScreen(out / "tour-wallpaper-tips.png")) ++failures;
-  (void)tips->OnTipsClose(nullptr);
+  // Its close button's click closes it.
+  ATL::CComPtr<ILXFrame> close;
+  RECT closeRect{};
+  if (GetChildElementAs(tips->Window(), u"closeBtn", &close) && SUCCEEDED(close->GetScreenRect(&closeRect))) {
+    (void)sim::uikit::Click(Centre(closeRect));
+  }
   sim::winapi::AdvanceAndRun(1000);
   return failures;
 }

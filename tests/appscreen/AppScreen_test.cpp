@@ -212,6 +212,33 @@ TEST_F(AppScreenTest, ARightClickOnAnEmptyPlaceOfAListOpensTheBackgroundMenu) {
   }
 }
 
+// A right click on an application that is not selected, then its menu's
+// "remove" answered with OK: that application goes, the others stay.
+TEST_F(AppScreenTest, TheRemoveOfAnApplicationsMenuRemovesTheApplicationRightClicked) {
+  SeedApps(3, kApp1);
+  Make();
+  ATL::CComPtr<IItemListCtrl> paged(impl->GetPagedView()->GetList());
+  PaintWindowOf(impl->GetFrameContainer());
+  ATL::CComPtr<IOrvixItem> second;
+  paged->GetItemAt(1, &second);
+  ASSERT_TRUE(second);
+  UINT32 id = 0;
+  ASSERT_EQ(S_OK, second->get_Id(&id));
+  RECT cell{};
+  ASSERT_EQ(S_OK, second->GetScreenRect(&cell));
+  ASSERT_TRUE(sim::uikit::RightClick(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+  EXPECT_EQ(0, paged->GetSelectSet()->GetCount());
+  sim::shellaid::ScriptMessageBox(1);  // OK
+  ASSERT_TRUE(sim::uikit::ChooseMenuItem(u"remove"));
+  sim::uikit::DismissMenus();
+  EXPECT_FALSE(OXIsExist(id));
+  for (UINT32 other : {kApp1, kApp1 + 1, kApp1 + 2}) {
+    if (other != id) {
+      EXPECT_TRUE(OXIsExist(other)) << other;
+    }
+  }
+}
+
 // The screen's focus goes on to the active view's list, so the keys the user
 // types reach the list: Ctrl+V pastes the cut application onto the page.
 TEST_F(AppScreenTest, TheFocusGoesOnToTheActiveViewsList) {

@@ -148,7 +148,10 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
                            "tour-guide-overlay-exit-page.png", "tour-mirror-new-file.png",
-                           "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png"}) {
+                           "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png",
+                           "tour-mirror-file-menu.png", "tour-mirror-rename.png", "tour-mirror-new-fence.png",
+                           "tour-mirror-fence-moved.png", "tour-app-screen-cell-menu.png",
+                           "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // The tray menu and the message card, opened by the pointer on the tray
@@ -162,11 +165,13 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
     EXPECT_EQ(sim::pixmill::TexturePixel(picture, 1900, 1045), bar);
     (void)DeleteTexture(picture);
   }
-  // Screen 2's background menu open at the pointer (960, 600): its white
-  // panel right of the first entry's text.
+  // Screen 2's background menu opened by a right click at (960, 600): the
+  // first entry, under the pointer, lit; the white panel right of the second
+  // entry's text.
   HTEXTURE backgroundMenu = sim::pixmill::ReadPngTexture(m_out / "tour-app-screen-background-menu.png");
   ASSERT_NE(backgroundMenu, nullptr);
-  EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 612));
+  EXPECT_NE(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 612));
+  EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 636));
   (void)DeleteTexture(backgroundMenu);
   // Screen 2's background menu, per mode: its "sort" and "cancel sort" took
   // the tour into the category mode and back.

@@ -122,6 +122,17 @@ class CommandsTest : public MirrorFixture {
     LXWORD result = 0;
     return built->HandleMessage(built, &message, &handled, &result, 0);
   }
+  // One Win32 menu tracked for the big grid's window, nothing chosen, and no
+  // menu of the framework: the shell's menu of the files.
+  void ExpectOneShellMenuOfTheBigGrid() {
+    EXPECT_FALSE(sim::uikit::IsMenuOpen());
+    const auto tracked = sim::menus::TrackedMenus();
+    ASSERT_EQ(1u, tracked.size());
+    HWND owner = nullptr;
+    (void)model->m_pDesktopList->GetWindowHandle(&owner);
+    EXPECT_EQ(owner, tracked[0].owner);
+    EXPECT_EQ(0u, tracked[0].chosen);
+  }
   static std::vector<Row> Shown() {
     std::vector<Row> rows;
     for (const auto& item : sim::uikit::OpenMenuItems()) {
@@ -280,18 +291,39 @@ TEST_F(CommandsTest, ARightClickOnTheSelectionOpensTheShellMenuOfItsFiles) {
   ASSERT_LT(focus.left, focus.right);
 
   EXPECT_EQ(0, RightClick(POINT{(focus.left + focus.right) / 2, (focus.top + focus.bottom) / 2}));
-  EXPECT_FALSE(sim::uikit::IsMenuOpen());
-  const auto tracked = sim::menus::TrackedMenus();
-  ASSERT_EQ(1u, tracked.size());
-  HWND owner = nullptr;
-  (void)model->m_pDesktopList->GetWindowHandle(&owner);
-  EXPECT_EQ(owner, tracked[0].owner);
-  EXPECT_EQ(0u, tracked[0].chosen);
+  ExpectOneShellMenuOfTheBigGrid();
 
   // Outside the focus cell: the screen menu.
   EXPECT_EQ(0, RightClick(POINT{focus.right + 1, focus.bottom + 1}));
   EXPECT_TRUE(sim::uikit::IsMenuOpen());
   EXPECT_EQ(1u, sim::menus::TrackedMenus().size());
+}
+
+// Through the pointer: the list's right click on a cell it has no menu for
+// goes on to the screen, which opens the shell menu of the file; the file
+// under the pointer is the one meant, selected or not.
+TEST_F(CommandsTest, ARightClickOnAFileOfTheBigGridOpensItsShellMenu) {
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  MakeFile(Desk(u"one.txt"));
+  UINT32 id = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    const auto one = model->FindItemsByPath(Desk(u"one.txt"));
+    if (one.empty() || model->m_bBusy) return false;
+    id = one[0];
+    const ItemIdVector grid = DesktopIds();
+    return std::find(grid.begin(), grid.end(), id) != grid.end();
+  }));
+  (void)RunUntilIdle();
+  ATL::CComPtr<IOrvixItem> cell;
+  model->GetItemMgr()->GetItem(id, &cell, true);
+  ASSERT_TRUE(cell);
+  model->m_pDesktopList->GetSelectSet()->Clear();
+  RECT rect{};
+  ASSERT_EQ(S_OK, cell->GetScreenRect(&rect));
+  ASSERT_LT(rect.left, rect.right);
+  ASSERT_TRUE(sim::uikit::RightClick(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
+  (void)RunUntilIdle();
+  ExpectOneShellMenuOfTheBigGrid();
 }
 
 TEST_F(CommandsTest, TheSortRowsSortTheBigGridAndReport) {

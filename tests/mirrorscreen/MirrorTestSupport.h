@@ -36,6 +36,8 @@ namespace pandrel::test {
 class MirrorTestLogic : public ItemListCtrlLogic {
  public:
   bool OnDragEnd(SelectSet*, int, int) override { return true; }
+  // As the mirror's own logic: no item menu, the screen offers the menu.
+  bool OnContextMenu(POINT) override { return false; }
 };
 
 inline ATL::CComPtr<IItemListCtrl> NewMirrorList(ILXElement* parent) {

@@ -619,6 +619,26 @@ void ComposeShownMenu(HCANVAS screen, const sim::menus::ShownMenu& shown, const 
   (void)RestoreCanvasState(screen);
 }
 
+// A shown balloon tip, which has no window of its own: its text on a pale
+// yellow plate with a grey border, the plate's top left at the tip's point.
+void ComposeBalloonTip(HCANVAS screen, const BalloonTipObject& tip, const RECT& clip) {
+  constexpr DWORD kPlateColor = 0xFFFFFFE1;
+  constexpr DWORD kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  constexpr LONG kPadding = 8;
+  const SIZE text = MeasureTextIn(nullptr, kTextFormat, tip.Text(), 0);
+  const POINT at = tip.Point();
+  const RECT plate{at.x, at.y, at.x + text.cx + 2 * kPadding, at.y + text.cy + 2 * kPadding};
+  RECT visible{};
+  if (!IntersectRect(&visible, &plate, &clip) || SaveCanvasState(screen) == 0) return;
+  (void)IntersectCanvasClip(screen, &visible);
+  (void)FillSolidRect(screen, &plate, menulook::kBorderColor);
+  const RECT inner{plate.left + 1, plate.top + 1, plate.right - 1, plate.bottom - 1};
+  (void)FillSolidRect(screen, &inner, kPlateColor);
+  const RECT label{plate.left + kPadding, plate.top, plate.right - kPadding, plate.bottom};
+  DrawTextInto(screen, label, tip.Text(), menulook::kTextColor, DT_LEFT | kTextFormat, nullptr);
+  (void)RestoreCanvasState(screen);
+}
+
 }  // namespace
 
 HCANVAS ComposeScreenArea(const RECT& area) {
@@ -633,6 +653,10 @@ HCANVAS ComposeScreenArea(const RECT& area) {
   for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, part);
   // A tracked Win32 menu stands above every window, its submenus above it.
   for (const sim::menus::ShownMenu& shown : sim::menus::ShownMenus()) ComposeShownMenu(screen, shown, part);
+  // Balloon tips stand above everything.
+  for (const BalloonTipObject* tip : BalloonTipObject::All()) {
+    if (tip->Shown() && !tip->Text().empty()) ComposeBalloonTip(screen, *tip, part);
+  }
   (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
 }

@@ -275,15 +275,13 @@ TEST_F(DesktopEndToEndTest, AUserSessionFromStartUpToUnloadLeavesNothingBehind) 
   // A favorites link opened: the navigation screen's favorites button opens
   // the panel, a click on a link row opens its address through the shell.
   // The shell's view window (with the Windows desktop's icons) lies over the
-  // screens' host window and takes the pointer there: it steps aside for the
-  // clicks.
+  // screens' host window and lets the pointer through to it.
   (void)SwitchTo(4);
   ASSERT_EQ(m_api.getDesktopPage(), 4);
   ATL::CComPtr<ILXElement> favorites;
   ASSERT_TRUE(RunDesktopUntil([&] { return (favorites = FindShown(u"PopFavorites")) != nullptr; }));
   const HWND shellView = sim::desktop::DefViewWindow();
-  const bool shellViewShown = shellView && IsWindowVisible(shellView);
-  if (shellViewShown) ShowWindow(shellView, SW_HIDE);
+  ASSERT_TRUE(shellView && IsWindowVisible(shellView));
   POINT favoritesPoint{};
   ASSERT_TRUE(CentreOf(favorites, &favoritesPoint));
   EXPECT_TRUE(sim::uikit::Click(favoritesPoint));
@@ -304,7 +302,6 @@ TEST_F(DesktopEndToEndTest, AUserSessionFromStartUpToUnloadLeavesNothingBehind) 
       return linkOpened();
     })) << "no favorites link opened";
   }
-  if (shellViewShown) ShowWindow(shellView, SW_SHOWNA);
   RunUntilIdle();
 
   // The settings centre opened, then closed with its Cancel.

@@ -11,6 +11,7 @@
 
 #include "pixmill/pixmill_sim.h"
 #include "uikit/ZRCore.h"
+#include "uikit/uikit_render_sim.h"
 #include "winapi_gdi/gdi.h"
 
 namespace uikit_test {
@@ -294,11 +295,30 @@ TEST_F(DrawingObjectsTest, ABalloonTipShowsItsTextAtAPointUntilClosedOrReleased)
   EXPECT_EQ(40, shown[0].point.x);
   EXPECT_EQ(50, shown[0].point.y);
   EXPECT_EQ(5, shown[0].mode);
+  // The screen shows it: a grey border at the point, the pale plate inside,
+  // dark text on the plate.
+  const auto pixelAt = [](LONG x, LONG y) {
+    HCANVAS canvas = sim::uikit::ComposeScreenArea(RECT{x, y, x + 1, y + 1});
+    const uint32_t pixel = canvas != nullptr ? sim::pixmill::CanvasPixel(canvas, 0, 0) : 0;
+    if (canvas != nullptr) (void)DeleteCanvas(canvas);
+    return pixel;
+  };
+  EXPECT_EQ(0xFF8C8C8Cu, pixelAt(40, 50));
+  EXPECT_EQ(0xFFFFFFE1u, pixelAt(43, 53));
+  HCANVAS plate = sim::uikit::ComposeScreenArea(RECT{40, 50, 80, 80});
+  ASSERT_NE(nullptr, plate);
+  size_t dark = 0;
+  for (LONG y = 0; y < 30; ++y) {
+    for (LONG x = 0; x < 40; ++x) dark += (sim::pixmill::CanvasPixel(plate, x, y) & 0xFF) < 0x80 ? 1 : 0;
+  }
+  (void)DeleteCanvas(plate);
+  EXPECT_GT(dark, 0u);
   BOOL on = FALSE;
   ASSERT_EQ(S_OK, tip->IsTipShown(&on));
   EXPECT_TRUE(on);
   ASSERT_EQ(S_OK, tip->CloseTip());
   EXPECT_TRUE(sim::uikit::ShownBalloonTips().empty());
+  EXPECT_NE(0xFFFFFFE1u, pixelAt(43, 53));
   ASSERT_EQ(S_OK, tip->ShowTipAt(POINT{1, 2}, 5));
   tip.Release();
   EXPECT_TRUE(sim::uikit::ShownBalloonTips().empty());
