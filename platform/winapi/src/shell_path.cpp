@@ -402,13 +402,13 @@ BOOL WINAPI PathMatchSpecW(LPCWSTR pszFile, LPCWSTR pszSpec) {
   if (!pszFile || !pszSpec) return FALSE;
   const std::u16string_view file = WideView(pszFile);
   std::u16string_view specs = WideView(pszSpec);
-  // Only a whole spec of "*.*" matches every name; in a list it asks for a dot.
+  // Only a whole pattern of "*.*" matches every name; in a list it asks for a dot.
   if (specs == u"*.*") return TRUE;
   while (!specs.empty()) {
     size_t end = specs.find(u';');
     std::u16string_view spec = specs.substr(0, end);
     specs = end == std::u16string_view::npos ? std::u16string_view() : specs.substr(end + 1);
-    // Leading spaces go; trailing ones are part of the spec.
+    // Leading spaces go; trailing ones are part of the pattern.
     while (!spec.empty() && spec.front() == u' ') spec.remove_prefix(1);
     if (spec.empty()) continue;
     if (GlobMatch(spec, file)) return TRUE;
