@@ -158,7 +158,7 @@ std::string LiveInspector::Answer(const std::string& line) const {
   } else if (command == "stats") {
     const auto& s = m_display.GetStats();
     out << "stats " << s.frames << ' ' << s.composedPixels << ' ' << s.inputEvents << ' ' << s.fullChecks << ' '
-        << s.repairedRects;
+        << s.repairedRects << ' ' << s.stampedInputs;
   } else if (command == "children") {
     // The screen rectangles of the shown descendants at a depth (1: the
     // children) of the first element of that name on the screen, in their

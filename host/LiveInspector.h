@@ -9,7 +9,7 @@
 //   shell        -> "shell N FILE" (calls of the shell to open, the last one's file)
 //   folder ID    -> "folder ID APP,APP..." or "folder ID none"
 //   window NAME  -> "window visible" or "window none" (an element of that name on screen)
-//   stats        -> "stats FRAMES PIXELS INPUTS CHECKS REPAIRED"
+//   stats        -> "stats FRAMES PIXELS INPUTS CHECKS REPAIRED STAMPED"
 //   cursor       -> "cursor NAME X Y" (the cursor's shape and the pointer's screen point)
 //   children NAME [DEPTH] -> "children L,T,R,B ..." (its shown descendants at that depth, in order)
 //   tray         -> "tray L T R B" (the first notification icon in the taskbar) or "tray none"

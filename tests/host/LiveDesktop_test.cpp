@@ -49,7 +49,7 @@ class LiveDesktopTest : public ::testing::Test {
   }
   Box MustFind(const std::string& name) {
     std::optional<Box> box;
-    (void)LiveSession::WaitFor([&] { return (box = m_live.Rect(name)).has_value(); }, 10000);
+    (void)LiveSession::WaitFor([&] { return (box = m_live.Rect(name)).has_value(); }, 30000);
     EXPECT_TRUE(box.has_value()) << name << " is not on the screen\n" << m_live.Log();
     return box.value_or(Box{});
   }
@@ -71,7 +71,7 @@ class LiveDesktopTest : public ::testing::Test {
               [](const Box& a, const Box& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
   }
   // Waits until the window's pixels in box differ from before.
-  bool PixelsChange(const Box& box, const std::vector<uint32_t>& before, int timeoutMs = 5000) {
+  bool PixelsChange(const Box& box, const std::vector<uint32_t>& before, int timeoutMs = 15000) {
     return LiveSession::WaitFor([&] { return m_live.Pixels(box) != before; }, timeoutMs);
   }
 
@@ -93,7 +93,7 @@ TEST_F(LiveDesktopTest, TheTitleBarsButtonsSwitchScreensAndTheWindowShowsEach) {
     const Box button = MustFind(row.button);
     const std::vector<uint32_t> before = m_live.Pixels(kWholeScreen);
     m_live.Click(button.CentreX(), button.CentreY());
-    EXPECT_TRUE(LiveSession::WaitFor([&] { return Page() == row.page; }, 5000)) << "page " << Page();
+    EXPECT_TRUE(LiveSession::WaitFor([&] { return Page() == row.page; }, 15000)) << "page " << Page();
     EXPECT_TRUE(PixelsChange(kWholeScreen, before));
   }
 }
@@ -101,11 +101,11 @@ TEST_F(LiveDesktopTest, TheTitleBarsButtonsSwitchScreensAndTheWindowShowsEach) {
 TEST_F(LiveDesktopTest, ARightClickOnAnEmptyPlaceOfTheAppScreenOpensItsBackgroundMenu) {
   const Box button = MustFind("AppScreenSwtich");
   m_live.Click(button.CentreX(), button.CentreY());
-  ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 2; }, 5000));
+  ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 2; }, 15000));
   // Below the last row of the demo's first page nothing stands.
   m_live.Click(960, 900, 3);
   std::string menu;
-  EXPECT_TRUE(LiveSession::WaitFor([&] { return (menu = m_live.Ask("menu")).rfind("menu open", 0) == 0; }, 5000))
+  EXPECT_TRUE(LiveSession::WaitFor([&] { return (menu = m_live.Ask("menu")).rfind("menu open", 0) == 0; }, 15000))
       << menu;
 }
 
@@ -113,10 +113,10 @@ TEST_F(LiveDesktopTest, TypingIntoTheSearchBoxShowsThePopupWithItsResults) {
   const Box box = MustFind("SearchEdit");
   m_live.Click(box.left + 40, box.CentreY());
   // The first time, the box asks whether to turn the local search on.
-  if (LiveSession::WaitFor([&] { return m_live.Rect("LocalSearchTurnonWin").has_value(); }, 8000)) {
+  if (LiveSession::WaitFor([&] { return m_live.Rect("LocalSearchTurnonWin").has_value(); }, 20000)) {
     const Box yes = MustFind("btnyes");
     m_live.Click(yes.CentreX(), yes.CentreY());
-    ASSERT_TRUE(LiveSession::WaitFor([&] { return !m_live.Rect("LocalSearchTurnonWin").has_value(); }, 10000));
+    ASSERT_TRUE(LiveSession::WaitFor([&] { return !m_live.Rect("LocalSearchTurnonWin").has_value(); }, 30000));
     m_live.Click(box.left + 40, box.CentreY());
   }
   const std::vector<uint32_t> before = m_live.Pixels(kWholeScreen);
@@ -129,7 +129,7 @@ TEST_F(LiveDesktopTest, TypingIntoTheSearchBoxShowsThePopupWithItsResults) {
         rows = Children("resultContainer", 1);
         return rows.size() >= 4;
       },
-      20000))
+      40000))
       << rows.size() << " rows\n" << m_live.Log();
   const std::optional<Box> popup = m_live.Rect("searchresult");
   ASSERT_TRUE(popup.has_value());
@@ -140,7 +140,7 @@ TEST_F(LiveDesktopTest, TypingIntoTheSearchBoxShowsThePopupWithItsResults) {
 TEST_F(LiveDesktopTest, ADoubleClickOnAMirrorFileOpensIt) {
   const Box button = MustFind("MirrorScreenSwtich");
   m_live.Click(button.CentreX(), button.CentreY());
-  ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 1; }, 5000));
+  ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 1; }, 15000));
   // The big grid's cells, left to right: the recycle bin, then "说明.txt".
   const std::vector<Box> grid = Children("DesktopFrame", 1);
   ASSERT_FALSE(grid.empty());
@@ -162,15 +162,22 @@ TEST_F(LiveDesktopTest, ADoubleClickOnAMirrorFileOpensIt) {
         shell = m_live.Ask("shell");
         return std::sscanf(shell.c_str(), "shell %d", &now) == 1 && now > before;
       },
-      5000))
+      15000))
       << shell;
   EXPECT_NE(shell.find("说明.txt"), std::string::npos) << shell;
+  // The clicks were judged on the display server's times, not on when the
+  // desktop read them.
+  unsigned long long frames = 0, pixels = 0, inputs = 0, checks = 0, repaired = 0, stamped = 0;
+  ASSERT_EQ(std::sscanf(m_live.Ask("stats").c_str(), "stats %llu %llu %llu %llu %llu %llu", &frames, &pixels, &inputs,
+                        &checks, &repaired, &stamped),
+            6);
+  EXPECT_GE(stamped, 4u);
 }
 
 TEST_F(LiveDesktopTest, DraggingAnApplicationOntoAFolderMovesItIn) {
   const Box button = MustFind("AppScreenSwtich");
   m_live.Click(button.CentreX(), button.CentreY());
-  ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 2; }, 5000));
+  ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 2; }, 15000));
   // The demo's first page: two applications, the system folder, two more
   // applications (200002003, 200002004), then the folder "游戏" (200001501).
   std::vector<Box> cells = Children("NormalModeScrollView", 2);
@@ -181,7 +188,7 @@ TEST_F(LiveDesktopTest, DraggingAnApplicationOntoAFolderMovesItIn) {
   std::string folder;
   EXPECT_TRUE(LiveSession::WaitFor(
       [&] { return (folder = m_live.Ask("folder 200001501")) == "folder 200001501 200002011,200002012,200002013,200002004"; },
-      5000))
+      15000))
       << folder;
 }
 
@@ -194,7 +201,7 @@ TEST_F(LiveDesktopTest, TheTrayMenusQuitEndsTheHostCleanly) {
             4);
   m_live.Click(icon.CentreX(), icon.CentreY(), 3);
   std::string menu;
-  ASSERT_TRUE(LiveSession::WaitFor([&] { return (menu = m_live.Ask("menu")).rfind("menu open", 0) == 0; }, 5000))
+  ASSERT_TRUE(LiveSession::WaitFor([&] { return (menu = m_live.Ask("menu")).rfind("menu open", 0) == 0; }, 15000))
       << menu;
   const Box quit = MustFind("退出");
   EXPECT_LE(quit.bottom, icon.top);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -75,6 +76,10 @@ struct LiveDisplay::Impl {
   std::set<UINT> heldKeys;
   bool leftHeld = false;
   bool rightHeld = false;
+  // The display server's time of the input event SDL reports next, turned
+  // into a tick; the offset is the smallest seen, the least delayed event.
+  std::optional<DWORD> inputTick;
+  std::optional<DWORD> serverToTick;
   // While a Win32 menu is tracked the pointer and the keys are the menu's,
   // as in Windows' menu loop.
   bool tracking = false;
@@ -99,6 +104,7 @@ struct LiveDisplay::Impl {
   void Pump();
   void Handle(const SDL_Event& event);
   void Mouse(const SDL_Event& event);
+  void Stamp(const SDL_SysWMmsg& message);
   void Key(const SDL_Event& event, bool down);
   void ReleaseHeld();
   void Present(bool all);
@@ -165,6 +171,8 @@ bool LiveDisplay::Impl::Start(std::string* error) {
     *error = SDL_GetError();
     return false;
   }
+  // The display server's own events come too, for the times of the input.
+  (void)SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   sim::desktop::SetScreenSize(options.width, options.height);
   screen = RECT{0, 0, options.width, options.height};
   window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
@@ -289,7 +297,14 @@ DWORD LiveDisplay::Impl::MouseKeys() const {
 }
 
 void LiveDisplay::Impl::Handle(const SDL_Event& event) {
-  if (tracking && MenuInput(event)) return;
+  if (event.type == SDL_SYSWMEVENT) {
+    if (event.syswm.msg != nullptr) Stamp(*event.syswm.msg);
+    return;
+  }
+  if (tracking && MenuInput(event)) {
+    inputTick.reset();
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT:
       if (onClose) onClose();
@@ -336,7 +351,34 @@ void LiveDisplay::Impl::Handle(const SDL_Event& event) {
   }
 }
 
+void LiveDisplay::Impl::Stamp(const SDL_SysWMmsg& message) {
+  inputTick.reset();
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x = message.msg.x11.event;
+  Time time = 0;
+  if (x.type == ButtonPress || x.type == ButtonRelease) {
+    time = x.xbutton.time;
+  } else if (x.type == MotionNotify) {
+    time = x.xmotion.time;
+  } else {
+    return;
+  }
+  // Both are counts of milliseconds that wrap at 32 bits.
+  const auto server = static_cast<DWORD>(time);
+  const DWORD offset = GetTickCount() - server;
+  if (!serverToTick || static_cast<int32_t>(offset - *serverToTick) < 0) serverToTick = offset;
+  inputTick = server + *serverToTick;
+}
+
 void LiveDisplay::Impl::Mouse(const SDL_Event& event) {
+  // A button is judged (a double click) at the time it was pressed, not at
+  // the time a busy thread reads it, as Windows stamps its input messages.
+  std::optional<sim::uikit::ScopedInputTime> stamped;
+  if (inputTick) {
+    stamped.emplace(*inputTick);
+    ++stats.stampedInputs;
+  }
+  inputTick.reset();
   const DWORD keys = MouseKeys();
   if (event.type == SDL_MOUSEMOTION) {
     (void)sim::uikit::MouseMove(Clamp(event.motion.x, event.motion.y), keys);

@@ -27,6 +27,9 @@ struct State {
   DWORD lastClickTime = 0;
   POINT lastClickPoint{};
   bool lastWasDouble = false;
+  // The tick at which the input being handled happened, when its source
+  // stamped it; otherwise the input is taken as happening now.
+  std::optional<DWORD> inputTime;
   POINT cursor{};
   std::u16string cursorName = u"arrow";
   // The frame being sized by its edge, from the press to the release.
@@ -427,7 +430,7 @@ bool MouseUp(POINT point, Button button, DWORD keys) {
   const bool inside = hit != nullptr && InSubtree(pressed, hit) && !pressed->IsDestroyed();
   if (inside) {
     if (button == Button::Left) {
-      const DWORD now = GetTickCount();
+      const DWORD now = InputTime();
       const bool isDouble = !s.lastWasDouble && s.lastClick.Get() == pressed &&
                             now - s.lastClickTime <= kDoubleClickMs &&
                             std::labs(point.x - s.lastClickPoint.x) <= kDoubleClickDistance &&
@@ -495,6 +498,13 @@ ElementCore* Hovered() {
 
 std::u16string CurrentCursor() { return S().cursorName; }
 POINT CursorPoint() { return S().cursor; }
+
+DWORD InputTime() {
+  const std::optional<DWORD>& stamped = S().inputTime;
+  return stamped ? *stamped : GetTickCount();
+}
+
+void SetInputTime(std::optional<DWORD> tick) { S().inputTime = tick; }
 
 void ForgetSubtree(ElementCore* core) {
   drag::OnSubtreeGone(core);

@@ -7,6 +7,7 @@
 // window that has the keyboard focus.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ std::vector<ElementCore*> PathToElement(ElementCore* hit);
 ElementCore* Hovered();
 std::u16string CurrentCursor();
 POINT CursorPoint();
+
+// When the input being handled happened: the stamp its source gave it, as a
+// window message carries the time of its input, else now. A double click is
+// judged on these times, so a busy thread that reads the second click late
+// still sees a double click.
+DWORD InputTime();
+void SetInputTime(std::optional<DWORD> tick);
 
 // An element leaving the tree (or hidden, or destroyed) takes its subtree
 // out of the hover path, the presses and the focus, without messages.

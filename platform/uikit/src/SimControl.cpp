@@ -72,6 +72,9 @@ bool DoubleClick(POINT screen, DWORD keys) {
   return first || second;
 }
 
+ScopedInputTime::ScopedInputTime(DWORD tick) { core::input::SetInputTime(tick); }
+ScopedInputTime::~ScopedInputTime() { core::input::SetInputTime(std::nullopt); }
+
 bool Wheel(POINT screen, int delta, DWORD keys) { return core::input::Wheel(screen, delta, keys); }
 bool KeyDown(UINT vk) { return core::input::KeyDown(vk); }
 bool KeyUp(UINT vk) { return core::input::KeyUp(vk); }

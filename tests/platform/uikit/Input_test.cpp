@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "winapi/clock.h"
 #include "winapi/clock_sim.h"
 #include "winapi/input.h"
 #include "winapi/shellnotify.h"
@@ -176,6 +177,34 @@ TEST_F(InputTest, DoubleClickWithinTheTimeReplacesTheSecondClick) {
   EXPECT_EQ(4u, recorder->Count(LXM_CLICK, u"okbutton"));
   EXPECT_EQ(0u, recorder->Count(LXM_DBLCLICK));
   EXPECT_EQ(6u, clicks->events.size());
+}
+
+TEST_F(InputTest, ADoubleClickIsJudgedOnTheTimesItsInputWasStampedWith) {
+  const POINT at = Center(button);
+  sim::clock::Advance(1000);
+  const DWORD first = GetTickCount();
+  // Read late by a busy thread, stamped 100 ms apart: a double click.
+  {
+    const sim::uikit::ScopedInputTime stamp(first);
+    ASSERT_TRUE(sim::uikit::Click(at));
+  }
+  sim::clock::Advance(sim::uikit::kDoubleClickMs + 300);
+  {
+    const sim::uikit::ScopedInputTime stamp(first + 100);
+    ASSERT_TRUE(sim::uikit::Click(at));
+  }
+  EXPECT_EQ(1u, recorder->Count(LXM_DBLCLICK, u"okbutton"));
+  // Read at once, stamped too far apart: two clicks.
+  recorder->messages.clear();
+  sim::clock::Advance(1000);
+  const DWORD later = GetTickCount();
+  {
+    const sim::uikit::ScopedInputTime stamp(later - sim::uikit::kDoubleClickMs - 1);
+    ASSERT_TRUE(sim::uikit::Click(at));
+  }
+  ASSERT_TRUE(sim::uikit::Click(at));  // unstamped: now
+  EXPECT_EQ(2u, recorder->Count(LXM_CLICK, u"okbutton"));
+  EXPECT_EQ(0u, recorder->Count(LXM_DBLCLICK));
 }
 
 TEST_F(InputTest, RightClickWheelAndKeys) {

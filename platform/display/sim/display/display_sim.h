@@ -39,6 +39,7 @@ struct Stats {
   uint64_t inputEvents = 0;     // display events turned into input
   uint64_t fullChecks = 0;      // whole-screen comparisons
   uint64_t repairedRects = 0;   // bands those found stale
+  uint64_t stampedInputs = 0;   // pointer input given the server's time
 };
 
 class LiveDisplay {

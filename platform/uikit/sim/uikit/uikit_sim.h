@@ -49,6 +49,16 @@ ATL::CComPtr<ILXElement> HoveredElement();
 
 inline constexpr DWORD kDoubleClickMs = 500;
 
+// While one lives, the input injected is taken as having happened at tick
+// (GetTickCount's count), as a source that stamps its events gives them.
+class ScopedInputTime {
+ public:
+  explicit ScopedInputTime(DWORD tick);
+  ~ScopedInputTime();
+  ScopedInputTime(const ScopedInputTime&) = delete;
+  ScopedInputTime& operator=(const ScopedInputTime&) = delete;
+};
+
 // ---- popup menus
 // The balloon tips shown now (ILXBalloonTip), oldest first.
 struct BalloonTipInfo {
