@@ -80,10 +80,13 @@ std::vector<uint32_t> Settled(LiveSession& live, const Box& box) {
   return last;
 }
 
-void Report(benchmark::State& state, std::vector<double> samples) {
+// lost: inputs whose answer never showed; a figure without them would
+// flatter the window, so any makes the run fail.
+void Report(benchmark::State& state, std::vector<double> samples, int lost) {
   std::sort(samples.begin(), samples.end());
-  if (samples.empty()) {
-    state.SkipWithError("no sample");
+  if (lost > 0 || samples.empty()) {
+    const std::string why = std::to_string(lost) + " of the inputs never changed the window";
+    state.SkipWithError(why.c_str());
     return;
   }
   auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<size_t>(q * samples.size()))]; };
@@ -108,6 +111,7 @@ void BM_PointerHoverToPixels(benchmark::State& state) {
     return;
   }
   std::vector<double> samples;
+  int lost = 0;
   for (auto _ : state) {
     for (int i = 0; i < kSamples; ++i) {
       const Box& to = (i % 2 == 0) ? *a : *b;
@@ -115,10 +119,14 @@ void BM_PointerHoverToPixels(benchmark::State& state) {
       const Clock::time_point sent = Clock::now();
       live->Move(to.CentreX(), to.CentreY());
       const double ms = MsUntilChanged(*live, to, before, sent);
-      if (ms >= 0) samples.push_back(ms);
+      if (ms >= 0) {
+        samples.push_back(ms);
+      } else {
+        ++lost;
+      }
     }
   }
-  Report(state, samples);
+  Report(state, samples, lost);
 }
 
 void BM_KeyTypedToPixels(benchmark::State& state) {
@@ -139,23 +147,36 @@ void BM_KeyTypedToPixels(benchmark::State& state) {
   if (LiveSession::WaitFor([&] { return live->Rect("LocalSearchTurnonWin").has_value(); }, 5000)) {
     if (const std::optional<Box> yes = live->Rect("btnyes")) live->Click(yes->CentreX(), yes->CentreY());
     (void)LiveSession::WaitFor([&] { return !live->Rect("LocalSearchTurnonWin").has_value(); }, 5000);
-    live->Click(box->left + 20, box->CentreY());
   }
+  // The title bar lays itself out again once the start-up's work area is
+  // known, and the focus leaves the box then; each sample starts with the
+  // keys going to the box, clicked into again (untimed) when they would not.
+  auto focusBox = [&] {
+    if (live->Ask("focus").find(" SearchEdit ") != std::string::npos) return;
+    live->Click(box->left + 20, box->CentreY());
+    (void)LiveSession::WaitFor([&] { return live->Ask("focus").find(" SearchEdit ") != std::string::npos; }, 2000);
+  };
   std::vector<double> samples;
+  int lost = 0;
   for (auto _ : state) {
     for (int i = 0; i < kSamples; ++i) {
       // A letter, then Backspace: the box keeps its size and its popup
       // comes and goes with the text.
       const bool letter = i % 2 == 0;
+      focusBox();
       const std::vector<uint32_t> before = Settled(*live, *box);
       const Clock::time_point sent = Clock::now();
       live->Key(letter ? XK_a : XK_BackSpace, true);
       live->Key(letter ? XK_a : XK_BackSpace, false);
       const double ms = MsUntilChanged(*live, *box, before, sent);
-      if (ms >= 0) samples.push_back(ms);
+      if (ms >= 0) {
+        samples.push_back(ms);
+      } else {
+        ++lost;
+      }
     }
   }
-  Report(state, samples);
+  Report(state, samples, lost);
 }
 
 BENCHMARK(BM_PointerHoverToPixels)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -224,6 +224,21 @@ std::string LiveInspector::Answer(const std::string& line) const {
       (void)hovered->GetName(&element);
       out << " hovered " << (element.m_str ? Narrow(element.m_str) : std::string("(unnamed)"));
     }
+  } else if (command == "focus") {
+    // The window with the keyboard focus, and the foreground window.
+    auto className = [](HWND hwnd) {
+      char16_t name[128] = {};
+      if (hwnd != nullptr) (void)GetClassNameW(hwnd, name, 128);
+      return hwnd != nullptr ? Narrow(name) : std::string("none");
+    };
+    HWND focus = GetFocus();
+    std::string element = "none";
+    if (ATL::CComPtr<ILXElement> focused = sim::uikit::KeysElement()) {
+      ATL::CComBSTR name;
+      (void)focused->GetName(&name);
+      element = name.m_str && *name.m_str ? Narrow(name.m_str) : "(unnamed)";
+    }
+    out << "focus " << className(focus) << ' ' << element << " foreground " << className(GetForegroundWindow());
   } else if (command == "cursor") {
     const POINT at = sim::uikit::CursorPos();
     out << "cursor " << Narrow(sim::uikit::CurrentCursor()) << ' ' << at.x << ' ' << at.y;

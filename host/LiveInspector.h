@@ -10,6 +10,7 @@
 //   folder ID    -> "folder ID APP,APP..." or "folder ID none"
 //   window NAME  -> "window visible" or "window none" (an element of that name on screen)
 //   stats        -> "stats FRAMES PIXELS INPUTS CHECKS REPAIRED STAMPED"
+//   focus        -> "focus CLASS ELEMENT foreground CLASS" (the window with the keyboard focus, the element keys go to, the foreground window)
 //   cursor       -> "cursor NAME X Y" (the cursor's shape and the pointer's screen point)
 //   children NAME [DEPTH] -> "children L,T,R,B ..." (its shown descendants at that depth, in order)
 //   tray         -> "tray L T R B" (the first notification icon in the taskbar) or "tray none"

@@ -166,12 +166,15 @@ TEST_F(LiveDesktopTest, ADoubleClickOnAMirrorFileOpensIt) {
       << shell;
   EXPECT_NE(shell.find("说明.txt"), std::string::npos) << shell;
   // The clicks were judged on the display server's times, not on when the
-  // desktop read them.
+  // desktop read them; and the rolling comparison goes over the whole screen.
   unsigned long long frames = 0, pixels = 0, inputs = 0, checks = 0, repaired = 0, stamped = 0;
-  ASSERT_EQ(std::sscanf(m_live.Ask("stats").c_str(), "stats %llu %llu %llu %llu %llu %llu", &frames, &pixels, &inputs,
-                        &checks, &repaired, &stamped),
-            6);
+  auto readStats = [&] {
+    return std::sscanf(m_live.Ask("stats").c_str(), "stats %llu %llu %llu %llu %llu %llu", &frames, &pixels,
+                       &inputs, &checks, &repaired, &stamped) == 6;
+  };
+  ASSERT_TRUE(readStats());
   EXPECT_GE(stamped, 4u);
+  EXPECT_TRUE(LiveSession::WaitFor([&] { return readStats() && checks >= 1; }, 30000)) << checks;
 }
 
 TEST_F(LiveDesktopTest, DraggingAnApplicationOntoAFolderMovesItIn) {

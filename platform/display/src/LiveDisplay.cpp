@@ -43,7 +43,9 @@ namespace {
 
 constexpr const char16_t* kWindowClass = u"PandrelLiveDisplay";
 constexpr UINT_PTR kFrameTimer = 1;
-// A whole-screen comparison catches what no change mark announced.
+// A comparison with the composed screen catches what no change mark
+// announced. It goes over the screen once a second, one band of rows at a
+// time, so that no frame composes the whole screen for it.
 constexpr uint64_t kFullCheckMs = 1000;
 constexpr int kCheckBandRows = 64;
 
@@ -68,7 +70,8 @@ struct LiveDisplay::Impl {
   Stats stats;
   std::function<void()> onClose;
   std::function<void(uint64_t)> onPresent;
-  uint64_t lastFullCheckMs = 0;
+  uint64_t lastBandCheckMs = 0;
+  int nextCheckBand = 0;
   bool inPresent = false;
   int pumpDepth = 0;
   std::u16string cursorName;
@@ -109,7 +112,7 @@ struct LiveDisplay::Impl {
   void ReleaseHeld();
   void Present(bool all);
   void CopyArea(const RECT& rect, std::vector<SDL_Rect>& sent);
-  void FullCheck(std::vector<SDL_Rect>& sent);
+  void CheckBand(std::vector<SDL_Rect>& sent);
   void UpdateCursor();
   void TrackMenu();
   bool MenuInput(const SDL_Event& event);
@@ -164,6 +167,11 @@ bool LiveDisplay::Impl::Start(std::string* error) {
   // An input method draws its own composition window.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's surface is the display server's own image (shared memory
+  // where the server offers it), not a texture of a GL renderer: a changed
+  // rectangle goes out in a tenth of a millisecond instead of six, and no
+  // GL driver is loaded.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The display server's window, not the console's frame buffer that SDL
   // would otherwise fall back to; SDL_VIDEODRIVER still chooses another.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -466,39 +474,43 @@ void LiveDisplay::Impl::CopyArea(const RECT& rect, std::vector<SDL_Rect>& sent) 
   if (texture != nullptr) (void)DeleteTexture(texture);
 }
 
-void LiveDisplay::Impl::FullCheck(std::vector<SDL_Rect>& sent) {
-  ++stats.fullChecks;
-  HCANVAS canvas = sim::uikit::ComposeScreen();
+void LiveDisplay::Impl::CheckBand(std::vector<SDL_Rect>& sent) {
+  const int height = std::min<int>(screen.bottom, surface->h);
+  const int width = std::min<int>(screen.right, surface->w);
+  if (height <= 0 || width <= 0) return;
+  const int top = nextCheckBand * kCheckBandRows;
+  const int rows = std::min(kCheckBandRows, height - top);
+  nextCheckBand = top + rows >= height ? 0 : nextCheckBand + 1;
+  if (nextCheckBand == 0) ++stats.fullChecks;
+  const RECT band{0, top, width, top + rows};
+  HCANVAS canvas = sim::uikit::ComposeScreenArea(band);
   if (canvas == nullptr) return;
   HTEXTURE texture = CanvasToTexture(canvas);
   TEXTUREBITS bits{};
-  if (texture != nullptr && LockTextureBits(texture, &bits) && surface->format->format != SDL_PIXELFORMAT_UNKNOWN) {
-    const int width = std::min<int>(bits.width, surface->w);
-    const int height = std::min<int>(bits.height, surface->h);
+  const bool locked = texture != nullptr && LockTextureBits(texture, &bits);
+  if (locked && bits.width >= width && bits.height >= rows) {
     std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-    for (int top = 0; top < height; top += kCheckBandRows) {
-      const int rows = std::min(kCheckBandRows, height - top);
-      bool same = true;
-      for (int y = top; y < top + rows && same; ++y) {
-        // The surface's pixels in the screen's own layout, to compare.
-        auto* shown = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
-        (void)SDL_ConvertPixels(width, 1, surface->format->format, shown, surface->pitch,
-                                SDL_PIXELFORMAT_ARGB8888, row.data(), width * 4);
-        const uint8_t* composed = bits.bits + static_cast<ptrdiff_t>(y) * bits.pitch;
-        for (int x = 0; x < width && same; ++x) {
-          // Alpha is not shown: compare the colour bytes alone.
-          same = std::memcmp(row.data() + x * 4, composed + x * 4, 3) == 0;
-        }
+    bool same = true;
+    for (int y = 0; y < rows && same; ++y) {
+      // The surface's pixels in the screen's own layout, to compare.
+      auto* shown = static_cast<uint8_t*>(surface->pixels) + (top + y) * surface->pitch;
+      (void)SDL_ConvertPixels(width, 1, surface->format->format, shown, surface->pitch, SDL_PIXELFORMAT_ARGB8888,
+                              row.data(), width * 4);
+      const uint8_t* composed = bits.bits + static_cast<ptrdiff_t>(y) * bits.pitch;
+      for (int x = 0; x < width && same; ++x) {
+        // Alpha is not shown: compare the colour bytes alone.
+        same = std::memcmp(row.data() + x * 4, composed + x * 4, 3) == 0;
       }
-      if (same) continue;
+    }
+    if (!same) {
       ++stats.repairedRects;
       auto* dest = static_cast<uint8_t*>(surface->pixels) + top * surface->pitch;
-      (void)SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_ARGB8888, bits.bits + static_cast<ptrdiff_t>(top) * bits.pitch,
-                              bits.pitch, surface->format->format, dest, surface->pitch);
+      (void)SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_ARGB8888, bits.bits, bits.pitch, surface->format->format,
+                              dest, surface->pitch);
       sent.push_back(SDL_Rect{0, top, width, rows});
     }
-    (void)UnlockTextureBits(texture);
   }
+  if (locked) (void)UnlockTextureBits(texture);
   if (texture != nullptr) (void)DeleteTexture(texture);
 }
 
@@ -511,9 +523,10 @@ void LiveDisplay::Impl::Present(bool all) {
   if (all) changed.assign(1, screen);
   for (const RECT& rect : MergeDamage(std::move(changed), screen)) CopyArea(rect, sent);
   const uint64_t nowMs = GetTickCount64();
-  if (nowMs - lastFullCheckMs >= kFullCheckMs) {
-    lastFullCheckMs = nowMs;
-    FullCheck(sent);
+  const int bands = std::max<LONG>(1, (screen.bottom + kCheckBandRows - 1) / kCheckBandRows);
+  if (nowMs - lastBandCheckMs >= kFullCheckMs / static_cast<uint64_t>(bands)) {
+    lastBandCheckMs = nowMs;
+    CheckBand(sent);
   }
   if (!sent.empty()) {
     (void)SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));

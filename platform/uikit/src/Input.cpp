@@ -499,6 +499,8 @@ ElementCore* Hovered() {
 std::u16string CurrentCursor() { return S().cursorName; }
 POINT CursorPoint() { return S().cursor; }
 
+ElementCore* KeysElement() { return KeyTarget(); }
+
 DWORD InputTime() {
   const std::optional<DWORD>& stamped = S().inputTime;
   return stamped ? *stamped : GetTickCount();

@@ -36,6 +36,9 @@ bool Char(WCHAR ch);
 ElementCore* RootAtPoint(POINT point);
 std::vector<ElementCore*> PathToElement(ElementCore* hit);
 
+// The element keys go to now (null when none).
+ElementCore* KeysElement();
+
 // The element under the pointer and the cursor shown there.
 ElementCore* Hovered();
 std::u16string CurrentCursor();

@@ -164,6 +164,11 @@ ATL::CComPtr<ILXElement> WindowElement(HWND hwnd) {
   return ATL::CComPtr<ILXElement>(e ? e->PublicFace() : nullptr);
 }
 
+ATL::CComPtr<ILXElement> KeysElement() {
+  ElementCore* focus = core::input::KeysElement();
+  return ATL::CComPtr<ILXElement>(focus ? focus->PublicFace() : nullptr);
+}
+
 namespace {
 
 void Dump(ElementCore* e, int depth, std::ostringstream& out) {
@@ -175,6 +180,7 @@ void Dump(ElementCore* e, int depth, std::ostringstream& out) {
   if (e->IsHidden()) out << " hidden";
   if (!e->IsEnabled()) out << " disabled";
   if (e->IsMouseTransparent()) out << " transparent";
+  if ((e->ControlState() & LXSTATE_FOCUSED) != 0) out << " focused";
   if (e->Alpha() != 255) out << " alpha=" << e->Alpha();
   if (e->Outer() != nullptr) out << " custom";
   if (!e->Text().empty()) out << " text=\"" << winapi::internal::ToUtf8(e->Text()) << "\"";

@@ -11,7 +11,8 @@
 // Frames: a changed screen is composed only where it changed (the changed
 // elements of the framework's windows, windows moved, shown, hidden or
 // restacked, tracked menus) and those rectangles alone are sent to the
-// display server. A full comparison runs once a second and repaints what a
+// display server. A comparison with the composed screen, one band of rows a
+// frame, goes over the whole screen once a second and repaints what a
 // missed change left behind (counted in Stats::repairedRects).
 #pragma once
 
@@ -37,7 +38,7 @@ struct Stats {
   uint64_t frames = 0;          // presents that sent pixels
   uint64_t composedPixels = 0;  // pixels composed for them
   uint64_t inputEvents = 0;     // display events turned into input
-  uint64_t fullChecks = 0;      // whole-screen comparisons
+  uint64_t fullChecks = 0;      // comparisons gone over the whole screen
   uint64_t repairedRects = 0;   // bands those found stale
   uint64_t stampedInputs = 0;   // pointer input given the server's time
 };

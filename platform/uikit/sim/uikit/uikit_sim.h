@@ -95,6 +95,9 @@ void DismissMenus();
 ATL::CComPtr<ILXElement> FindElement(ILXElement* root, std::u16string_view path);
 // The framework window element of a window handle (or of its host).
 ATL::CComPtr<ILXElement> WindowElement(HWND hwnd);
+// The element keys go to now: the focus of the window with the keyboard
+// focus (null when none).
+ATL::CComPtr<ILXElement> KeysElement();
 // The message raised on the element as the framework raises the messages of
 // its input: the element's hooks and handler, then up its ancestors. For
 // elements that input cannot reach (a window under another). False for a
