@@ -109,14 +109,17 @@ void LiveSession::Stop() {
   }
   if (m_fromHost >= 0) close(m_fromHost);
   m_fromHost = -1;
-  if (m_xvfb > 0) {
-    kill(m_xvfb, SIGTERM);
-    (void)waitpid(m_xvfb, nullptr, 0);
-    m_xvfb = -1;
+  m_server = PrivateXServer();
+}
+
+PrivateXServer::~PrivateXServer() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGTERM);
+    (void)waitpid(m_pid, nullptr, 0);
   }
 }
 
-bool LiveSession::Start(const SessionOptions& options, std::string* error) {
+bool PrivateXServer::Start(int width, int height, std::string* error) {
   // Xvfb picks a free display number and writes it to this pipe.
   int numberPipe[2];
   if (pipe2(numberPipe, O_CLOEXEC) != 0) {
@@ -125,13 +128,13 @@ bool LiveSession::Start(const SessionOptions& options, std::string* error) {
   }
   // The write end must survive the exec: a plain dup without CLOEXEC.
   const int writeEnd = fcntl(numberPipe[1], F_DUPFD, 10);
-  const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-  m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(writeEnd), "-screen", "0", size, "-nolisten", "tcp",
-                  "-noreset"},
-                 {}, -1, -1, {writeEnd});
+  const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  m_pid = Spawn({"Xvfb", "-displayfd", std::to_string(writeEnd), "-screen", "0", size, "-nolisten", "tcp",
+                 "-noreset"},
+                {}, -1, -1, {writeEnd});
   close(writeEnd);
   close(numberPipe[1]);
-  if (m_xvfb < 0) {
+  if (m_pid < 0) {
     close(numberPipe[0]);
     *error = "Xvfb cannot be started (is it installed?)";
     return false;
@@ -152,7 +155,13 @@ bool LiveSession::Start(const SessionOptions& options, std::string* error) {
     *error = "Xvfb gave no display number";
     return false;
   }
-  const std::string displayName = ":" + number;
+  m_name = ":" + number;
+  return true;
+}
+
+bool LiveSession::Start(const SessionOptions& options, std::string* error) {
+  if (!m_server.Start(options.width, options.height, error)) return false;
+  const std::string& displayName = m_server.Name();
   m_display = XOpenDisplay(displayName.c_str());
   if (m_display == nullptr) {
     *error = "cannot connect to Xvfb at " + displayName;
@@ -317,6 +326,35 @@ void LiveSession::Type(const std::string& ascii) {
 }
 
 void LiveSession::Sync() { XSync(Dpy(m_display), False); }
+
+std::optional<std::string> LiveSession::Clipboard(const std::string& target, int timeoutMs) {
+  Display* display = Dpy(m_display);
+  if (display == nullptr) return std::nullopt;
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(display, "PANDREL_PROBE_CLIPBOARD", False);
+  XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, target.c_str(), False),
+                    property, window, CurrentTime);
+  XFlush(display);
+  std::optional<std::string> answer;
+  XEvent event{};
+  const bool notified = WaitFor([&] { return XCheckTypedWindowEvent(display, window, SelectionNotify, &event); },
+                                timeoutMs);
+  if (notified && event.xselection.property != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      answer = std::string(reinterpret_cast<const char*>(data), count * static_cast<unsigned long>(format / 8));
+    }
+    if (data != nullptr) XFree(data);
+  }
+  XDestroyWindow(display, window);
+  XFlush(display);
+  return answer;
+}
 
 std::vector<uint32_t> LiveSession::Pixels(const Box& box) {
   const int width = box.right - box.left, height = box.bottom - box.top;

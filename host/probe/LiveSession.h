@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pandrel::live {
@@ -28,6 +29,30 @@ struct SessionOptions {
   std::filesystem::path out;       // a fresh folder for the platform root
   int width = 1920;
   int height = 1080;
+};
+
+// A display server of its own: Xvfb on a free display number, ended with
+// this object.
+class PrivateXServer {
+ public:
+  PrivateXServer() = default;
+  ~PrivateXServer();
+  PrivateXServer(PrivateXServer&& other) noexcept : m_pid(other.m_pid), m_name(std::move(other.m_name)) {
+    other.m_pid = -1;
+  }
+  PrivateXServer& operator=(PrivateXServer&& other) noexcept {
+    std::swap(m_pid, other.m_pid);
+    std::swap(m_name, other.m_name);
+    return *this;
+  }
+
+  bool Start(int width, int height, std::string* error);
+  // ":N", for XOpenDisplay and DISPLAY.
+  const std::string& Name() const { return m_name; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_name;
 };
 
 class LiveSession {
@@ -58,6 +83,11 @@ class LiveSession {
   void Key(unsigned long keysym, bool down);
   void Sync();
 
+  // What the display's clipboard holds in a format ("text/uri-list",
+  // "UTF8_STRING", ...), asked of its owner as another program asks;
+  // nullopt when the owner refuses or does not answer in timeoutMs.
+  std::optional<std::string> Clipboard(const std::string& target, int timeoutMs = 5000);
+
   // The window's pixels within box (0x00RRGGBB, row by row); empty on failure.
   std::vector<uint32_t> Pixels(const Box& box);
 
@@ -70,7 +100,7 @@ class LiveSession {
   bool ReadLine(std::string* line, int timeoutMs);
   void Stop();
 
-  pid_t m_xvfb = -1;
+  PrivateXServer m_server;
   pid_t m_host = -1;
   int m_toHost = -1;
   int m_fromHost = -1;

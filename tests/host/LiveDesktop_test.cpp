@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -137,7 +138,7 @@ TEST_F(LiveDesktopTest, TypingIntoTheSearchBoxShowsThePopupWithItsResults) {
   EXPECT_NE(m_live.Pixels(kWholeScreen), before);
 }
 
-TEST_F(LiveDesktopTest, ADoubleClickOnAMirrorFileOpensIt) {
+TEST_F(LiveDesktopTest, ADoubleClickOnAMirrorFileOpensItAndCtrlCCopiesItForFileManagers) {
   const Box button = MustFind("MirrorScreenSwtich");
   m_live.Click(button.CentreX(), button.CentreY());
   ASSERT_TRUE(LiveSession::WaitFor([&] { return Page() == 1; }, 15000));
@@ -175,6 +176,24 @@ TEST_F(LiveDesktopTest, ADoubleClickOnAMirrorFileOpensIt) {
   ASSERT_TRUE(readStats());
   EXPECT_GE(stamped, 4u);
   EXPECT_TRUE(LiveSession::WaitFor([&] { return readStats() && checks >= 1; }, 30000)) << checks;
+
+  // Ctrl+C on the selected file: the display's clipboard holds it as a
+  // file manager pastes it.
+  m_live.Key(XK_Control_L, true);
+  m_live.Key(XK_c, true);
+  m_live.Key(XK_c, false);
+  m_live.Key(XK_Control_L, false);
+  std::optional<std::string> uris;
+  EXPECT_TRUE(LiveSession::WaitFor(
+      [&] {
+        uris = m_live.Clipboard("text/uri-list", 1000);
+        return uris && uris->find("/%E8%AF%B4%E6%98%8E.txt\r\n") != std::string::npos;
+      },
+      15000))
+      << uris.value_or("(refused)");
+  const std::optional<std::string> copied = m_live.Clipboard("x-special/gnome-copied-files");
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_EQ(copied->rfind("copy\nfile:///", 0), 0u) << *copied;
 }
 
 TEST_F(LiveDesktopTest, DraggingAnApplicationOntoAFolderMovesItIn) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "X11FileSelection.h"
+
 #include "winapi/clipboard.h"
 #include "winapi/clipboard_sim.h"
 #include "winapi/clock.h"
@@ -120,13 +122,24 @@ std::optional<std::vector<std::u16string>> DisplayClipboard::FilesOfText(const s
   return files;
 }
 
-void DisplayClipboard::Start() {
+DisplayClipboard::DisplayClipboard() = default;
+DisplayClipboard::~DisplayClipboard() = default;
+
+void DisplayClipboard::Start(_XDisplay* display) {
   m_started = true;
+  if (display != nullptr) m_files = std::make_unique<X11FileSelection>(display);
   if (auto text = sim::winapi::ClipboardBytes(CF_UNICODETEXT)) m_lastText = *text;
   if (auto files = sim::winapi::ReadClipboardFiles()) m_lastFiles = files->paths;
 }
 
-void DisplayClipboard::Stop() { m_started = false; }
+void DisplayClipboard::Stop() {
+  m_started = false;
+  m_files.reset();
+}
+
+void DisplayClipboard::OnServerEvent(const _XEvent& event) {
+  if (m_files) (void)m_files->Handle(event);
+}
 
 void DisplayClipboard::Poll() {
   if (!m_started) return;
@@ -141,11 +154,22 @@ void DisplayClipboard::Poll() {
   m_lastFiles = files;
   std::string out;
   if (!files.empty()) {
+    std::vector<std::string> paths;
     for (const std::u16string& file : files) {
       const std::string host = sim::winapi::HostPath(file).string();
       if (host.empty()) continue;
+      paths.push_back(host);
       if (!out.empty()) out += '\n';
       out += host;
+    }
+    if (m_files && !paths.empty()) {
+      std::optional<DWORD> effect;
+      if (auto list = sim::winapi::ReadClipboardFiles()) effect = list->effect;
+      const bool cut = effect.has_value() && (*effect & DROPEFFECT_MOVE) != 0 && (*effect & DROPEFFECT_COPY) == 0;
+      if (m_files->Offer(paths, cut)) {
+        m_exported = out;
+        return;
+      }
     }
   } else {
     out = Utf8(TextOfBytes(text));
@@ -156,6 +180,8 @@ void DisplayClipboard::Poll() {
 }
 
 void DisplayClipboard::OnDisplayChanged() {
+  // Our own file list: asking for it here would wait on ourselves.
+  if (m_files && m_files->Owns()) return;
   if (!m_started || SDL_HasClipboardText() != SDL_TRUE) return;
   char* raw = SDL_GetClipboardText();
   if (raw == nullptr) return;

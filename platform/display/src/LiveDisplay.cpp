@@ -196,8 +196,10 @@ bool LiveDisplay::Impl::Start(std::string* error) {
   }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
+  Display* x11 = nullptr;
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    displayFd = ConnectionNumber(info.info.x11.display);
+    x11 = info.info.x11.display;
+    displayFd = ConnectionNumber(x11);
   }
 
   WNDCLASSEXW wcx{};
@@ -216,7 +218,7 @@ bool LiveDisplay::Impl::Start(std::string* error) {
   (void)::winapi::internal::SetPreciseTimer(messageWindow, kFrameTimer, options.frameMs);
 
   SDL_StartTextInput();
-  clipboard.Start();
+  clipboard.Start(x11);
   sim::menus::WhileTracking([this](HMENU, HWND) { TrackMenu(); });
   if (displayFd >= 0) {
     stopFd = eventfd(0, EFD_CLOEXEC);
@@ -306,7 +308,10 @@ DWORD LiveDisplay::Impl::MouseKeys() const {
 
 void LiveDisplay::Impl::Handle(const SDL_Event& event) {
   if (event.type == SDL_SYSWMEVENT) {
-    if (event.syswm.msg != nullptr) Stamp(*event.syswm.msg);
+    if (event.syswm.msg != nullptr) {
+      if (event.syswm.msg->subsystem == SDL_SYSWM_X11) clipboard.OnServerEvent(event.syswm.msg->msg.x11.event);
+      Stamp(*event.syswm.msg);
+    }
     return;
   }
   if (tracking && MenuInput(event)) {

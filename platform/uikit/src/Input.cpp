@@ -373,6 +373,15 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
   UpdateHover(hit, point, keys);
   if (hit == nullptr || hit->IsDestroyed()) return true;
   if (button == Button::Left && StartSizing(hit, point)) return true;
+  // A press gives the keyboard focus to the control under it (the nearest
+  // control at or above the element hit), as the framework's controls take
+  // the focus; presses on plain frames leave it where it is.
+  for (ElementCore* e = hit; e != nullptr && e != root; e = e->Parent()) {
+    if (e->Level() != ElementLevel::Control) continue;
+    if ((e->ControlState() & LXSTATE_FOCUSED) == 0 && !e->IsDestroyed()) e->SetFocusHere();
+    break;
+  }
+  if (hit->IsDestroyed()) return true;
   s.pressed[Index(button)] = hit->Weak();
   if (button == Button::Left) {
     drag::OnLeftDown(hit, point);

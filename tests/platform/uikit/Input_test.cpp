@@ -61,8 +61,9 @@ TEST_F(InputTest, ClickOnAnyControlRaisesItsClickEvent) {
 TEST_F(InputTest, ClickOnAButtonRaisesClickMessageAndEventWithEnterAndLeave) {
   const POINT at = Center(button);
   ASSERT_TRUE(sim::uikit::Click(at));
-  // The button heard, in order: enter, cursor, move, down, up, click.
-  EXPECT_EQ((std::vector<UINT>{LXM_MOUSEENTER, LXM_SETCURSOR, LXM_MOUSEMOVE, LXM_LBUTTONDOWN,
+  // The button heard, in order: enter, cursor, move, the focus its press
+  // gave it, down, up, click.
+  EXPECT_EQ((std::vector<UINT>{LXM_MOUSEENTER, LXM_SETCURSOR, LXM_MOUSEMOVE, LXM_FOCUSCHANGE, LXM_LBUTTONDOWN,
                                LXM_LBUTTONUP, LXM_CLICK}),
             recorder->Ids(u"okbutton"));
   ASSERT_EQ(1u, clicks->events.size());
@@ -177,6 +178,18 @@ TEST_F(InputTest, DoubleClickWithinTheTimeReplacesTheSecondClick) {
   EXPECT_EQ(4u, recorder->Count(LXM_CLICK, u"okbutton"));
   EXPECT_EQ(0u, recorder->Count(LXM_DBLCLICK));
   EXPECT_EQ(6u, clicks->events.size());
+}
+
+TEST_F(InputTest, APressGivesTheKeyboardFocusToTheControlUnderItAndKeysFollow) {
+  EXPECT_NE(u"okbutton", NameOf(sim::uikit::KeysElement()));
+  ASSERT_TRUE(sim::uikit::RightClick(Center(button)));
+  EXPECT_EQ(u"okbutton", NameOf(sim::uikit::KeysElement()));
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_RETURN));
+  EXPECT_EQ(1u, recorder->Count(LXM_KEYDOWN, u"okbutton"));
+  // A press on a plain frame leaves the focus where it was.
+  const RECT panel = ScreenRect(Child(window, u"panel"));
+  ASSERT_TRUE(sim::uikit::Click(POINT{panel.right - 5, panel.bottom - 5}));
+  EXPECT_EQ(u"okbutton", NameOf(sim::uikit::KeysElement()));
 }
 
 TEST_F(InputTest, ADoubleClickIsJudgedOnTheTimesItsInputWasStampedWith) {
