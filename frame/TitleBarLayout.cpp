@@ -2,6 +2,7 @@
 
 #include "core/DesktopMetrics.h"
 #include "frame/TitleBarWin.h"
+#include "uikit/LXWindow.h"
 #include "winapi/region.h"
 
 TitleBarPlacement ComputeTitleBarPlacement(const RECT& workArea, LONG workWidth, LONG navigateWidth,
@@ -33,6 +34,10 @@ STDMETHODIMP CTitleBarWin::Relayout() {
   // Resizing the containers raises size messages that may ask for another
   // relayout; those are dropped while this one runs.
   m_relayoutBusy = 1;
+  // Hiding the containers takes the focus out of them: the search box a
+  // person is typing into gets it back once they show again.
+  ATL::CComPtr<ILXElement> focus;
+  if (ATL::CComQIPtr<ILXFocusMgr> focusMgr(ThisElement()); focusMgr) (void)focusMgr->GetFocusElement(&focus);
   const RECT workArea = GetWorkAreaRect();
   const TitleBarPlacement placement = ComputeTitleBarPlacement(
       workArea, GetWorkAreaWidth(), WidthOf(m_navigatePanelContainer), WidthOf(m_rightPanelContainer));
@@ -45,6 +50,13 @@ STDMETHODIMP CTitleBarWin::Relayout() {
   }
   (void)SetRect(placement.bar);
   (void)m_winContainer->SetHidden(FALSE);
+  if (focus && !focus.IsEqualObject(ThisElement())) {
+    ATL::CComPtr<ILXElement> now;
+    if (ATL::CComQIPtr<ILXFocusMgr> focusMgr(ThisElement()); focusMgr) {
+      (void)focusMgr->GetFocusElement(&now);
+      if (!now) (void)focusMgr->SetFocusElement(focus);
+    }
+  }
   if (m_hwnd) UpdateWindow(m_hwnd);
   m_relayoutBusy = 0;
   return S_OK;

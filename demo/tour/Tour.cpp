@@ -565,6 +565,16 @@ int Run(const Options& options) {
         (void)sim::uikit::KeyDown(VK_END);
         for (int i = 0; i < 5; ++i) (void)sim::uikit::KeyDown(VK_BACK);
         sim::winapi::AdvanceAndRun(300);
+        // A word that nothing matches: the popup says so above its web rows.
+        const size_t before = localSearch.Searches().size();
+        (void)sim::uikit::TypeText(u"zqxv");
+        sim::winapi::AdvanceAndRun(300);
+        (void)sim::winapi::RunUntil([&] { return localSearch.Searches().size() > before; }, kWebWaitMs);
+        sim::winapi::AdvanceAndRun(100);
+        sim::winapi::RunUntilIdle();
+        TakeNamed(options.out, "tour-search-no-match.png");
+        for (int i = 0; i < 4; ++i) (void)sim::uikit::KeyDown(VK_BACK);
+        sim::winapi::AdvanceAndRun(300);
         (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::RunUntilIdle();
       } else {

@@ -141,7 +141,7 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-13-favorites-panel.png", "tour-15-slide-show-cross-fade.png",
                            "tour-17-guide-screen.png", "tour-18-guide-screen-category-hover.png",
                            "tour-20-windows-desktop-again.png", "tour-21-item-grid.png", "tour-22-item-drag.png",
-                           "tour-search-popup.png", "tour-local-search-all-results.png",
+                           "tour-search-popup.png", "tour-search-no-match.png", "tour-local-search-all-results.png",
                            "tour-navigation-screen.png", "tour-navigation-suggestions.png",
                            "tour-navigation-web-search.png",
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",

@@ -5,6 +5,8 @@
 #include "frame/TitleBarLayout.h"
 
 #include "TitleBarTestSupport.h"
+#include "uikit/LXEdit.h"
+#include "uikit/LXWindow.h"
 
 namespace pandrel::test {
 namespace {
@@ -132,6 +134,34 @@ TEST_F(TitleBarLayoutTest, EveryRelayoutHidesTheOrvixBackgroundAndShowsTheWindow
   // Its visibility is not the relayout's.
   (void)Part(u"OrvixContainer")->GetHidden(&hidden);
   EXPECT_TRUE(hidden);
+}
+
+TEST_F(TitleBarLayoutTest, ARelayoutKeepsTheFocusInTheBoxBeingTypedInto) {
+  SettleMetrics();
+  MakeBar();
+  ASSERT_TRUE(Win());
+  ATL::CComPtr<ILXEdit> edit;
+  ASSERT_EQ(S_OK, Util::LX::CreateObject(uikit::clsid::Edit, __uuidof(ILXEdit), reinterpret_cast<void**>(&edit)));
+  ATL::CComQIPtr<ILXFrame> frame(edit);
+  (void)frame->SetName(u"box");
+  (void)frame->SetRect(RECT{0, 0, 120, 24});
+  ASSERT_EQ(S_OK, m_bar->AddElement(frame, 1, 2));
+  ATL::CComQIPtr<ILXControl> control(edit);
+  ASSERT_EQ(S_OK, control->SetFocus());
+  ATL::CComQIPtr<ILXFocusMgr> focusMgr(Win()->ThisElement());
+  ASSERT_TRUE(focusMgr);
+  auto focused = [&] {
+    ATL::CComPtr<ILXElement> focus;
+    (void)focusMgr->GetFocusElement(&focus);
+    return NameOf(focus);
+  };
+  ASSERT_EQ(focused(), "box");
+  // The relayout hides its containers and shows them again.
+  ASSERT_EQ(S_OK, Win()->Relayout());
+  EXPECT_EQ(focused(), "box");
+  BOOL has = FALSE;
+  EXPECT_EQ(S_OK, control->HasFocus(&has));
+  EXPECT_TRUE(has);
 }
 
 TEST_F(TitleBarLayoutTest, TheNavigationPanelChangingSizeCentresTheBarAgain) {

@@ -118,8 +118,15 @@ TEST_F(LiveDesktopTest, TypingIntoTheSearchBoxShowsThePopupWithItsResults) {
     const Box yes = MustFind("btnyes");
     m_live.Click(yes.CentreX(), yes.CentreY());
     ASSERT_TRUE(LiveSession::WaitFor([&] { return !m_live.Rect("LocalSearchTurnonWin").has_value(); }, 30000));
-    m_live.Click(box.left + 40, box.CentreY());
   }
+  // Start-up lays the title bar out again once it knows the work area, and
+  // the box loses the focus then: a person clicks into it again.
+  auto keysInBox = [&] { return m_live.Ask("focus").find(" SearchEdit ") != std::string::npos; };
+  for (int i = 0; i < 10 && !keysInBox(); ++i) {
+    m_live.Click(box.left + 40, box.CentreY());
+    (void)LiveSession::WaitFor(keysInBox, 3000);
+  }
+  ASSERT_TRUE(keysInBox()) << m_live.Ask("focus");
   const std::vector<uint32_t> before = m_live.Pixels(kWholeScreen);
   m_live.Type("jishi");
   // The popup under the box, with rows of the applications found ("记事本"
