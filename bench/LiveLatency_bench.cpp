@@ -148,9 +148,9 @@ void BM_KeyTypedToPixels(benchmark::State& state) {
     if (const std::optional<Box> yes = live->Rect("btnyes")) live->Click(yes->CentreX(), yes->CentreY());
     (void)LiveSession::WaitFor([&] { return !live->Rect("LocalSearchTurnonWin").has_value(); }, 5000);
   }
-  // The title bar lays itself out again once the start-up's work area is
-  // known, and the focus leaves the box then; each sample starts with the
-  // keys going to the box, clicked into again (untimed) when they would not.
+  // Each sample starts with the keys going to the box, clicked into again
+  // (untimed) when they would not, so that a focus gone elsewhere costs no
+  // sample.
   auto focusBox = [&] {
     if (live->Ask("focus").find(" SearchEdit ") != std::string::npos) return;
     live->Click(box->left + 20, box->CentreY());
