@@ -92,10 +92,23 @@ int TourNewUserGuide(const std::filesystem::path& out) {
   sim::winapi::AdvanceAndRun(kSlideMs);
   Write(out, "tour-guide-overlay-exit-page.png", failures);
 
-  (void)sim::uikit::Click(CardButton(323, 134, 72));  // finish
+  // Back from the exit page to the guide, then on through its last pages.
+  (void)sim::uikit::Click(CardButton(243, 134, 72));  // return
+  sim::winapi::RunUntilIdle();
+  sim::winapi::AdvanceAndRun(kSlideMs);
+  (void)sim::uikit::Click(CardButton(323, 134, 72));  // continue
+  sim::winapi::RunUntilIdle();
+  sim::winapi::AdvanceAndRun(kSlideMs);
+  Write(out, "tour-guide-overlay-page-3.png", failures);
+  (void)sim::uikit::Click(CardButton(323, 134, 72));  // continue
+  sim::winapi::RunUntilIdle();
+  sim::winapi::AdvanceAndRun(kSlideMs);
+  Write(out, "tour-guide-overlay-page-4.png", failures);
+
+  (void)sim::uikit::Click(CardButton(301, 134, 100));  // start
   sim::winapi::RunUntilIdle();
   if (events.closed != 1) {
-    std::fprintf(stderr, "pandrel-tour: the finish button did not end the guide\n");
+    std::fprintf(stderr, "pandrel-tour: the start button did not end the guide\n");
     ++failures;
   }
   return failures;

@@ -147,7 +147,7 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
                            "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
-                           "tour-guide-overlay-exit-page.png", "tour-mirror-new-file.png",
+                           "tour-guide-overlay-exit-page.png", "tour-guide-overlay-page-3.png", "tour-guide-overlay-page-4.png", "tour-mirror-new-file.png",
                            "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png",
                            "tour-mirror-file-menu.png", "tour-mirror-rename.png", "tour-mirror-new-fence.png",
                            "tour-mirror-fence-moved.png", "tour-app-screen-cell-menu.png",
