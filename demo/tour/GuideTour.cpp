@@ -82,27 +82,23 @@ int TourNewUserGuide(const std::filesystem::path& out) {
   }
   Write(out, "tour-guide-overlay-mirror-page.png", failures);
 
-  (void)sim::uikit::Click(CardButton(323, 134, 72));  // continue
-  sim::winapi::RunUntilIdle();
-  sim::winapi::AdvanceAndRun(kSlideMs);
+  // A card button pressed, the card's slide run out.
+  const auto press = [](POINT button) {
+    (void)sim::uikit::Click(button);
+    sim::winapi::RunUntilIdle();
+    sim::winapi::AdvanceAndRun(kSlideMs);
+  };
+  const POINT right = CardButton(323, 134, 72);  // continue, finish
+  const POINT left = CardButton(243, 134, 72);   // exit, return
+  press(right);
   Write(out, "tour-guide-overlay-app-page.png", failures);
-
-  (void)sim::uikit::Click(CardButton(243, 134, 72));  // exit
-  sim::winapi::RunUntilIdle();
-  sim::winapi::AdvanceAndRun(kSlideMs);
+  press(left);
   Write(out, "tour-guide-overlay-exit-page.png", failures);
-
-  // Back from the exit page to the guide, then on through its last pages.
-  (void)sim::uikit::Click(CardButton(243, 134, 72));  // return
-  sim::winapi::RunUntilIdle();
-  sim::winapi::AdvanceAndRun(kSlideMs);
-  (void)sim::uikit::Click(CardButton(323, 134, 72));  // continue
-  sim::winapi::RunUntilIdle();
-  sim::winapi::AdvanceAndRun(kSlideMs);
+  // Back from the exit page to the guide, then on through its last cards.
+  press(left);
+  press(right);
   Write(out, "tour-guide-overlay-page-3.png", failures);
-  (void)sim::uikit::Click(CardButton(323, 134, 72));  // continue
-  sim::winapi::RunUntilIdle();
-  sim::winapi::AdvanceAndRun(kSlideMs);
+  press(right);
   Write(out, "tour-guide-overlay-page-4.png", failures);
 
   (void)sim::uikit::Click(CardButton(301, 134, 100));  // start
