@@ -17,6 +17,7 @@
 #include "winapi/module.h"
 #include "winapi/shellexec_sim.h"
 #include "winapi/tray_sim.h"
+#include "winapi/text.h"
 #include "winapi/window.h"
 
 namespace host {
@@ -27,20 +28,21 @@ constexpr const char16_t* kClass = u"PandrelLiveInspector";
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMs = 20;
 
-std::u16string Wide(const std::string& text) {
-  std::u16string out(text.size(), u'\0');
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                                    static_cast<int>(out.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
+std::u16string Wide(const std::string& text) { return winapi::internal::FromUtf8(text); }
+std::string Narrow(std::u16string_view text) { return winapi::internal::ToUtf8(text); }
+
+// An element's name; "(unnamed)" for one without.
+std::string NameOf(ILXElement* element) {
+  ATL::CComBSTR name;
+  (void)element->GetName(&name);
+  return name.m_str && *name.m_str ? Narrow(name.m_str) : "(unnamed)";
 }
 
-std::string Narrow(std::u16string_view text) {
-  std::string out(text.size() * 3, '\0');
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                                    static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
+std::string ClassNameOf(HWND hwnd) {
+  if (hwnd == nullptr) return "none";
+  char16_t name[128] = {};
+  (void)GetClassNameW(hwnd, name, 128);
+  return Narrow(name);
 }
 
 void DumpVisible(HWND first, std::FILE* file, int depth) {
@@ -48,9 +50,7 @@ void DumpVisible(HWND first, std::FILE* file, int depth) {
     if (!IsWindowVisible(hwnd)) continue;
     RECT r{};
     (void)GetWindowRect(hwnd, &r);
-    char16_t name[128] = {};
-    (void)GetClassNameW(hwnd, name, 128);
-    std::fprintf(file, "%*swindow %s at (%ld,%ld,%ld,%ld)\n", depth * 2, "", Narrow(name).c_str(),
+    std::fprintf(file, "%*swindow %s at (%ld,%ld,%ld,%ld)\n", depth * 2, "", ClassNameOf(hwnd).c_str(),
                  static_cast<long>(r.left), static_cast<long>(r.top), static_cast<long>(r.right),
                  static_cast<long>(r.bottom));
     const std::string tree = sim::uikit::DumpWindow(hwnd);
@@ -215,30 +215,13 @@ std::string LiveInspector::Answer(const std::string& line) const {
     int x = 0, y = 0;
     (void)std::sscanf(argument.c_str(), "%d %d", &x, &y);
     const POINT at{x, y};
-    HWND hwnd = WindowFromPoint(at);
-    char16_t name[128] = {};
-    if (hwnd != nullptr) (void)GetClassNameW(hwnd, name, 128);
-    out << "under " << (hwnd ? Narrow(name) : std::string("none"));
-    if (ATL::CComPtr<ILXElement> hovered = sim::uikit::HoveredElement()) {
-      ATL::CComBSTR element;
-      (void)hovered->GetName(&element);
-      out << " hovered " << (element.m_str ? Narrow(element.m_str) : std::string("(unnamed)"));
-    }
+    out << "under " << ClassNameOf(WindowFromPoint(at));
+    if (ATL::CComPtr<ILXElement> hovered = sim::uikit::HoveredElement()) out << " hovered " << NameOf(hovered);
   } else if (command == "focus") {
     // The window with the keyboard focus, and the foreground window.
-    auto className = [](HWND hwnd) {
-      char16_t name[128] = {};
-      if (hwnd != nullptr) (void)GetClassNameW(hwnd, name, 128);
-      return hwnd != nullptr ? Narrow(name) : std::string("none");
-    };
-    HWND focus = GetFocus();
-    std::string element = "none";
-    if (ATL::CComPtr<ILXElement> focused = sim::uikit::KeysElement()) {
-      ATL::CComBSTR name;
-      (void)focused->GetName(&name);
-      element = name.m_str && *name.m_str ? Narrow(name.m_str) : "(unnamed)";
-    }
-    out << "focus " << className(focus) << ' ' << element << " foreground " << className(GetForegroundWindow());
+    ATL::CComPtr<ILXElement> keys = sim::uikit::KeysElement();
+    out << "focus " << ClassNameOf(GetFocus()) << ' ' << (keys ? NameOf(keys) : std::string("none")) << " foreground "
+        << ClassNameOf(GetForegroundWindow());
   } else if (command == "cursor") {
     const POINT at = sim::uikit::CursorPos();
     out << "cursor " << Narrow(sim::uikit::CurrentCursor()) << ' ' << at.x << ' ' << at.y;

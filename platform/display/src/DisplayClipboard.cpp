@@ -15,32 +15,16 @@
 #include "winapi/memory.h"
 #include "winapi/ole.h"
 #include "winapi/root_sim.h"
+#include "winapi/text.h"
 
 namespace sim::display {
 
 namespace {
 
+using ::winapi::internal::FromUtf8;
+using ::winapi::internal::ToUtf8;
+
 constexpr uint64_t kPollMs = 100;
-
-std::string Utf8(std::u16string_view text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) {
-    (void)WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                              nullptr);
-  }
-  return out;
-}
-
-std::u16string Wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::u16string out(static_cast<size_t>(n > 0 ? n : 0), u'\0');
-  if (n > 0) (void)MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -111,7 +95,7 @@ std::optional<std::vector<std::u16string>> DisplayClipboard::FilesOfText(const s
     if (!path || path->compare(0, folder.size(), folder) != 0) return std::nullopt;
     std::string rest = path->substr(folder.size());
     if (rest.find("/../") != std::string::npos || rest.rfind("../", 0) == 0 || rest == "..") return std::nullopt;
-    std::u16string windows = u"C:\\" + Wide(rest);
+    std::u16string windows = u"C:\\" + FromUtf8(rest);
     for (char16_t& c : windows) {
       if (c == u'/') c = u'\\';
     }
@@ -172,7 +156,7 @@ void DisplayClipboard::Poll() {
       }
     }
   } else {
-    out = Utf8(TextOfBytes(text));
+    out = ToUtf8(TextOfBytes(text));
   }
   if (out.empty()) return;
   m_exported = out;
@@ -193,7 +177,7 @@ void DisplayClipboard::OnDisplayChanged() {
     sim::winapi::PutFilesOnClipboard(*files, DROPEFFECT_COPY);
     m_lastFiles = *files;
   } else {
-    const std::u16string wide = Wide(text);
+    const std::u16string wide = FromUtf8(text);
     PutText(wide);
   }
   if (auto now = sim::winapi::ClipboardBytes(CF_UNICODETEXT)) m_lastText = *now;

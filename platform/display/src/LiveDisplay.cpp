@@ -35,6 +35,7 @@
 #include "winapi/menu_sim.h"
 #include "winapi/module.h"
 #include "winapi/rect.h"
+#include "winapi/text.h"
 #include "winapi/window.h"
 
 namespace sim::display {
@@ -346,14 +347,8 @@ void LiveDisplay::Impl::Handle(const SDL_Event& event) {
       break;
     case SDL_TEXTINPUT: {
       ++stats.inputEvents;
-      const char* text = event.text.text;
-      const int length = static_cast<int>(std::strlen(text));
-      std::u16string wide(static_cast<size_t>(length), u'\0');
-      const int n = MultiByteToWideChar(CP_UTF8, 0, text, length, wide.data(), length);
-      if (n > 0) {
-        wide.resize(static_cast<size_t>(n));
-        (void)sim::uikit::TypeText(wide);
-      }
+      const std::u16string wide = ::winapi::internal::FromUtf8(event.text.text);
+      if (!wide.empty()) (void)sim::uikit::TypeText(wide);
       break;
     }
     case SDL_CLIPBOARDUPDATE:
