@@ -94,7 +94,13 @@ std::optional<std::vector<std::u16string>> DisplayClipboard::FilesOfText(const s
     std::optional<std::string> path = PathOfUri(line);
     if (!path || path->compare(0, folder.size(), folder) != 0) return std::nullopt;
     std::string rest = path->substr(folder.size());
-    if (rest.find("/../") != std::string::npos || rest.rfind("../", 0) == 0 || rest == "..") return std::nullopt;
+    // No ".." component, and no control character: a name cannot hold one,
+    // and a NUL would split the name in two in the file list.
+    const std::string padded = "/" + rest + "/";
+    if (padded.find("/../") != std::string::npos) return std::nullopt;
+    for (const char c : rest) {
+      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    }
     std::u16string windows = u"C:\\" + FromUtf8(rest);
     for (char16_t& c : windows) {
       if (c == u'/') c = u'\\';

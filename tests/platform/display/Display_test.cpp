@@ -119,7 +119,7 @@ TEST_F(DisplayDamageWindowTest, AChangedElementAndAMovedWindowRepaintWhereTheyWe
 TEST(DisplayClipboardTest, TextOfFilesOnTheDriveBecomesAFileListAndAnythingElseStaysText) {
   const std::string drive = "/root/drives/c";
   struct Row {
-    const char* text;
+    std::string text;
     std::vector<std::u16string> files;  // empty: not a file list
   } rows[] = {
       {"/root/drives/c/Users/user/Desktop/a.txt", {u"C:\\Users\\user\\Desktop\\a.txt"}},
@@ -132,6 +132,9 @@ TEST(DisplayClipboardTest, TextOfFilesOnTheDriveBecomesAFileListAndAnythingElseS
       {"file://otherhost/root/drives/c/a", {}},      // another machine's file
       {"file:///root/drives/c/a%zz", {}},            // a broken escape
       {"/root/drives/c/../../secret", {}},           // leaves the drive
+      {"/root/drives/c/a/..", {}},                   // a ".." component
+      {std::string("/root/drives/c/a\0b.txt", 22), {}},  // a NUL would split the name
+      {"/root/drives/c/a\tb.txt", {}},              // a control character
       {"", {}},
   };
   for (const Row& row : rows) {
