@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A root that reads as a link is counted, but has no id to record it under.
   const int32_t unrecorded = root && root->kind == FavoritesKind::Link ? 1 : 0;
   if (links != static_cast<int32_t>(listener.m_urls.size()) + unrecorded) std::abort();
-  if (!listener.m_nodes.empty() && counter <= *listener.m_nodes.rbegin()) std::abort();
+  // The counter stays above every id, except where it is held at the top of
+  // the range (a file whose ids reach 2147483647).
+  if (!listener.m_nodes.empty() && counter <= *listener.m_nodes.rbegin() && counter != INT32_MAX) std::abort();
   for (int32_t id : listener.m_urls) {
     if (!listener.m_nodes.count(id)) std::abort();
   }

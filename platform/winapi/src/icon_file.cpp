@@ -72,8 +72,24 @@ constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 bool IsPng(std::string_view bytes) { return bytes.substr(0, kPngSignature.size()) == kPngSignature; }
 
+// Every chunk's length fits in the bytes that follow it. libpng allocates a
+// chunk's claimed length before it reads it; a claim past the end of a PNG
+// held in memory is a corrupt file, refused before libpng sees it.
+bool ChunksFit(std::string_view bytes) {
+  size_t at = kPngSignature.size();
+  while (at + 12 <= bytes.size()) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    if (length > bytes.size() - at - 12) return false;
+    if (bytes.substr(at + 4, 4) == "IEND") return true;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return at == bytes.size();
+}
+
 // A PNG's pixels through libpng, straight alpha as an icon holds them.
 std::optional<IconPixels> DecodePng(std::string_view bytes) {
+  if (!ChunksFit(bytes)) return std::nullopt;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
