@@ -7,6 +7,7 @@
 #include "Render.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "Elements.h"
@@ -14,6 +15,7 @@
 #include "MenuLook.h"
 #include "Objects.h"
 #include "PictureCache.h"
+#include "Tooltip.h"
 #include "Window.h"
 #include "atl/atlbase.h"
 #include "imgmill/ximage.h"
@@ -639,6 +641,20 @@ void ComposeBalloonTip(HCANVAS screen, const BalloonTipObject& tip, const RECT& 
   (void)RestoreCanvasState(screen);
 }
 
+// The tooltip shown now, in the balloon tips' look, its lines left aligned.
+void ComposeTooltip(HCANVAS screen, const tooltip::Shown& tip, const RECT& clip) {
+  constexpr DWORD kPlateColor = 0xFFFFFFE1;
+  RECT visible{};
+  if (!IntersectRect(&visible, &tip.plate, &clip) || SaveCanvasState(screen) == 0) return;
+  (void)IntersectCanvasClip(screen, &visible);
+  (void)FillSolidRect(screen, &tip.plate, menulook::kBorderColor);
+  const RECT inner{tip.plate.left + 1, tip.plate.top + 1, tip.plate.right - 1, tip.plate.bottom - 1};
+  (void)FillSolidRect(screen, &inner, kPlateColor);
+  const RECT label{inner.left + 3, inner.top + 3, inner.right - 3, inner.bottom - 3};
+  DrawTextInto(screen, label, tip.text, menulook::kTextColor, DT_LEFT | DT_NOPREFIX, nullptr);
+  (void)RestoreCanvasState(screen);
+}
+
 }  // namespace
 
 HCANVAS ComposeScreenArea(const RECT& area) {
@@ -657,6 +673,7 @@ HCANVAS ComposeScreenArea(const RECT& area) {
   for (const BalloonTipObject* tip : BalloonTipObject::All()) {
     if (tip->Shown() && !tip->Text().empty()) ComposeBalloonTip(screen, *tip, part);
   }
+  if (const std::optional<tooltip::Shown> shown = tooltip::Current()) ComposeTooltip(screen, *shown, part);
   (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
 }

@@ -16,21 +16,16 @@
 namespace uikit_test {
 namespace {
 
-class InputTest : public UikitTest {
+class InputTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    UikitTest::SetUp();
-    window = Load(u"testwin.xml|mainwnd");
-    ASSERT_TRUE(window);
-    button = Child(window, u"okbutton");
+    MainWindowTest::SetUp();
     recorder = Make<MessageRecorder>();
     ASSERT_EQ(S_OK, As<ILXMessageSupporter>(window)->AttachMessageListener(recorder));
     clicks = Make<EventRecorder>();
     ASSERT_EQ(S_OK, As<ILXEventSupporter>(button)->AddEventListener(LXE_CLICK, clicks));
   }
 
-  CComPtr<ILXElement> window;
-  CComPtr<ILXElement> button;
   CComPtr<MessageRecorder> recorder;
   CComPtr<EventRecorder> clicks;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,13 @@ struct BalloonTipInfo {
   LONG mode = 0;
 };
 std::vector<BalloonTipInfo> ShownBalloonTips();
+// The tooltip of the element the pointer rests on, once it shows (see
+// docs/uikit.md "Tooltips"): its text and plate in screen coordinates.
+struct TooltipInfo {
+  std::u16string text;
+  RECT plate{};
+};
+std::optional<TooltipInfo> ShownTooltip();
 
 struct MenuItemInfo {
   std::u16string name;
