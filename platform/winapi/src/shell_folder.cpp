@@ -4,16 +4,19 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell_folders.h"
 #include "shell_items.h"
+#include "winapi/clipboard.h"
 #include "winapi/clipboard_sim.h"
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/menu.h"
+#include "winapi/ole.h"
 #include "winapi/registry.h"
 #include "winapi/shell.h"
 #include "winapi/shellexec.h"
@@ -142,6 +145,9 @@ class ContextMenu final : public IContextMenu3 {
     add(MF_SEPARATOR, u"", nullptr);
     add(MF_STRING, u"cut", u"剪切");
     add(MF_STRING, u"copy", u"复制");
+    // A folder alone takes the files on the clipboard, as Explorer's menu
+    // offers; greyed while there are none.
+    if (IsOneFolder()) add(IsClipboardFormatAvailable(CF_HDROP) ? MF_STRING : MF_STRING | MF_GRAYED, u"paste", u"粘贴");
     add(MF_SEPARATOR, u"", nullptr);
     add(MF_STRING, u"delete", u"删除");
     add(MF_STRING, u"rename", u"重命名");
@@ -167,6 +173,7 @@ class ContextMenu final : public IContextMenu3 {
       sim::winapi::PutFilesOnClipboard(m_paths, verb == u"cut" ? 2u : 5u);
       return S_OK;
     }
+    if (verb == u"paste") return PasteInto(m_paths[0], info->hwnd) ? S_OK : E_FAIL;
     if (verb == u"delete") {
       std::u16string from;
       for (const std::u16string& path : m_paths) from += path + std::u16string(1, u'\0');
@@ -212,6 +219,35 @@ class ContextMenu final : public IContextMenu3 {
   }
 
  private:
+  bool IsOneFolder() const {
+    if (m_paths.size() != 1) return false;
+    const DWORD attributes = GetFileAttributesW(m_paths[0].c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+  // The clipboard's files copied into the folder, or moved after a cut,
+  // which then leaves the clipboard empty: a cut is pasted once.
+  static bool PasteInto(const std::u16string& folder, HWND owner) {
+    const std::optional<sim::winapi::ClipboardFiles> files = sim::winapi::ReadClipboardFiles();
+    if (!files || files->paths.empty()) return false;
+    const bool cut = files->effect.value_or(DROPEFFECT_COPY) == DROPEFFECT_MOVE;
+    std::u16string from;
+    for (const std::u16string& path : files->paths) from += path + std::u16string(1, u'\0');
+    from.push_back(0);
+    std::u16string to = folder;
+    to.push_back(0);
+    SHFILEOPSTRUCTW operation{};
+    operation.hwnd = owner;
+    operation.wFunc = cut ? FO_MOVE : FO_COPY;
+    operation.pFrom = from.c_str();
+    operation.pTo = to.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_RENAMEONCOLLISION;
+    if (SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted) return false;
+    if (cut && OpenClipboard(nullptr)) {
+      (void)EmptyClipboard();
+      (void)CloseClipboard();
+    }
+    return true;
+  }
   ~ContextMenu() { --TheRecord().liveMenus; }
   static void Note(bool second, UINT message, WPARAM wParam) {
     Record& record = TheRecord();

@@ -3,6 +3,7 @@
 // new shortcuts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "winapi/fileop_sim.h"
 #include "winapi/menu.h"
 #include "winapi/new_link.h"
+#include "winapi/ole.h"
 #include "winapi/registry_sim.h"
 #include "winapi/shell_sim.h"
 #include "winapi/shellexec_sim.h"
@@ -22,6 +24,8 @@
 #include "winapi/window.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr char16_t kDesktop[] = u"C:\\Users\\user\\Desktop";
 
@@ -179,6 +183,46 @@ TEST_F(ShellNamespaceTest, CommandsActThroughThePlatform) {
   ASSERT_EQ(4u, invocations.size());
   EXPECT_EQ(u"delete", invocations[2].verb);
   EXPECT_EQ(E_INVALIDARG, Invoke(menu, 99));
+  DestroyMenu(popup);
+  menu->Release();
+}
+
+// A folder alone offers paste after copy; a file's menu and a menu of
+// several items have none. A cut's files move into the folder once, a
+// copy's are copied; with no files on the clipboard paste fails.
+TEST_F(ShellNamespaceTest, AFolderAloneTakesTheClipboardsFilesAndACutMovesThemOnce) {
+  ASSERT_TRUE(CreateDirectoryW(OnDesktop(u"Box").c_str(), nullptr));
+  Make(OnDesktop(u"a.txt"));
+  Make(OnDesktop(u"b.txt"));
+  const auto fifth = [&](const std::vector<std::u16string>& paths) {
+    IContextMenu* menu = MenuOf(paths);
+    HMENU popup = CreatePopupMenu();
+    (void)menu->QueryContextMenu(popup, 0, 1, 0x7FFF, CMF_EXPLORE);
+    const std::u16string text = Texts(popup)[4];
+    DestroyMenu(popup);
+    menu->Release();
+    return text;
+  };
+  EXPECT_EQ(u"粘贴", fifth({OnDesktop(u"Box")}));
+  EXPECT_EQ(u"", fifth({OnDesktop(u"a.txt")})) << "a file's menu has its separator there";
+  EXPECT_EQ(u"", fifth({OnDesktop(u"Box"), OnDesktop(u"a.txt")}));
+
+  IContextMenu* menu = MenuOf({OnDesktop(u"Box")});
+  HMENU popup = CreatePopupMenu();
+  (void)menu->QueryContextMenu(popup, 0, 1, 0x7FFF, CMF_EXPLORE);
+  // Offsets without registry verbs: open 0, cut 1, copy 2, paste 3.
+  EXPECT_EQ(E_FAIL, Invoke(menu, 3)) << "nothing to paste";
+  sim::winapi::PutFilesOnClipboard({OnDesktop(u"a.txt")}, DROPEFFECT_MOVE);
+  ASSERT_EQ(S_OK, Invoke(menu, 3));
+  EXPECT_TRUE(fs::exists(Host(OnDesktop(u"Box\\a.txt"))));
+  EXPECT_FALSE(fs::exists(Host(OnDesktop(u"a.txt"))));
+  EXPECT_FALSE(sim::winapi::ReadClipboardFiles().has_value()) << "a cut is pasted once";
+  EXPECT_EQ(E_FAIL, Invoke(menu, 3));
+  sim::winapi::PutFilesOnClipboard({OnDesktop(u"b.txt")}, DROPEFFECT_COPY);
+  ASSERT_EQ(S_OK, Invoke(menu, 3));
+  EXPECT_TRUE(fs::exists(Host(OnDesktop(u"Box\\b.txt"))));
+  EXPECT_TRUE(fs::exists(Host(OnDesktop(u"b.txt"))));
+  EXPECT_TRUE(sim::winapi::ReadClipboardFiles().has_value());
   DestroyMenu(popup);
   menu->Release();
 }
