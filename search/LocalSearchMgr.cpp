@@ -264,7 +264,9 @@ void LocalSearchMgr::Uninit() {
 }
 
 void LocalSearchMgr::RegisterHotkey() {
-  if (!IsEnabled()) return;
+  // Registered once: turning search off keeps the key, turning it on again
+  // finds it there.
+  if (!IsEnabled() || m_hotkeyWindow) return;
   if (CreateHotkeyWindow()) (void)RegisterHotKey(m_hotkeyWindow, kAltHotkeyId, MOD_ALT, 0);
 }
 
@@ -377,7 +379,10 @@ void LocalSearchMgr::ClearFirstUse() {
 void LocalSearchMgr::SetAllow(bool allow) {
   m_allowed = allow;
   WriteFlag(kAllowKey, allow);
-  if (allow) (void)StartService();
+  if (!allow) return;
+  (void)StartService();
+  // Turned on after the start, the Alt double press works at once too.
+  RegisterHotkey();
 }
 
 bool LocalSearchMgr::StartService() {

@@ -123,7 +123,7 @@ class LocalSearchMgr : public Singlton<LocalSearchMgr> {
 
   // The Alt double press: a message-only window "OrvixLSHotkeyHandler" that
   // holds hot key 16 (Alt alone) from Init, when local search is enabled,
-  // to Uninit, which also destroys the window and unregisters its class, so
+  // or from the moment it is turned on, to Uninit, which also destroys the window and unregisters its class, so
   // no message can reach its procedure once the library is unloaded.
   static constexpr int kAltHotkeyId = 16;
   static constexpr int kShowAllHotkeyId = 15;

@@ -14,8 +14,11 @@
 #include "core/EventId.h"
 #include "core/EventSenders.h"
 #include "core/TextConv.h"
+#include "search/LocalSearchAllWin.h"
 #include "search/SearchAddin.h"
 #include "sharedkit/ZRBSTR.h"
+#include "winapi/hotkey.h"
+#include "winapi/hotkey_sim.h"
 #include "winapi/input.h"
 #include "winapi/window.h"
 
@@ -184,6 +187,34 @@ TEST_F(SearchCtrlTest, TurnOnQuestionOncePerMachine) {
   EXPECT_EQ(EditText(), u"");
   AdvanceAndRun(300);
   EXPECT_EQ(m_questions.size(), 2u);
+}
+
+// Yes pressed in the question that the first focus asks: searching is on at
+// once, and the Alt double press opens every local result without a restart.
+TEST_F(SearchCtrlTest, TurnedOnByTheQuestionTheAltDoublePressWorksAtOnce) {
+  StoreFlags(1, 0);
+  ASSERT_TRUE(sim::winapi::RegisteredHotkeys().empty());
+  sim::uikit::SetModalHook([](ILXElement* window) {
+    ATL::CComQIPtr<ILXFrame> yes(sim::uikit::FindElement(window, u"btnyes").p);
+    RECT rect{};
+    ASSERT_TRUE(yes && SUCCEEDED(yes->GetScreenRect(&rect)));
+    ASSERT_TRUE(sim::uikit::Click(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}));
+  });
+  ASSERT_TRUE(sim::uikit::Click(EditPoint()));
+  AdvanceAndRun(300);
+  RunUntilIdle();
+  EXPECT_TRUE(Mgr()->IsEnabled());
+  ASSERT_EQ(sim::winapi::RegisteredHotkeys().size(), 1u);
+  EXPECT_TRUE(sim::winapi::PressHotkey(MOD_ALT, 0));
+  AdvanceAndRun(200);
+  EXPECT_TRUE(sim::winapi::PressHotkey(MOD_ALT, 0));
+  RunUntilIdle();
+  ASSERT_NE(Mgr()->AllWin(), nullptr);
+  (void)Mgr()->AllWin()->Destroy();
+  // Off and on again through the settings: still the one key.
+  Mgr()->SetAllow(false);
+  Mgr()->SetAllow(true);
+  EXPECT_EQ(sim::winapi::RegisteredHotkeys().size(), 1u);
 }
 
 TEST_F(SearchCtrlTest, NoQuestionOnAnUnsupportedMachine) {
