@@ -25,6 +25,8 @@ constexpr UINT32 kGamesFolder = 200001501;
 // A place of the page's list below its cells.
 constexpr POINT kEmptyPlace{960, 600};
 
+}  // namespace
+
 ATL::CComPtr<ILXElement> ScreensRoot() {
   ATL::CComPtr<ILXFrame> background;
   Desk_GetBackgroundElement(&background);
@@ -59,6 +61,8 @@ ATL::CComPtr<IOrvixItem> CellOf(IItemListCtrl* list, UINT32 id) {
   return {};
 }
 
+namespace {
+
 // The background menu as a right click on the empty part of the screen's
 // list opens it, and its entry chosen: false, with a log line, when either
 // is missing. The menu's entries are listed, and with a picture the screen
@@ -84,12 +88,16 @@ bool ChooseFromBackgroundMenu(IAppScreen*, const char16_t* entry, const std::fun
   return chosen;
 }
 
+}  // namespace
+
 POINT CentreOfCell(IOrvixItem* cell) {
   ATL::CComQIPtr<ILXFrame> frame(cell);
   RECT r{};
   if (frame) (void)frame->GetScreenRect(&r);
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
+
+namespace {
 
 // The ids on the page, in order.
 std::vector<UINT32> PageIds(IItemListCtrl* list) {

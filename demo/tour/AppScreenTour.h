@@ -5,7 +5,19 @@
 
 #include <functional>
 
+#include "atl/atlbase.h"
+#include "itemgrid/IItemListCtrl.h"
+#include "itemgrid/IOrvixItem.h"
+
 namespace tour {
+
+// The element tree of the desktop's screens.
+ATL::CComPtr<ILXElement> ScreensRoot();
+// The first item list below the element, depth first.
+ATL::CComPtr<IItemListCtrl> FirstList(ILXElement* element);
+// The list's cell of the id, null when it shows none.
+ATL::CComPtr<IOrvixItem> CellOf(IItemListCtrl* list, UINT32 id);
+POINT CentreOfCell(IOrvixItem* cell);
 
 // take(name) writes the screen as it is now as the next numbered picture,
 // takeNamed(file) as a picture of that file name; the result counts the

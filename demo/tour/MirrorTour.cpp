@@ -1,5 +1,7 @@
 #include "MirrorTour.h"
 
+#include "TourSteps.h"
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -39,21 +41,6 @@ constexpr char16_t kRenameFile[] = u"说明.txt";
 constexpr POINT kNewFencePlace{260, 420};
 // The recent contacts of the demo account.
 constexpr size_t kDemoContacts = 5;
-
-bool TakeScreen(const fs::path& out, const char* file) {
-  if (sim::uikit::WriteScreenPng(out / file)) {
-    std::printf("pandrel-tour: wrote %s\n", file);
-    return true;
-  }
-  std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
-  return false;
-}
-
-// Lets the screen's timers and the worker's quiet time run out.
-void Settle() {
-  sim::winapi::AdvanceAndRun(500);
-  sim::winapi::RunUntilIdle();
-}
 
 bool PictureNewFile(const sim::PlatformRoot& platform, const fs::path& out) {
   FencesData* model = FencesData::GetInstance();
@@ -222,12 +209,7 @@ FencesFrame* FrameOfFence(INT32 id) {
 
 // A drag with the left button from one point to another in a few steps.
 void Drag(POINT from, POINT to) {
-  (void)sim::uikit::MouseMove(from);
-  (void)sim::uikit::LeftDown(from);
-  for (int step = 1; step <= 4; ++step) {
-    (void)sim::uikit::MouseMove(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
-    sim::winapi::AdvanceAndRun(20);
-  }
+  CarryTo(from, to, 4, 20, 0);
   (void)sim::uikit::LeftUp(to);
   sim::winapi::RunUntilIdle();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppInfoService.h"
+#include "AppScreenDragTour.h"
 #include "AppScreenTour.h"
 #include "CellRow.h"
 #include "DemoFixtures.h"
@@ -24,9 +25,11 @@
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
 #include "ItemGridPicture.h"
+#include "MirrorDragTour.h"
 #include "MirrorTour.h"
 #include "NavigationPicture.h"
 #include "RecentRow.h"
+#include "SearchTurnOnTour.h"
 #include "WallpaperTour.h"
 #include "core/FloatingCardMgr.h"
 #include "mirrorscreen/FencesData.h"
@@ -293,13 +296,14 @@ bool ShowGuideScreen(Pictures& pictures) {
   return true;
 }
 
-// Local search allowed, files on drive C for its index, and applications
-// with Chinese and Latin names that the search box finds.
+// Local search not yet asked about (the search box's first press asks),
+// files on drive C for its index, and applications with Chinese and Latin
+// names that the search box finds.
 void SeedLocalSearch(const sim::PlatformRoot& platform) {
   const std::string misc = PathUtil::GetAllUsersDataDirA() + "MiscConfig.db";
   if (DWORD storage = OpenKeyValueStorage(misc.c_str())) {
-    SetDword(storage, "Key_bFirst", 0);
-    SetDword(storage, "Key_bAllow", 1);
+    SetDword(storage, "Key_bFirst", 1);
+    SetDword(storage, "Key_bAllow", 0);
     CloseKeyValueStorage(storage);
   }
   for (const char16_t* file : {u"C:\\Docs\\jishi-notes.txt", u"C:\\Docs\\jishi-plan.docx",
@@ -503,15 +507,18 @@ int Run(const Options& options) {
       std::printf("pandrel-tour: ODSetDesktopPage(1) returned %d\n", ODSetDesktopPage(1));
       NextInput();
       failures += TourContactsFence(options.out);
+      failures += TourMirrorDrags(platform, options.fixtures, options.out);
       std::printf("pandrel-tour: ODSetDesktopPage(2) returned %d\n", ODSetDesktopPage(2));
       NextInput();
       failures += TourAppScreen([&](const char* name) { pictures.Take(name); },
                                 [&](const char* file) { TakeNamed(options.out, file); });
+      failures += TourAppScreenDrags(options.out);
 
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens
       // every local result.
       PlaceSearchApps(platform, options.fixtures);
+      failures += TourLocalSearchTurnOn(localSearch, options.out);
       RECT box{};
       if (Desk_GetToolbarElementState((1 << 16) | 6, &box, nullptr) == 0 && box.right > box.left) {
         (void)sim::uikit::Click(POINT{box.left + 40, (box.top + box.bottom) / 2});

@@ -151,9 +151,32 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png",
                            "tour-mirror-file-menu.png", "tour-mirror-rename.png", "tour-mirror-new-fence.png",
                            "tour-mirror-fence-moved.png", "tour-app-screen-cell-menu.png",
-                           "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png"}) {
+                           "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png",
+                           "tour-mirror-drag-to-fence.png", "tour-mirror-dropped-in-fence.png",
+                           "tour-mirror-paste-menu.png", "tour-mirror-cut-pasted.png",
+                           "tour-mirror-contact-dropped.png", "tour-app-screen-drag-into-folder.png",
+                           "tour-app-screen-dropped-in-folder.png", "tour-app-screen-folder-upward.png",
+                           "tour-app-store-new-apps-tip.png", "tour-app-store-update-tip.png",
+                           "tour-search-turn-on.png", "tour-search-index-building.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
+  // The app store button's tips stand on their pale plate under the title
+  // bar's right part, which has none of that colour without them.
+  const auto plate = [&](const char* name) {
+    HTEXTURE picture = sim::pixmill::ReadPngTexture(m_out / name);
+    int count = 0;
+    for (int y = 30; picture != nullptr && y < 160; ++y) {
+      for (int x = 1400; x < 1920; ++x) count += sim::pixmill::TexturePixel(picture, x, y) == 0xFFFFFFE1u ? 1 : 0;
+    }
+    if (picture != nullptr) (void)DeleteTexture(picture);
+    return count;
+  };
+  EXPECT_GT(plate("tour-app-store-new-apps-tip.png"), 500);
+  EXPECT_GT(plate("tour-app-store-update-tip.png"), plate("tour-app-store-new-apps-tip.png")) << "four lines";
+  EXPECT_EQ(plate("tour-app-screen-dropped-in-folder.png"), 0);
+  EXPECT_NE(output.find("the app store button's tip reads 有3个新应用上线"), std::string::npos) << output;
+  EXPECT_NE(output.find("the contacts fence took the dropped shortcut"), std::string::npos) << output;
+  EXPECT_NE(output.find(", 6 contacts"), std::string::npos) << output;
   // The tray menu and the message card, opened by the pointer on the tray
   // icon, stand on the taskbar's top edge (row 1040): light down to the row
   // above it, the bar below.
