@@ -326,6 +326,45 @@ TEST_F(CommandsTest, ARightClickOnAFileOfTheBigGridOpensItsShellMenu) {
   ExpectOneShellMenuOfTheBigGrid();
 }
 
+// Through the pointer and the keys: Ctrl+X on a file of the big grid, then
+// paste in the shell menu of a folder beside it moves the file into the
+// folder, and the file leaves the screen.
+TEST_F(CommandsTest, AFileCutWithCtrlXIsPastedIntoAFolderThroughItsShellMenu) {
+  ASSERT_EQ(S_OK, window->Show(SW_SHOWNA));
+  MakeFile(Desk(u"one.txt"), "one");
+  MakeFolder(Desk(u"box"));
+  const auto cellOf = [&](const std::u16string& path) {
+    ATL::CComPtr<IOrvixItem> cell;
+    const auto ids = model->FindItemsByPath(path);
+    const ItemIdVector grid = DesktopIds();
+    if (ids.empty() || model->m_bBusy || std::find(grid.begin(), grid.end(), ids[0]) == grid.end()) return cell;
+    model->GetItemMgr()->GetItem(ids[0], &cell, true);
+    return cell;
+  };
+  const auto centreOf = [](IOrvixItem* cell) {
+    RECT rect{};
+    EXPECT_EQ(S_OK, cell->GetScreenRect(&rect));
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  };
+  ASSERT_TRUE(RunUntil([&] { return cellOf(Desk(u"one.txt")) && cellOf(Desk(u"box")); }));
+  (void)RunUntilIdle();
+  ASSERT_TRUE(sim::uikit::Click(centreOf(cellOf(Desk(u"one.txt")))));
+  AdvanceAndRun(GetDoubleClickTime() + 100);
+  ASSERT_TRUE(sim::uikit::KeyDown(VK_CONTROL));
+  ASSERT_TRUE(sim::uikit::KeyDown('X'));
+  (void)sim::uikit::KeyUp('X');
+  (void)sim::uikit::KeyUp(VK_CONTROL);
+  ASSERT_TRUE(sim::winapi::ReadClipboardFiles().has_value());
+  sim::menus::ChooseText(u"粘贴");
+  ASSERT_TRUE(sim::uikit::RightClick(centreOf(cellOf(Desk(u"box")))));
+  (void)RunUntilIdle();
+  ASSERT_EQ(1u, sim::menus::TrackedMenus().size());
+  EXPECT_NE(0u, sim::menus::TrackedMenus()[0].chosen);
+  EXPECT_EQ("one", ReadHost(Desk(u"box\\one.txt")));
+  EXPECT_FALSE(Exists(Desk(u"one.txt")));
+  EXPECT_TRUE(RunUntil([&] { return model->FindItemsByPath(Desk(u"one.txt")).empty() && !model->m_bBusy; }));
+}
+
 TEST_F(CommandsTest, TheSortRowsSortTheBigGridAndReport) {
   const UINT32 b = AddTo(nullptr, u"b.txt", Desk(u"b.txt"), kFile);
   const UINT32 a = AddTo(nullptr, u"a.txt", Desk(u"a.txt"), kFile);
