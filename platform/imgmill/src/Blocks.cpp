@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pixmill/pixmill_internal.h"
+
 namespace imgmill {
 
 namespace {
 
 constexpr size_t kOwnPagesFrom = 64 * 1024;
-constexpr size_t kTrimBefore = 4u << 20;
+constexpr size_t kTrimBefore = pixmill::internal::kLargePixelsFrom;
 
 // Before every block; 16 bytes keep the block as aligned as malloc's.
 struct alignas(16) Header {
@@ -46,7 +48,12 @@ void* AllocBlock(size_t size) {
   }
   // A picture of about a screen's size comes at a moment of most memory
   // (a fade): what the allocator holds freed goes back to the system first.
-  if (total >= kTrimBefore) (void)malloc_trim(0);
+  if (total >= kTrimBefore) {
+    (void)malloc_trim(0);
+    size_t mapped = 0;
+    void* memory = pixmill::internal::MapLargePixels(total, &mapped);
+    return memory ? Place(memory, mapped, true) : nullptr;
+  }
   void* memory = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return memory == MAP_FAILED ? nullptr : Place(memory, total, true);
 }

@@ -4,12 +4,14 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "Log.h"
 #include "pixmill/pixmill.h"
+#include "pixmill/pixmill_internal.h"
 
 namespace pixmill {
 
@@ -24,7 +26,8 @@ constexpr size_t kOwnPagesFrom = 64 * 1024;
 // freed goes back to the system: such pixels come at the moments of most
 // memory (a switch, a fade), and freed blocks inside the heap would stay
 // resident beside them.
-constexpr size_t kTrimBefore = 4u << 20;
+constexpr size_t kTrimBefore = internal::kLargePixelsFrom;
+constexpr size_t kHugePage = 2u << 20;
 
 std::atomic<uint64_t> g_created{0};
 std::atomic<uint64_t> g_live{0};
@@ -35,6 +38,7 @@ struct Pixels {
   void* data = nullptr;
   size_t bytes = 0;
   bool ownPages = false;
+  size_t mapped = 0;  // own pages: the length of the mapping
   void (*release)(void*) = nullptr;  // pixels handed over by their maker
 };
 
@@ -56,9 +60,14 @@ Pixels* AllocatePixels(size_t bytes) {
   pixels->ownPages = bytes >= kOwnPagesFrom;
   if (pixels->ownPages) {
     // Anonymous pages read as 0 until written.
-    if (bytes >= kTrimBefore) (void)malloc_trim(0);
-    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    pixels->data = data == MAP_FAILED ? nullptr : data;
+    if (bytes >= kTrimBefore) {
+      (void)malloc_trim(0);
+      pixels->data = internal::MapLargePixels(bytes, &pixels->mapped);
+    } else {
+      void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      pixels->data = data == MAP_FAILED ? nullptr : data;
+      pixels->mapped = bytes;
+    }
   } else {
     pixels->data = std::calloc(1, bytes);
   }
@@ -77,7 +86,7 @@ void ReleasePixels(void* closure) {
   if (pixels->release) {
     pixels->release(pixels->data);
   } else if (pixels->ownPages) {
-    munmap(pixels->data, pixels->bytes);
+    internal::UnmapLargePixels(pixels->data, pixels->mapped);
   } else {
     std::free(pixels->data);
   }
@@ -87,6 +96,34 @@ void ReleasePixels(void* closure) {
 }
 
 }  // namespace
+
+namespace internal {
+
+void* MapLargePixels(size_t bytes, size_t* mapped) {
+  *mapped = 0;
+  if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
+  // Whole huge pages, on a huge page's boundary: map one more and cut the
+  // ends off.
+  const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  auto* start = static_cast<uint8_t*>(raw);
+  auto* aligned =
+      reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t{kHugePage - 1});
+  if (aligned > start) (void)munmap(start, static_cast<size_t>(aligned - start));
+  const size_t tail = static_cast<size_t>((start + length + kHugePage) - (aligned + length));
+  if (tail > 0) (void)munmap(aligned + length, tail);
+  // Advice only: without huge pages the mapping works as any other.
+  (void)madvise(aligned, length, MADV_HUGEPAGE);
+  *mapped = length;
+  return aligned;
+}
+
+void UnmapLargePixels(void* data, size_t mapped) {
+  if (data && mapped > 0) (void)munmap(data, mapped);
+}
+
+}  // namespace internal
 
 SurfaceStatistics SurfaceStats() {
   return SurfaceStatistics{g_created.load(), g_live.load(), g_liveBytes.load(), g_peakBytes.load()};

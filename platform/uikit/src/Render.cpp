@@ -577,19 +577,21 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
   (void)IntersectRect(&clip, &clip, &wr);
   if (IsRectEmpty(&clip)) return;
   if (ElementCore* root = WindowState::RootForHandle(hwnd)) {
-    // Only the part of the window within the clip is painted.
-    RECT part = clip;
-    OffsetRect(&part, -wr.left, -wr.top);
-    HCANVAS window = RenderWindowTree(root, &part);
-    if (window == nullptr) return;
-    RECT dest = part;
-    OffsetRect(&dest, wr.left, wr.top);
-    if (SaveCanvasState(screen) != 0) {
-      (void)IntersectCanvasClip(screen, &clip);
-      (void)DrawCanvas(screen, &dest, window, nullptr, PMDT_BLEND, 255);
-      (void)RestoreCanvasState(screen);
-    }
-    (void)DeleteCanvas(window);
+    // The tree paints straight onto the screen, within the clip, with the
+    // filter it would find on a canvas of its own: no window-sized canvas
+    // in between, which would cost a screen's pixels for a full-screen window.
+    POINT origin{};
+    if (!GetViewportOrg(screen, &origin) || SaveCanvasState(screen) == 0) return;
+    const DWORD filter = GetCanvasFilter(screen);
+    (void)IntersectCanvasClip(screen, &clip);
+    (void)SetViewportOrg(screen, origin.x + wr.left, origin.y + wr.top, nullptr);
+    (void)SetCanvasFilter(screen, PMF_ALPHA);
+    PictureCache::Instance().BeginRender();
+    ComPtr<ILXElement> keep(root->PublicFace());
+    PaintElement(root, screen, RECT{0, 0, wr.right - wr.left, wr.bottom - wr.top}, true);
+    if (!root->IsDestroyed()) root->ClearDirtyTree();
+    (void)SetCanvasFilter(screen, filter);
+    (void)RestoreCanvasState(screen);
     return;
   }
   PrintPlainWindow(screen, hwnd, clip);

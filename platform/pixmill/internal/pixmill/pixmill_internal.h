@@ -32,6 +32,15 @@ HTEXTURE CreateTextureFromPixels(int width, int height, const uint8_t* bgra, int
 // uses them any more. Null for a bad size (the pixels are released then).
 HTEXTURE AdoptTexturePixels(int width, int height, uint8_t* pixels, void (*release)(void*), DWORD filter);
 
+// Pages of their own for pixels of about a screen's size (4 MiB and more),
+// reading as 0 until written, in huge pages where the system gives them: a
+// new screen-sized picture then costs four page faults, not two thousand.
+// *mapped is what to give back to UnmapLargePixels. Null when there is no
+// memory.
+void* MapLargePixels(size_t bytes, size_t* mapped);
+void UnmapLargePixels(void* data, size_t mapped);
+constexpr size_t kLargePixelsFrom = 4u << 20;
+
 // A premultiplied pixel (0xAARRGGBB) in image coordinates; 0 outside or for a
 // bad handle.
 uint32_t CanvasPixel(HCANVAS canvas, int x, int y);
