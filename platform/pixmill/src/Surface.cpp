@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -102,9 +103,13 @@ namespace internal {
 void* MapLargePixels(size_t bytes, size_t* mapped) {
   *mapped = 0;
   if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
-  // Whole huge pages, on a huge page's boundary: map one more and cut the
-  // ends off.
-  const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  // On a huge page's boundary (map one more and cut the ends off). A part
+  // past the last whole huge page is rounded up to one when that costs
+  // little (a screen of 1920 x 1080 is 94 KiB short of four), else it stays
+  // in small pages: no more is made resident than the pixels nearly take.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  const size_t length = whole - bytes <= bytes / 32 ? whole : (bytes + page - 1) & ~(page - 1);
   void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   auto* start = static_cast<uint8_t*>(raw);
