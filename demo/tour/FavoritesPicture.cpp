@@ -60,12 +60,15 @@ bool Write(const fs::path& out, const char* file) {
   return true;
 }
 
-// A click on the panel's sync button, then the loader's work handled to its
-// end.
-bool Synchronise(NGFavoritesFrame* panel) {
+// A click on the panel's sync button; meanwhile() runs while the loader
+// works, then its work is handled to its end. False when either fails.
+bool Synchronise(NGFavoritesFrame* panel, const std::function<bool()>& meanwhile = {}) {
   const int32_t rebuilds = panel->RebuildCount();
   (void)sim::uikit::Click(Centre(panel->Part(u"synchronizeWithIE")));
-  return sim::winapi::RunUntil([&] { return panel->RebuildCount() > rebuilds && !panel->LoaderRecorded(); }, kWaitMs);
+  const bool during = !meanwhile || meanwhile();
+  return sim::winapi::RunUntil([&] { return panel->RebuildCount() > rebuilds && !panel->LoaderRecorded(); },
+                               kWaitMs) &&
+         during;
 }
 
 // The loader runs in real time and only posts to the panel's window; its
@@ -144,17 +147,11 @@ bool ShowFavoritesPanel(ILXElement* tool, const fs::path& out, const std::functi
   // The sync button imports the browser's favorites with their site icons;
   // the panel shows its progress meanwhile.
   if (ok) {
-    const int32_t rebuilds = panel->RebuildCount();
-    (void)sim::uikit::Click(Centre(panel->Part(u"synchronizeWithIE")));
-    if (ShowHalfTheProgress(panel)) {
-      ok = Write(out, "tour-favorites-loading.png");
-    } else {
+    ok = Synchronise(panel, [&] {
+      if (ShowHalfTheProgress(panel)) return Write(out, "tour-favorites-loading.png");
       std::fprintf(stderr, "pandrel-tour: the favorites panel showed no progress\n");
-      ok = false;
-    }
-    ok = sim::winapi::RunUntil([&] { return panel->RebuildCount() > rebuilds && !panel->LoaderRecorded(); },
-                               kWaitMs) &&
-         ok;
+      return false;
+    });
     if (!ok) std::fprintf(stderr, "pandrel-tour: the favorites did not synchronise\n");
   }
   if (ok) {
