@@ -622,7 +622,7 @@ int Run(const Options& options) {
         (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::AdvanceAndRun(2000);
       }
-      // The online wallpapers: the chooser card, a held download, the tips.
+      // The online wallpapers: the chooser card, a held download.
       failures += TourOnlineWallpapers(web, options.out);
 
       // The tray menu, opened by a right click on the tray icon.
@@ -641,6 +641,9 @@ int Run(const Options& options) {
       std::printf("pandrel-tour: ODSetDesktopPage(4) returned %d\n", ODSetDesktopPage(4));
       NextInput();
       if (!ShowNavigationScreen(options.out, browser, [&] { pictures.Take("favorites-panel"); })) ++failures;
+      // The reminder's recommendation of an animated wallpaper, its still
+      // made the wallpaper, and the chooser card going back to the history.
+      failures += TourWallpaperTipAndHistory(options.out);
 
       // The slide show of the other pictures: its first one is new on the
       // screen, then it cross-fades to the next.

@@ -4,6 +4,9 @@
 // question, and the button's presses, hiding and closing.
 #include "favorites/CFavoritesCtrl.h"
 
+#include <chrono>
+#include <thread>
+
 #include "FavoritesTestSupport.h"
 #include "core/ComModule.h"
 #include "core/EventSenders.h"
@@ -308,6 +311,35 @@ TEST_F(FavoritesPanelTest, AFailedFileReadStillShowsThePanelWithTheImportOffer) 
   EXPECT_EQ(TextOf(u"synchronizeWithIE"), u"导入IE浏览器收藏夹");
   EXPECT_FALSE(Hidden(u"syncButtonLine"));
   EXPECT_TRUE(Hidden(u"useOldDataBtnLine"));
+}
+
+// The button paints no text itself: its caption says what a press does,
+// before, during and after a synchronisation that the pointer starts.
+TEST_F(FavoritesPanelTest, TheSyncButtonsCaptionFollowsItsTextThroughAPressedSynchronisation) {
+  fs::remove_all(HostPath(kFavoritesFolder));
+  MakePanel();
+  WaitForLoad(1);
+  EXPECT_EQ(TextOf(u"synchronizeWithIE_caption"), u"同步IE浏览器收藏夹");
+  CComQIPtr<ILXFrame> caption(Panel().Part(u"synchronizeWithIE_caption"));
+  ASSERT_TRUE(caption);
+  ASSERT_TRUE(sim::uikit::Click(Middle(caption)));
+  ASSERT_TRUE(Panel().LoaderRecorded());
+  // The loader's start message alone, taken from the queue as it comes: the
+  // button now cancels.
+  MSG message{};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!PeekMessageW(&message, Panel().MessageWindow(), kFavoritesLoadStartMsg, kFavoritesLoadStartMsg, PM_REMOVE)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  (void)DispatchMessageW(&message);
+  EXPECT_EQ(TextOf(u"synchronizeWithIE_caption"), u"取消同步");
+  WaitForLoad(2);
+  EXPECT_EQ(Panel().SyncState(), FavoritesSyncState::SyncFailed);
+  EXPECT_EQ(TextOf(u"synchronizeWithIE_caption"), u"点击重新同步收藏夹");
+  EXPECT_EQ(TextOf(u"synchronizeWithIE_caption"), TextOf(u"synchronizeWithIE"));
+  EXPECT_FALSE(Hidden(u"syncFail"));
+  EXPECT_FALSE(Hidden(u"useOldDataBtnLine"));
 }
 
 TEST_F(FavoritesPanelTest, ASyncOverLoadedDataFadesTheOkLineAfter5333Ms) {
