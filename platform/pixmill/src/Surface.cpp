@@ -54,15 +54,18 @@ void Counted(size_t bytes) {
   }
 }
 
-Pixels* AllocatePixels(size_t bytes) {
+// Huge pages only for pixels that are all written at once: a page of 2 MiB
+// is resident as soon as one byte of it is, so a canvas drawn on in part
+// would hold more than its drawing.
+Pixels* AllocatePixels(size_t bytes, bool whole) {
   auto* pixels = new (std::nothrow) Pixels;
   if (!pixels) return nullptr;
   pixels->bytes = bytes;
   pixels->ownPages = bytes >= kOwnPagesFrom;
   if (pixels->ownPages) {
     // Anonymous pages read as 0 until written.
-    if (bytes >= kTrimBefore) {
-      (void)malloc_trim(0);
+    if (bytes >= kTrimBefore) (void)malloc_trim(0);
+    if (whole && bytes >= kTrimBefore) {
       pixels->data = internal::MapLargePixels(bytes, &pixels->mapped);
     } else {
       void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -149,9 +152,16 @@ bool Surface::SizeIsSane(int width, int height) {
 }
 
 std::shared_ptr<Surface> Surface::Create(int width, int height, bool bottomUp) {
+  return Make(width, height, bottomUp, false);
+}
+
+std::shared_ptr<Surface> Surface::CreateWhole(int width, int height) { return Make(width, height, false, true); }
+
+std::shared_ptr<Surface> Surface::Make(int width, int height, bool bottomUp, bool whole) {
   if (!SizeIsSane(width, height)) return nullptr;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  Pixels* pixels = stride > 0 ? AllocatePixels(static_cast<size_t>(stride) * static_cast<size_t>(height)) : nullptr;
+  Pixels* pixels =
+      stride > 0 ? AllocatePixels(static_cast<size_t>(stride) * static_cast<size_t>(height), whole) : nullptr;
   if (!pixels) {
     LogLine(1, "surface: no memory for %d x %d", width, height);
     return nullptr;

@@ -16,6 +16,7 @@
 #include "PictureCache.h"
 #include "Window.h"
 #include "atl/atlbase.h"
+#include "pixmill/pixmill_internal.h"
 #include "imgmill/ximage.h"
 #include "winapi/menu_sim.h"
 #include "winapi/print.h"
@@ -647,9 +648,9 @@ HCANVAS ComposeScreenArea(const RECT& area) {
   const RECT whole{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   RECT part{};
   if (!IntersectRect(&part, &whole, &area)) return nullptr;
-  HCANVAS screen = CreateCanvas(part.right - part.left, part.bottom - part.top, nullptr);
+  HCANVAS screen =
+      pixmill::internal::CreateFilledCanvas(part.right - part.left, part.bottom - part.top, g_desktopColor | 0xFF000000u);
   if (screen == nullptr) return nullptr;
-  (void)ClearCanvas(screen, g_desktopColor | 0xFF000000u);
   // Screen coordinates on the canvas: the part's top left is its origin.
   (void)SetViewportOrg(screen, -part.left, -part.top, nullptr);
   for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, part);

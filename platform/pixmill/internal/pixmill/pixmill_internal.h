@@ -41,6 +41,10 @@ void* MapLargePixels(size_t bytes, size_t* mapped);
 void UnmapLargePixels(void* data, size_t mapped);
 constexpr size_t kLargePixelsFrom = 4u << 20;
 
+// A canvas every pixel of which is argb (ARGB, not premultiplied) from the
+// start, its pixels in huge pages when large: the composed screen.
+HCANVAS CreateFilledCanvas(int width, int height, DWORD argb);
+
 // A premultiplied pixel (0xAARRGGBB) in image coordinates; 0 outside or for a
 // bad handle.
 uint32_t CanvasPixel(HCANVAS canvas, int x, int y);
