@@ -107,17 +107,10 @@ int RunBox(std::deque<int>& answers, const sim::shellaid::MessageBoxRecord& show
   if (hook) hook(shown);
   int answer = 0;
   while (!box.Answered()) {
-    MSG msg{};
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        // The loop above this one must see it too.
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      continue;
-    }
+    // A WM_QUIT ends the box unanswered; the loop above this one sees it too.
+    const winapi::internal::ModalStep step = winapi::internal::RunOneModalMessage();
+    if (step == winapi::internal::ModalStep::Quit) break;
+    if (step == winapi::internal::ModalStep::Dispatched) continue;
     if (auto scripted = TakeScripted(answers)) {
       answer = *scripted;
       break;
