@@ -259,10 +259,7 @@ MessageBoxWindow::MessageBoxWindow(HWND owner, std::u16string text, std::u16stri
 }
 
 MessageBoxWindow::~MessageBoxWindow() {
-  if (m_hwnd != nullptr && IsWindow(m_hwnd)) {
-    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(m_hwnd);
-  }
+  if (m_hwnd != nullptr) (void)DestroyWindow(m_hwnd);
 }
 
 bool MessageBoxWindow::Show() {
@@ -379,6 +376,12 @@ LRESULT MessageBoxWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       }
     case WM_CLOSE:
       End(EscapeAnswer(m_layout.buttons));
+      return 0;
+    case WM_NCDESTROY:
+      // Gone with its owner: the run ends and no later call touches the
+      // handle, which may by then be another window's.
+      SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+      m_hwnd = nullptr;
       return 0;
     default:
       return DefWindowProcW(m_hwnd, message, wParam, lParam);

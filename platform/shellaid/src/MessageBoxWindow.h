@@ -47,6 +47,7 @@ class MessageBoxWindow {
   // Creates, places and shows the window, active and with the keyboard
   // focus; false when it could not be made.
   bool Show();
+  // Null once the window is gone (destroyed with its owner).
   HWND Handle() const { return m_hwnd; }
   bool Answered() const { return m_answer != 0; }
   int Answer() const { return m_answer; }

@@ -106,7 +106,7 @@ int RunBox(std::deque<int>& answers, const sim::shellaid::MessageBoxRecord& show
   }
   if (hook) hook(shown);
   int answer = 0;
-  while (!box.Answered()) {
+  while (!box.Answered() && box.Handle() != nullptr) {
     // A WM_QUIT ends the box unanswered; the loop above this one sees it too.
     const winapi::internal::ModalStep step = winapi::internal::RunOneModalMessage();
     if (step == winapi::internal::ModalStep::Quit) break;
@@ -121,7 +121,12 @@ int RunBox(std::deque<int>& answers, const sim::shellaid::MessageBoxRecord& show
     }
     WaitMessage();
   }
-  if (box.Answered()) answer = box.Answer();
+  if (box.Answered()) {
+    answer = box.Answer();
+  } else if (box.Handle() == nullptr && answer == 0) {
+    // Its owner took it away: what was scripted meanwhile still answers.
+    answer = TakeScripted(answers).value_or(0);
+  }
   {
     std::lock_guard guard(GetState().mutex);
     auto& list = GetState().shown;
@@ -130,7 +135,7 @@ int RunBox(std::deque<int>& answers, const sim::shellaid::MessageBoxRecord& show
   // The owner comes back before the box goes, so that the activation
   // returns to it, as a dialog's end does.
   if (disables && IsWindow(owner)) (void)EnableWindow(owner, TRUE);
-  (void)DestroyWindow(box.Handle());
+  if (box.Handle() != nullptr) (void)DestroyWindow(box.Handle());
   if (active != nullptr && IsWindow(active)) (void)SetActiveWindow(active);
   if (focus != nullptr && IsWindow(focus)) (void)SetFocus(focus);
   return answer;

@@ -320,6 +320,19 @@ TEST_F(MessageBoxWindowTest, AScriptedAnswerWithoutAHookAnswersAtOnceWithoutAWin
   EXPECT_TRUE(IsWindowEnabled(m_owner));
 }
 
+TEST_F(MessageBoxWindowTest, AnOwnerDestroyedWhileTheBoxIsUpTakesTheBoxWithIt) {
+  HWND window = nullptr;
+  const int answer = Show(MB_OKCANCEL, [&](const ShownMessageBox& box) {
+    window = box.window;
+    ASSERT_TRUE(DestroyWindow(m_owner));
+  });
+  m_owner = nullptr;
+  EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(sim::shellaid::ShownMessageBoxes().empty());
+  EXPECT_EQ(FindWindowW(u"#32770", nullptr), nullptr);
+}
+
 TEST_F(MessageBoxWindowTest, TheNetworkErrorBoxHasItsOwnTextAndAnswersByInput) {
   sim::shellaid::SetMessageBoxHook([&](const sim::shellaid::MessageBoxRecord&) {
     const ShownMessageBox box = sim::shellaid::ShownMessageBoxes().back();
