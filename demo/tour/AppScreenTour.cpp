@@ -18,13 +18,6 @@
 
 namespace tour {
 
-namespace {
-
-// The demo's "游戏" folder on the page (demo/apps/positions.json).
-constexpr UINT32 kGamesFolder = 200001501;
-// A place of the page's list below its cells.
-constexpr POINT kEmptyPlace{960, 600};
-
 ATL::CComPtr<ILXElement> ScreensRoot() {
   ATL::CComPtr<ILXFrame> background;
   Desk_GetBackgroundElement(&background);
@@ -59,6 +52,24 @@ ATL::CComPtr<IOrvixItem> CellOf(IItemListCtrl* list, UINT32 id) {
   return {};
 }
 
+POINT CentreOfCell(IOrvixItem* cell) {
+  ATL::CComQIPtr<ILXFrame> frame(cell);
+  RECT r{};
+  if (frame) (void)frame->GetScreenRect(&r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+ATL::CComPtr<IItemListCtrl> PagedList() {
+  return FirstList(sim::uikit::FindElement(ScreensRoot(), u"NormalModeScrollView"));
+}
+
+namespace {
+
+// The demo's "游戏" folder on the page (demo/apps/positions.json).
+constexpr UINT32 kGamesFolder = 200001501;
+// A place of the page's list below its cells.
+constexpr POINT kEmptyPlace{960, 600};
+
 // The background menu as a right click on the empty part of the screen's
 // list opens it, and its entry chosen: false, with a log line, when either
 // is missing. The menu's entries are listed, and with a picture the screen
@@ -82,13 +93,6 @@ bool ChooseFromBackgroundMenu(IAppScreen*, const char16_t* entry, const std::fun
   if (!chosen) std::fprintf(stderr, "pandrel-tour: the background menu has no entry %s\n", WideToUtf8(entry).c_str());
   sim::uikit::DismissMenus();
   return chosen;
-}
-
-POINT CentreOfCell(IOrvixItem* cell) {
-  ATL::CComQIPtr<ILXFrame> frame(cell);
-  RECT r{};
-  if (frame) (void)frame->GetScreenRect(&r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 // The ids on the page, in order.

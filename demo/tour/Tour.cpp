@@ -24,6 +24,7 @@
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
 #include "ItemGridPicture.h"
+#include "MessageBoxTour.h"
 #include "MirrorTour.h"
 #include "NavigationPicture.h"
 #include "RecentRow.h"
@@ -479,6 +480,7 @@ int Run(const Options& options) {
       pictures.Take("mirror-screen");
       failures += PictureMirrorFences(options.out) ? 0 : 1;
       failures += TourMirrorScreen(platform, options.out);
+      failures += TourFenceMessageBoxes(options.out);
 
       pictures.TakeMidway("mirror-to-app-screen");
       std::printf("pandrel-tour: ODSetDesktopPage(2) returned %d\n", ODSetDesktopPage(2));
@@ -507,6 +509,7 @@ int Run(const Options& options) {
       NextInput();
       failures += TourAppScreen([&](const char* name) { pictures.Take(name); },
                                 [&](const char* file) { TakeNamed(options.out, file); });
+      failures += TourFolderLimitMessage(options.out);
 
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens

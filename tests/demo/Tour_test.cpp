@@ -153,8 +153,20 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png",
                            "tour-mirror-file-menu.png", "tour-mirror-rename.png", "tour-mirror-new-fence.png",
                            "tour-mirror-fence-moved.png", "tour-app-screen-cell-menu.png",
-                           "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png"}) {
+                           "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png",
+                           "tour-mirror-remove-fence-box.png", "tour-mirror-restore-fences-box.png",
+                           "tour-app-screen-folder-limit.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
+  }
+  // The message boxes stand in the middle of the screen over what raised
+  // them: their pale caption bar is in the picture.
+  for (const char* name : {"tour-mirror-remove-fence-box.png", "tour-mirror-restore-fences-box.png",
+                           "tour-app-screen-folder-limit.png"}) {
+    SCOPED_TRACE(name);
+    HTEXTURE picture = sim::pixmill::ReadPngTexture(m_out / name);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(sim::pixmill::TexturePixel(picture, 900, 476), 0xFFE4EEF8u);
+    (void)DeleteTexture(picture);
   }
   // The tray menu and the message card, opened by the pointer on the tray
   // icon, stand on the taskbar's top edge (row 1040): light down to the row

@@ -457,5 +457,41 @@ TEST_F(InputTest, ThePointerOnTheTaskbarReachesTheNotificationIconUnderIt) {
   DestroyWindow(owner);
 }
 
+std::vector<std::pair<UINT, WPARAM>> g_plainKeys;
+
+LRESULT CALLBACK PlainKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) g_plainKeys.emplace_back(message, wParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Keys for a plain window of the thread with the keyboard focus (a message
+// box) reach it as the Win32 key messages; the framework's windows hear none.
+TEST_F(InputTest, KeysForAFocusedPlainWindowReachItAsKeyMessages) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = PlainKeysProc;
+  wc.lpszClassName = u"InputPlainKeys";
+  ASSERT_NE(0, RegisterClassExW(&wc));
+  HWND plain = CreateWindowExW(0, u"InputPlainKeys", u"", WS_POPUP | WS_VISIBLE, 700, 500, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(nullptr, plain);
+  g_plainKeys.clear();
+  (void)SetActiveWindow(plain);
+  (void)SetFocus(plain);
+  const size_t heardBefore = recorder->Ids(u"mainwnd").size();
+  EXPECT_TRUE(sim::uikit::KeyDown(VK_RETURN));
+  EXPECT_TRUE(sim::uikit::Char(u'a'));
+  EXPECT_TRUE(sim::uikit::KeyUp(VK_RETURN));
+  const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, u'a'}, {WM_KEYUP, VK_RETURN}};
+  EXPECT_EQ(expected, g_plainKeys);
+  EXPECT_EQ(heardBefore, recorder->Ids(u"mainwnd").size());
+  // A disabled one hears nothing.
+  g_plainKeys.clear();
+  (void)EnableWindow(plain, FALSE);
+  EXPECT_FALSE(sim::uikit::KeyDown(VK_ESCAPE));
+  EXPECT_TRUE(g_plainKeys.empty());
+  DestroyWindow(plain);
+}
+
 }  // namespace
 }  // namespace uikit_test
