@@ -299,9 +299,8 @@ TEST_F(TextPainterTest, AWhiteLabelOverANearWhiteBackgroundKeepsItsDarkShadow) {
   CShadowText painter;
   painter.SetFontSize(19);
   RECT rect{10, 10, 210, 50};
-  ASSERT_GT(painter.Draw(m_target, u"生活帮手", -1, &rect, DT_CENTER | DT_END_ELLIPSIS, RGB(255, 255, 255), RGB(0, 0, 0),
-                         2, 2),
-            0);
+  const UINT format = DT_CENTER | DT_END_ELLIPSIS;
+  ASSERT_GT(painter.Draw(m_target, u"生活帮手", -1, &rect, format, RGB(255, 255, 255), RGB(0, 0, 0), 2, 2), 0);
   auto luma = [](uint32_t p) { return (((p >> 16) & 0xFF) + 2 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 4; };
   int dark = 0;
   int darkest = 255;

@@ -127,8 +127,8 @@ class Font {
     Picture ink(p.width, p.height);
     Draw(ink, text, px, x + dx, baseline + dy, {0, 0, 0, 1});
     auto at = [&](int ax, int ay) {
-      return ax < 0 || ay < 0 || ax >= ink.width || ay >= ink.height ? 0.0
-                                                                      : ink.px[static_cast<size_t>((ay * ink.width + ax) * 4 + 3)];
+      if (ax < 0 || ay < 0 || ax >= ink.width || ay >= ink.height) return 0.0;
+      return ink.px[static_cast<size_t>((ay * ink.width + ax) * 4 + 3)];
     };
     for (int y = 0; y < p.height; ++y) {
       for (int xx = 0; xx < p.width; ++xx) {
