@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,37 @@ class TourTest : public pandrel::test::PlatformFixture {
   }
   fs::path m_out;
 };
+
+// The check that keeps the tour's pictures distinct compares pixels, not
+// files: the same screen in another file (bytes after its end) is found, one
+// pixel or the shape apart is not, and a file that does not decode is named.
+TEST_F(TourTest, TwoPicturesOfTheSamePixelsAreFoundWhateverTheirFiles) {
+  const auto write = [&](const char* name, int width, int height, bool marked) {
+    HCANVAS canvas = CreateCanvas(width, height, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    const RECT all{0, 0, width, height};
+    (void)FillSolidRect(canvas, &all, 0xFF3060A0);
+    if (marked) {
+      const RECT dot{7, 5, 8, 6};
+      (void)FillSolidRect(canvas, &dot, 0xFF3060A1);
+    }
+    EXPECT_TRUE(sim::pixmill::WriteCanvasPng(canvas, m_out / name)) << name;
+    (void)DeleteCanvas(canvas);
+  };
+  fs::create_directories(m_out);
+  write("a-screen.png", 40, 30, false);
+  write("b-same-screen.png", 40, 30, false);
+  std::ofstream(m_out / "b-same-screen.png", std::ios::binary | std::ios::app) << "trailing bytes";
+  write("c-one-pixel.png", 40, 30, true);
+  write("d-turned.png", 30, 40, false);
+  ASSERT_NE(fs::file_size(m_out / "a-screen.png"), fs::file_size(m_out / "b-same-screen.png"));
+  const std::vector<std::string> names = pandrel::test::PngNamesIn(m_out);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(pandrel::test::SamePictures(m_out, names), std::vector<std::string>{"b-same-screen.png = a-screen.png"});
+  std::ofstream(m_out / "e-broken.png") << "not a picture";
+  EXPECT_EQ(pandrel::test::SamePictures(m_out, {"a-screen.png", "e-broken.png"}),
+            std::vector<std::string>{"e-broken.png: unreadable"});
+}
 
 TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   const fs::path tour = pandrel::test::BuildBinDir() / "pandrel-tour";
@@ -187,6 +219,17 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_NE(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 612));
   EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 636));
   (void)DeleteTexture(backgroundMenu);
+  // In the category mode the applications that lived in folders on the page
+  // show their own coloured tiles, not the grey default picture that a cell
+  // has until its icon comes (the games row, then the last row).
+  HTEXTURE category = sim::pixmill::ReadPngTexture(m_out / "tour-07-app-screen-category-mode.png");
+  ASSERT_NE(category, nullptr);
+  for (const POINT at : {POINT{76, 308}, POINT{194, 308}, POINT{76, 754}, POINT{194, 754}, POINT{314, 754},
+                         POINT{434, 754}, POINT{554, 754}, POINT{672, 754}}) {
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+    EXPECT_GT(saturation(category, at.x - 16, at.y - 14), 60);
+  }
+  (void)DeleteTexture(category);
   // Screen 2's background menu, per mode: its "sort" and "cancel sort" took
   // the tour into the category mode and back.
   EXPECT_NE(output.find("the background menu of screen 2 offers sort, refresh, paste (greyed)"), std::string::npos)

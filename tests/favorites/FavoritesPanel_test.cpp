@@ -12,6 +12,8 @@
 #include "core/EventSenders.h"
 #include "winapi/sysmetrics.h"
 #include "infohub/infohub_sim.h"
+#include "pixmill/pixmill_sim.h"
+#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/cursor_sim.h"
 #include "winapi/ini.h"
@@ -485,6 +487,36 @@ TEST_F(FavoritesButtonTest, TheCaptionIsLowerAndSmallerUnlessTheIconTitleFaceIsS
     EXPECT_EQ(made.CaptionFontSize(), row.size);
     (void)button->Destroy();
   }
+}
+
+// The caption is white over the dark plate, its shadow below: the plate
+// is drawn beneath the caption, never laid over it.
+TEST_F(FavoritesButtonTest, TheCaptionIsWhiteWithItsShadowOverThePlate) {
+  SetIconTitleFace(u"Microsoft YaHei", 6);
+  CComPtr<IFavoritesCtrl> button;
+  ASSERT_TRUE(CreateFavoritesCtrlObject(&button));
+  ASSERT_EQ(button->Create(m_host, 0), S_OK);
+  (void)button->SetRect(RECT{120, 10, 216, 42});
+  RECT screen{};
+  (void)button->GetScreenRect(&screen);
+  HCANVAS canvas = sim::uikit::ComposeScreenArea(screen);
+  ASSERT_NE(canvas, nullptr);
+  const uint32_t plate = sim::pixmill::CanvasPixel(canvas, 90, 28);
+  auto luma = [](uint32_t p) { return (((p >> 16) & 0xFF) + 2 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 4; };
+  int white = 0;
+  int shadow = 0;
+  for (int y = 4; y < 30; ++y) {
+    for (int x = 35; x < 94; ++x) {
+      const uint32_t p = sim::pixmill::CanvasPixel(canvas, x, y);
+      if (luma(p) >= 0xC8) ++white;
+      if (luma(p) + 24 < luma(plate)) ++shadow;
+    }
+  }
+  (void)DeleteCanvas(canvas);
+  // Laid under a plate of alpha 112 the caption's core would stay below 0xA8.
+  EXPECT_GE(white, 10) << "the caption is dimmed";
+  EXPECT_GE(shadow, 8) << "the caption has no shadow";
+  (void)button->Destroy();
 }
 
 TEST_F(FavoritesButtonTest, APressWhileThePanelIsOpenHidesItAndTheNextReopensIt) {
