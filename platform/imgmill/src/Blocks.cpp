@@ -13,7 +13,7 @@ namespace imgmill {
 namespace {
 
 constexpr size_t kOwnPagesFrom = 64 * 1024;
-constexpr size_t kTrimBefore = pixmill::internal::kLargePixelsFrom;
+constexpr size_t kTrimBefore = 4u << 20;
 
 // Before every block; 16 bytes keep the block as aligned as malloc's.
 struct alignas(16) Header {
@@ -48,8 +48,8 @@ void* AllocBlock(size_t size) {
   }
   // A picture of about a screen's size comes at a moment of most memory
   // (a fade): what the allocator holds freed goes back to the system first.
-  if (total >= kTrimBefore) {
-    (void)malloc_trim(0);
+  if (total >= kTrimBefore) (void)malloc_trim(0);
+  if (total >= pixmill::internal::kLargePixelsFrom) {
     size_t mapped = 0;
     void* memory = pixmill::internal::MapLargePixels(total, &mapped);
     return memory ? Place(memory, mapped, true) : nullptr;

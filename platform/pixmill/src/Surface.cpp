@@ -27,7 +27,7 @@ constexpr size_t kOwnPagesFrom = 64 * 1024;
 // freed goes back to the system: such pixels come at the moments of most
 // memory (a switch, a fade), and freed blocks inside the heap would stay
 // resident beside them.
-constexpr size_t kTrimBefore = internal::kLargePixelsFrom;
+constexpr size_t kTrimBefore = 4u << 20;
 constexpr size_t kHugePage = 2u << 20;
 
 std::atomic<uint64_t> g_created{0};
@@ -65,7 +65,7 @@ Pixels* AllocatePixels(size_t bytes, bool whole) {
   if (pixels->ownPages) {
     // Anonymous pages read as 0 until written.
     if (bytes >= kTrimBefore) (void)malloc_trim(0);
-    if (whole && bytes >= kTrimBefore) {
+    if (whole && bytes >= internal::kLargePixelsFrom) {
       pixels->data = internal::MapLargePixels(bytes, &pixels->mapped);
     } else {
       void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
