@@ -7,6 +7,8 @@
 #include "Render.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Elements.h"
@@ -14,6 +16,7 @@
 #include "MenuLook.h"
 #include "Objects.h"
 #include "PictureCache.h"
+#include "Tooltip.h"
 #include "Window.h"
 #include "atl/atlbase.h"
 #include "imgmill/ximage.h"
@@ -619,23 +622,67 @@ void ComposeShownMenu(HCANVAS screen, const sim::menus::ShownMenu& shown, const 
   (void)RestoreCanvasState(screen);
 }
 
-// A shown balloon tip, which has no window of its own: its text on a pale
-// yellow plate with a grey border, the plate's top left at the tip's point.
-void ComposeBalloonTip(HCANVAS screen, const BalloonTipObject& tip, const RECT& clip) {
+// The pale yellow plate with a grey border of the tips, which have no
+// window of their own; false when none of it is within the clip. Otherwise
+// the canvas is clipped to it until the caller restores the canvas state.
+bool BeginTipPlate(HCANVAS screen, const RECT& plate, const RECT& clip) {
   constexpr DWORD kPlateColor = 0xFFFFFFE1;
+  RECT visible{};
+  if (!IntersectRect(&visible, &plate, &clip) || SaveCanvasState(screen) == 0) return false;
+  (void)IntersectCanvasClip(screen, &visible);
+  (void)FillSolidRect(screen, &plate, menulook::kBorderColor);
+  const RECT inner{plate.left + 1, plate.top + 1, plate.right - 1, plate.bottom - 1};
+  (void)FillSolidRect(screen, &inner, kPlateColor);
+  return true;
+}
+
+// A shown balloon tip: its text on the plate, the plate's top left at the
+// tip's point.
+void ComposeBalloonTip(HCANVAS screen, const BalloonTipObject& tip, const RECT& clip) {
   constexpr DWORD kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
   constexpr LONG kPadding = 8;
   const SIZE text = MeasureTextIn(nullptr, kTextFormat, tip.Text(), 0);
   const POINT at = tip.Point();
   const RECT plate{at.x, at.y, at.x + text.cx + 2 * kPadding, at.y + text.cy + 2 * kPadding};
-  RECT visible{};
-  if (!IntersectRect(&visible, &plate, &clip) || SaveCanvasState(screen) == 0) return;
-  (void)IntersectCanvasClip(screen, &visible);
-  (void)FillSolidRect(screen, &plate, menulook::kBorderColor);
-  const RECT inner{plate.left + 1, plate.top + 1, plate.right - 1, plate.bottom - 1};
-  (void)FillSolidRect(screen, &inner, kPlateColor);
+  if (!BeginTipPlate(screen, plate, clip)) return;
   const RECT label{plate.left + kPadding, plate.top, plate.right - kPadding, plate.bottom};
   DrawTextInto(screen, label, tip.Text(), menulook::kTextColor, DT_LEFT | kTextFormat, nullptr);
+  (void)RestoreCanvasState(screen);
+}
+
+// The resting pointer's tip, in the balloon tips' plate: one line of the
+// plate for each line of its text.
+void ComposeTooltip(HCANVAS screen, const tooltip::Shown& tip, const RECT& clip) {
+  constexpr DWORD kLineFormat = DT_SINGLELINE | DT_NOPREFIX;
+  constexpr LONG kPadding = 5;
+  std::vector<std::u16string_view> lines;
+  const std::u16string_view text = tip.text;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  LONG width = 0;
+  const LONG lineHeight = MeasureTextIn(nullptr, kLineFormat, u"Ag", 0).cy;
+  for (std::u16string_view line : lines) width = std::max(width, MeasureTextIn(nullptr, kLineFormat, line, 0).cx);
+  // Kept on the screen, as Windows keeps a tip.
+  const LONG plateWidth = width + 2 * kPadding;
+  const LONG plateHeight = lineHeight * static_cast<LONG>(lines.size()) + 2 * kPadding;
+  const LONG screenRight = GetSystemMetrics(SM_CXSCREEN);
+  const LONG screenBottom = GetSystemMetrics(SM_CYSCREEN);
+  const LONG left = std::max<LONG>(0, std::min<LONG>(tip.at.x, screenRight - plateWidth));
+  const LONG top = std::max<LONG>(0, std::min<LONG>(tip.at.y, screenBottom - plateHeight));
+  const RECT plate{left, top, left + plateWidth, top + plateHeight};
+  if (!BeginTipPlate(screen, plate, clip)) return;
+  LONG y = plate.top + kPadding;
+  for (std::u16string_view line : lines) {
+    const RECT label{plate.left + kPadding, y, plate.right - kPadding, y + lineHeight};
+    DrawTextInto(screen, label, line, menulook::kTextColor, DT_LEFT | DT_VCENTER | kLineFormat, nullptr);
+    y += lineHeight;
+  }
   (void)RestoreCanvasState(screen);
 }
 
@@ -657,6 +704,7 @@ HCANVAS ComposeScreenArea(const RECT& area) {
   for (const BalloonTipObject* tip : BalloonTipObject::All()) {
     if (tip->Shown() && !tip->Text().empty()) ComposeBalloonTip(screen, *tip, part);
   }
+  if (const std::optional<tooltip::Shown> tip = tooltip::Current()) ComposeTooltip(screen, *tip, part);
   (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
 }
