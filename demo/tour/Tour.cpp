@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "AccountTour.h"
 #include "AppInfoService.h"
 #include "AppScreenTour.h"
 #include "CellRow.h"
@@ -491,7 +492,10 @@ int Run(const Options& options) {
       host::SeedDemoSearchApps();
       // An account logs in: its head on the toolbar, the new-apps badge from
       // the loopback service; resting on the head opens the rank card.
-      host::LogInDemoAccount();
+      // Before the login the guide screen's friends' cell asks for one; a
+      // click on the head logs in, its spinner turning until the answer.
+      failures += TourFriendsLoginPrompt(options.out);
+      failures += TourLoginFromHead(options.out);
       (void)sim::winapi::RunUntil([&] { return web.RequestCount() >= 1; }, kWebWaitMs);
       if (!WaitForWallpaperRedDot()) {
         std::fprintf(stderr, "pandrel-tour: no red dot on the wallpaper button within %u ms\n", kWebWaitMs);
@@ -685,6 +689,11 @@ int Run(const Options& options) {
       // The guide screen with the account's friends' and recent apps and
       // the five categories; then a category cell hovered on its second page.
       if (!ShowGuideScreen(pictures)) ++failures;
+      // A friends' application's tip; the network drops and comes back with
+      // no friends' list: the head offline, the guess-you-like pages.
+      failures += TourFriendTooltip(options.out);
+      failures += TourOfflineHead(options.out);
+      failures += TourGuessYouLike(guideWeb, options.out);
 
       NextInput();
       pictures.TakeMidway("entering-windows-desktop");

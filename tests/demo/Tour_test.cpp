@@ -151,7 +151,10 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png",
                            "tour-mirror-file-menu.png", "tour-mirror-rename.png", "tour-mirror-new-fence.png",
                            "tour-mirror-fence-moved.png", "tour-app-screen-cell-menu.png",
-                           "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png"}) {
+                           "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png",
+                           "tour-guide-friends-login-prompt.png", "tour-login-spinner.png",
+                           "tour-guide-friend-tooltip.png", "tour-offline-head.png", "tour-guide-guess-you-like.png",
+                           "tour-guide-gift-notice.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // The tray menu and the message card, opened by the pointer on the tray
