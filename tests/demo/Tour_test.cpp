@@ -157,6 +157,18 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-guide-gift-notice.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
+  // The friends' application under the resting pointer shows its tooltip:
+  // the pale plate stands below the friends' cell's first row.
+  {
+    HTEXTURE tip = sim::pixmill::ReadPngTexture(m_out / "tour-guide-friend-tooltip.png");
+    ASSERT_NE(tip, nullptr);
+    int plate = 0;
+    for (int y = 500; y < 800; y += 2) {
+      for (int x = 900; x < 1500; x += 2) plate += (sim::pixmill::TexturePixel(tip, x, y) & 0xFFFFFFu) == 0xFFFFE1u;
+    }
+    EXPECT_GT(plate, 200) << "no tooltip plate";
+    (void)DeleteTexture(tip);
+  }
   // The tray menu and the message card, opened by the pointer on the tray
   // icon, stand on the taskbar's top edge (row 1040): light down to the row
   // above it, the bar below.
