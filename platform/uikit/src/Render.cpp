@@ -25,6 +25,7 @@
 #include "winapi/region.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/thread.h"
+#include "winapi/tray_sim.h"
 #include "winapi/window.h"
 #include "winapi_gdi/gdi.h"
 #include "winapi_gdi/icon.h"
@@ -686,6 +687,50 @@ void ComposeTooltip(HCANVAS screen, const tooltip::Shown& tip, const RECT& clip)
   (void)RestoreCanvasState(screen);
 }
 
+// A notification icon's balloon, which the shell stands above the taskbar
+// at its icon: its title over its text on the tips' plate, kept on the
+// screen, with a stem down to the icon.
+void ComposeTrayBalloon(HCANVAS screen, const sim::tray::Balloon& balloon, const RECT& icon, const RECT& clip) {
+  constexpr DWORD kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER;
+  constexpr LONG kPadding = 10;
+  constexpr LONG kStem = 8;
+  constexpr LONG kMostWidth = 360;
+  const SIZE title = MeasureTextIn(nullptr, kLineFormat, balloon.title, 0);
+  const SIZE text = MeasureTextIn(nullptr, kLineFormat, balloon.text, 0);
+  const LONG width = std::min<LONG>(kMostWidth, std::max(title.cx, text.cx)) + 2 * kPadding;
+  const LONG lines = balloon.title.empty() ? 1 : 2;
+  const LONG lineHeight = std::max(title.cy, text.cy) + 4;
+  const LONG height = lines * lineHeight + 2 * kPadding;
+  RECT work{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) || IsRectEmpty(&work)) {
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  const LONG middle = (icon.left + icon.right) / 2;
+  const LONG bottom = std::min<LONG>(work.bottom, icon.top) - kStem;
+  const LONG right = std::min<LONG>(work.right - 4, middle + 3 * kPadding);
+  const RECT plate{std::max<LONG>(work.left, right - width), bottom - height, right, bottom};
+  if (!BeginTipPlate(screen, plate, clip)) return;
+  LONG y = plate.top + kPadding;
+  if (!balloon.title.empty()) {
+    const RECT line{plate.left + kPadding, y, plate.right - kPadding, y + lineHeight};
+    DrawTextInto(screen, line, balloon.title, menulook::kTextColor, DT_LEFT | DT_END_ELLIPSIS | kLineFormat, nullptr);
+    y += lineHeight;
+  }
+  const RECT line{plate.left + kPadding, y, plate.right - kPadding, y + lineHeight};
+  DrawTextInto(screen, line, balloon.text, menulook::kTextColor, DT_LEFT | DT_END_ELLIPSIS | kLineFormat, nullptr);
+  (void)RestoreCanvasState(screen);
+  // The stem narrows from the plate's bottom to the icon.
+  const RECT stem{middle - kStem, bottom, middle + kStem, bottom + kStem};
+  RECT visible{};
+  if (!IntersectRect(&visible, &stem, &clip) || SaveCanvasState(screen) == 0) return;
+  (void)IntersectCanvasClip(screen, &visible);
+  for (LONG row = 0; row < kStem; ++row) {
+    const RECT band{middle - (kStem - row), bottom + row, middle + (kStem - row), bottom + row + 1};
+    (void)FillSolidRect(screen, &band, 0xFFFFFFE1);
+  }
+  (void)RestoreCanvasState(screen);
+}
+
 }  // namespace
 
 HCANVAS ComposeScreenArea(const RECT& area) {
@@ -705,6 +750,12 @@ HCANVAS ComposeScreenArea(const RECT& area) {
     if (tip->Shown() && !tip->Text().empty()) ComposeBalloonTip(screen, *tip, part);
   }
   if (const std::optional<tooltip::Shown> tip = tooltip::Current()) ComposeTooltip(screen, *tip, part);
+  for (const sim::tray::Icon& icon : sim::tray::Icons()) {
+    if (!icon.balloon) continue;
+    if (const std::optional<RECT> at = sim::tray::IconRect(icon.owner, icon.id)) {
+      ComposeTrayBalloon(screen, *icon.balloon, *at, part);
+    }
+  }
   (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
 }
