@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "DemoFixtures.h"
+#include "ScreenPicture.h"
 #include "atl/atlbase.h"
 #include "frame/DesktopFacade.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
 #include "shellaid/shellaid_sim.h"
-#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/dispatch_sim.h"
 
@@ -38,15 +38,6 @@ bool SpinnerShown() {
   return spinner && SUCCEEDED(spinner->GetHidden(&hidden)) && !hidden;
 }
 
-bool Write(const fs::path& out, const char* file) {
-  if (!sim::uikit::WriteScreenPng(out / file)) {
-    std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
-    return false;
-  }
-  std::printf("pandrel-tour: wrote %s\n", file);
-  return true;
-}
-
 }  // namespace
 
 int TourLoginFromHead(const fs::path& out) {
@@ -68,7 +59,7 @@ int TourLoginFromHead(const fs::path& out) {
     std::fprintf(stderr, "pandrel-tour: the head shows no spinner while the login runs\n");
     ++failures;
   }
-  if (!Write(out, "tour-login-spinner.png")) ++failures;
+  if (!WriteScreenPicture(out, "tour-login-spinner.png")) ++failures;
   // The login service answers: the demo account is signed in.
   host::LogInDemoAccount();
   return failures;
@@ -81,7 +72,7 @@ int TourOfflineHead(const fs::path& out) {
   sim::winapi::RunUntilIdle();
   sim::winapi::AdvanceAndRun(300);
   if (GetLoginStatus() != LOGIN_STATUS_OFFLINE) ++failures;
-  if (!Write(out, "tour-offline-head.png")) ++failures;
+  if (!WriteScreenPicture(out, "tour-offline-head.png")) ++failures;
   return failures;
 }
 

@@ -16,6 +16,7 @@
 #include "instructor/CInsCard.h"
 #include "DemoFixtures.h"
 #include "GuideWeb.h"
+#include "ScreenPicture.h"
 #include "OXHttp/OXHttp_sim.h"
 #include "core/FloatingCardMgr.h"
 #include "core/SingletonRegistry.h"
@@ -82,12 +83,7 @@ POINT CardButton(LONG x, LONG y, LONG width) {
 }
 
 void Write(const std::filesystem::path& out, const char* file, int& failures) {
-  if (sim::uikit::WriteScreenPng(out / file)) {
-    std::printf("pandrel-tour: wrote %s\n", file);
-  } else {
-    std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
-    ++failures;
-  }
+  if (!WriteScreenPicture(out, file)) ++failures;
 }
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

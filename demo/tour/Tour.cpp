@@ -25,6 +25,7 @@
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
 #include "ItemGridPicture.h"
+#include "LocalSearchTour.h"
 #include "MirrorTour.h"
 #include "NavigationPicture.h"
 #include "RecentRow.h"
@@ -294,12 +295,13 @@ bool ShowGuideScreen(Pictures& pictures) {
   return true;
 }
 
-// Local search allowed, files on drive C for its index, and applications
-// with Chinese and Latin names that the search box finds.
+// Local search allowed but the user not yet asked about it, files on drive
+// C for its index, and applications with Chinese and Latin names that the
+// search box finds.
 void SeedLocalSearch(const sim::PlatformRoot& platform) {
   const std::string misc = PathUtil::GetAllUsersDataDirA() + "MiscConfig.db";
   if (DWORD storage = OpenKeyValueStorage(misc.c_str())) {
-    SetDword(storage, "Key_bFirst", 0);
+    SetDword(storage, "Key_bFirst", 1);
     SetDword(storage, "Key_bAllow", 1);
     CloseKeyValueStorage(storage);
   }
@@ -515,6 +517,8 @@ int Run(const Options& options) {
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens
       // every local result.
+      // The first click into the box asks to turn local search on.
+      failures += TourLocalSearchTurnOn(localSearch, options.out);
       PlaceSearchApps(platform, options.fixtures);
       RECT box{};
       if (Desk_GetToolbarElementState((1 << 16) | 6, &box, nullptr) == 0 && box.right > box.left) {

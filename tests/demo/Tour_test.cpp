@@ -154,7 +154,7 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png",
                            "tour-guide-friends-login-prompt.png", "tour-login-spinner.png",
                            "tour-guide-friend-tooltip.png", "tour-offline-head.png", "tour-guide-guess-you-like.png",
-                           "tour-guide-gift-notice.png"}) {
+                           "tour-guide-gift-notice.png", "tour-search-turn-on.png", "tour-tray-balloon.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // The friends' application under the resting pointer shows its tooltip:
