@@ -514,11 +514,11 @@ int Run(const Options& options) {
       failures += TourAppScreen([&](const char* name) { pictures.Take(name); },
                                 [&](const char* file) { TakeNamed(options.out, file); });
 
+      // The first click into the title bar's box asks to turn local search on.
+      failures += TourLocalSearchTurnOn(localSearch, options.out);
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens
       // every local result.
-      // The first click into the box asks to turn local search on.
-      failures += TourLocalSearchTurnOn(localSearch, options.out);
       PlaceSearchApps(platform, options.fixtures);
       RECT box{};
       if (Desk_GetToolbarElementState((1 << 16) | 6, &box, nullptr) == 0 && box.right > box.left) {
