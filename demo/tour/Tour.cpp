@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "AccountTour.h"
 #include "AppInfoService.h"
 #include "AppScreenTour.h"
 #include "CellRow.h"
@@ -24,6 +25,7 @@
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
 #include "ItemGridPicture.h"
+#include "LocalSearchTour.h"
 #include "MessageBoxTour.h"
 #include "MirrorTour.h"
 #include "NavigationPicture.h"
@@ -294,12 +296,13 @@ bool ShowGuideScreen(Pictures& pictures) {
   return true;
 }
 
-// Local search allowed, files on drive C for its index, and applications
-// with Chinese and Latin names that the search box finds.
+// Local search allowed but the user not yet asked about it, files on drive
+// C for its index, and applications with Chinese and Latin names that the
+// search box finds.
 void SeedLocalSearch(const sim::PlatformRoot& platform) {
   const std::string misc = PathUtil::GetAllUsersDataDirA() + "MiscConfig.db";
   if (DWORD storage = OpenKeyValueStorage(misc.c_str())) {
-    SetDword(storage, "Key_bFirst", 0);
+    SetDword(storage, "Key_bFirst", 1);
     SetDword(storage, "Key_bAllow", 1);
     CloseKeyValueStorage(storage);
   }
@@ -493,7 +496,10 @@ int Run(const Options& options) {
       host::SeedDemoSearchApps();
       // An account logs in: its head on the toolbar, the new-apps badge from
       // the loopback service; resting on the head opens the rank card.
-      host::LogInDemoAccount();
+      // Before the login the guide screen's friends' cell asks for one; a
+      // click on the head logs in, its spinner turning until the answer.
+      failures += TourFriendsLoginPrompt(options.out);
+      failures += TourLoginFromHead(options.out);
       (void)sim::winapi::RunUntil([&] { return web.RequestCount() >= 1; }, kWebWaitMs);
       if (!WaitForWallpaperRedDot()) {
         std::fprintf(stderr, "pandrel-tour: no red dot on the wallpaper button within %u ms\n", kWebWaitMs);
@@ -511,6 +517,8 @@ int Run(const Options& options) {
                                 [&](const char* file) { TakeNamed(options.out, file); });
       failures += TourFolderLimitMessage(options.out);
 
+      // The first click into the title bar's box asks to turn local search on.
+      failures += TourLocalSearchTurnOn(localSearch, options.out);
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens
       // every local result.
@@ -691,6 +699,11 @@ int Run(const Options& options) {
       // The guide screen with the account's friends' and recent apps and
       // the five categories; then a category cell hovered on its second page.
       if (!ShowGuideScreen(pictures)) ++failures;
+      // A friends' application's tip; the network drops and comes back with
+      // no friends' list: the head offline, the guess-you-like pages.
+      failures += TourFriendTooltip(options.out);
+      failures += TourOfflineHead(options.out);
+      failures += TourGuessYouLike(guideWeb, options.out);
 
       NextInput();
       pictures.TakeMidway("entering-windows-desktop");

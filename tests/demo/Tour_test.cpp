@@ -187,7 +187,10 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-mirror-fence-moved.png", "tour-app-screen-cell-menu.png",
                            "tour-app-screen-new-folder.png", "tour-app-screen-empty-folder.png",
                            "tour-mirror-remove-fence-box.png", "tour-mirror-restore-fences-box.png",
-                           "tour-app-screen-folder-limit.png"}) {
+                           "tour-app-screen-folder-limit.png",
+                           "tour-guide-friends-login-prompt.png", "tour-login-spinner.png",
+                           "tour-guide-friend-tooltip.png", "tour-offline-head.png", "tour-guide-guess-you-like.png",
+                           "tour-guide-gift-notice.png", "tour-search-turn-on.png", "tour-tray-balloon.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // The message boxes stand in the middle of the screen over what raised
@@ -199,6 +202,18 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(sim::pixmill::TexturePixel(picture, 900, 476), 0xFFE4EEF8u);
     (void)DeleteTexture(picture);
+  }
+  // The friends' application under the resting pointer shows its tooltip:
+  // the pale plate stands below the friends' cell's first row.
+  {
+    HTEXTURE tip = sim::pixmill::ReadPngTexture(m_out / "tour-guide-friend-tooltip.png");
+    ASSERT_NE(tip, nullptr);
+    int plate = 0;
+    for (int y = 500; y < 800; y += 2) {
+      for (int x = 900; x < 1500; x += 2) plate += (sim::pixmill::TexturePixel(tip, x, y) & 0xFFFFFFu) == 0xFFFFE1u;
+    }
+    EXPECT_GT(plate, 200) << "no tooltip plate";
+    (void)DeleteTexture(tip);
   }
   // The tray menu and the message card, opened by the pointer on the tray
   // icon, stand on the taskbar's top edge (row 1040): light down to the row

@@ -6,6 +6,7 @@
 
 #include "DragEngine.h"
 #include "Menu.h"
+#include "Tooltip.h"
 #include "Window.h"
 #include "sharedkit/ZRData.h"
 #include "winapi/clock.h"
@@ -328,6 +329,7 @@ bool MouseMove(POINT point, DWORD keys) {
   if (s.pressed[0]) keys |= MK_LBUTTON;
   if (s.pressed[1]) keys |= MK_RBUTTON;
   if (ElementCore* sized = s.sizing.frame.Get()) {
+    tooltip::Dismiss();
     ComPtr<ILXElement> keep(sized->PublicFace());
     s.sizing.rect = SizedRect(point);
     SendSizing(sized, LXM_SIZETRACK, point);
@@ -337,6 +339,7 @@ bool MouseMove(POINT point, DWORD keys) {
     return true;
   }
   if (drag::OnMove(point, keys)) {
+    tooltip::Dismiss();
     // The drag took the press over.
     s.pressed[0].Reset();
     s.cursorName = drag::Cursor();
@@ -352,6 +355,7 @@ bool MouseMove(POINT point, DWORD keys) {
   ElementCore* hit = root ? root->HitTest(point) : nullptr;
   ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
   UpdateHover(hit, point, keys);
+  tooltip::OnPointerMoved(hit, point);
   if (root == nullptr) SendToPlainWindow(WM_MOUSEMOVE, point, keys);
   if (hit == nullptr || hit->IsDestroyed()) {
     s.cursorName = u"arrow";
@@ -367,6 +371,7 @@ bool MouseDown(POINT point, Button button, DWORD keys) {
   Track(point);
   winapi::internal::SetKeyState(button == Button::Left ? VK_LBUTTON : VK_RBUTTON, true);
   if (Hooked(button == Button::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point, keys)) return false;
+  tooltip::Dismiss();
   if (drag::IsDragging()) return true;
   State& s = S();
   ElementCore* root = RootAt(point);
@@ -486,6 +491,7 @@ bool MouseUp(POINT point, Button button, DWORD keys) {
 bool Wheel(POINT point, int delta, DWORD keys) {
   Track(point);
   if (Hooked(WM_MOUSEWHEEL, point, keys)) return false;
+  tooltip::Dismiss();
   ElementCore* root = RootAt(point);
   ElementCore* hit = root ? root->HitTest(point) : nullptr;
   if (hit == nullptr) return root != nullptr;
@@ -500,6 +506,7 @@ bool KeyDown(UINT vk) {
   // The key stays down for GetKeyState until its KeyUp, so a test can hold
   // Shift or Ctrl across a click.
   winapi::internal::SetKeyState(vk, true);
+  tooltip::Dismiss();
   if (winapi::internal::TakeDragInput(WM_KEYDOWN, S().cursor, 0, vk)) return true;
   if (drag::OnKeyDown(vk)) return true;
   if (menu::HandleKey(vk)) return true;
@@ -561,6 +568,7 @@ void ForgetPress(ElementCore* core) { DropPressesIn(core); }
 
 void Reset() {
   drag::Reset();
+  tooltip::Reset();
   S() = State{};
 }
 

@@ -9,6 +9,7 @@
 #include "Objects.h"
 #include "PictureCache.h"
 #include "PlatformCore.h"
+#include "Tooltip.h"
 #include "Window.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/text.h"
@@ -137,6 +138,12 @@ std::vector<BalloonTipInfo> ShownBalloonTips() {
     if (tip->Shown()) out.push_back(BalloonTipInfo{tip->Text(), tip->Point(), tip->Mode()});
   }
   return out;
+}
+
+std::optional<TooltipInfo> ShownTooltip() {
+  const std::optional<core::tooltip::Shown> tip = core::tooltip::Current();
+  if (!tip) return std::nullopt;
+  return TooltipInfo{tip->text, tip->at};
 }
 
 void DismissMenus() { core::menu::PressOutsideOf(nullptr); }

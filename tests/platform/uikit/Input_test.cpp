@@ -6,7 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "pixmill/pixmill_sim.h"
+#include "uikit/uikit_render_sim.h"
 #include "winapi/clock.h"
+#include "winapi/dispatch_sim.h"
 #include "winapi/clock_sim.h"
 #include "winapi/input.h"
 #include "winapi/shellnotify.h"
@@ -491,6 +494,70 @@ TEST_F(InputTest, KeysForAFocusedPlainWindowReachItAsKeyMessages) {
   EXPECT_FALSE(sim::uikit::KeyDown(VK_ESCAPE));
   EXPECT_TRUE(g_plainKeys.empty());
   DestroyWindow(plain);
+
+// The pointer resting on an element with a tooltip text shows the text below
+// it: every move over the element starts the wait again, a press takes the
+// tip away until the pointer has been on another element, and it goes by
+// itself after its time. The screen shows its plate.
+TEST_F(InputTest, AToolTipShowsWhereThePointerRestsUntilAPressOrItsTime) {
+  const POINT at = Center(button);
+  ASSERT_TRUE(sim::uikit::MouseMove(at));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs - 100);
+  ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 2, at.y}));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs - 1);
+  EXPECT_FALSE(sim::uikit::ShownTooltip()) << "the pointer moved: the wait started again";
+  sim::winapi::AdvanceAndRun(1);
+  auto tip = sim::uikit::ShownTooltip();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(u"Press me", tip->text);
+  EXPECT_EQ(at.x + 2, tip->point.x);
+  EXPECT_GT(tip->point.y, at.y) << "below the pointer";
+  HCANVAS screen = sim::uikit::ComposeScreen();
+  ASSERT_NE(nullptr, screen);
+  EXPECT_EQ(0xFFFFFFE1u, sim::pixmill::CanvasPixel(screen, tip->point.x + 3, tip->point.y + 3)) << "the plate";
+  (void)DeleteCanvas(screen);
+
+  // A press takes it away; resting on the same button brings nothing back.
+  ASSERT_TRUE(sim::uikit::Click(at));
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+  ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 1, at.y}));
+  sim::winapi::AdvanceAndRun(2 * sim::uikit::kTooltipRestMs);
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+
+  // Over the panel (no text) and back: the tip shows, then goes by itself.
+  const RECT panel = ScreenRect(Child(window, u"panel"));
+  ASSERT_TRUE(sim::uikit::MouseMove(POINT{panel.right - 5, panel.bottom - 5}));
+  sim::winapi::AdvanceAndRun(2 * sim::uikit::kTooltipRestMs);
+  EXPECT_FALSE(sim::uikit::ShownTooltip()) << "the panel has no text";
+  ASSERT_TRUE(sim::uikit::MouseMove(at));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  ASSERT_TRUE(sim::uikit::ShownTooltip());
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipShownMs);
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+}
+
+// A child without a text shows its parent's; a tip goes with its element
+// when that is hidden, and a key takes it away.
+TEST_F(InputTest, AToolTipComesFromTheNearestElementWithATextAndGoesWithIt) {
+  CComPtr<ILXElement> panel = Child(window, u"panel");
+  ASSERT_EQ(S_OK, As<ILXFrame>(panel)->SetTooltip(u"Panel\r\nsecond line"));
+  CComPtr<ILXElement> deepest = Child(window, u"deepest");
+  ASSERT_TRUE(sim::uikit::MouseMove(Center(deepest)));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  auto tip = sim::uikit::ShownTooltip();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(u"Panel\r\nsecond line", tip->text);
+  ASSERT_EQ(S_OK, As<ILXFrame>(panel)->SetHidden(TRUE));
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+  ASSERT_EQ(S_OK, As<ILXFrame>(panel)->SetHidden(FALSE));
+  EXPECT_FALSE(sim::uikit::ShownTooltip()) << "shown again, its element needs another rest";
+  ASSERT_TRUE(sim::uikit::MouseMove(Center(button)));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  ASSERT_TRUE(sim::uikit::ShownTooltip());
+  EXPECT_EQ(u"Press me", sim::uikit::ShownTooltip()->text);
+  (void)sim::uikit::KeyDown(VK_SHIFT);
+  (void)sim::uikit::KeyUp(VK_SHIFT);
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
 }
 
 }  // namespace

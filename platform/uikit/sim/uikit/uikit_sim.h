@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,16 @@ struct BalloonTipInfo {
   LONG mode = 0;
 };
 std::vector<BalloonTipInfo> ShownBalloonTips();
+// The tip of the element under the resting pointer, while it shows: its
+// text and the plate's top left on the screen. It shows once the pointer has
+// rested this long and goes after the second time (the Win32 defaults).
+inline constexpr UINT kTooltipRestMs = 500;
+inline constexpr UINT kTooltipShownMs = 5000;
+struct TooltipInfo {
+  std::u16string text;
+  POINT point{0, 0};
+};
+std::optional<TooltipInfo> ShownTooltip();
 
 struct MenuItemInfo {
   std::u16string name;
