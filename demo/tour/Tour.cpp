@@ -27,6 +27,7 @@
 #include "ItemGridPicture.h"
 #include "LocalSearchTour.h"
 #include "MessageBoxTour.h"
+#include "shellaid/shellaid.h"
 #include "MirrorTour.h"
 #include "NavigationPicture.h"
 #include "RecentRow.h"
@@ -643,6 +644,24 @@ int Run(const Options& options) {
         pictures.Take("tray-menu");
         (void)sim::uikit::Click(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::RunUntilIdle();
+      }
+
+      // The host's update service has an update ready: the tray shows its
+      // update icon, and a click on it asks before the desktop restarts
+      // (answered Cancel: it runs on).
+      if (CTray* tray = GetFrameTray()) {
+        COPYDATASTRUCT ready{};
+        ready.dwData = CTray::kUpdateReadyData;
+        (void)SendMessageW(tray->HostWindow(), WM_COPYDATA, reinterpret_cast<WPARAM>(sim::desktop::TaskbarWindow()),
+                           reinterpret_cast<LPARAM>(&ready));
+        sim::winapi::RunUntilIdle();
+        const POINT icon = TrayIconCentre(tray);
+        if (!PictureMessageBox(options.out, "tour-tray-restart-prompt.png", IDCANCEL, [&] {
+              (void)sim::uikit::Click(icon);
+              sim::winapi::RunUntilIdle();
+            })) {
+          ++failures;
+        }
       }
 
       // The navigation screen: its site icons, link rows and search bar, the

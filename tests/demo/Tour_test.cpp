@@ -190,7 +190,8 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-app-screen-folder-limit.png",
                            "tour-guide-friends-login-prompt.png", "tour-login-spinner.png",
                            "tour-guide-friend-tooltip.png", "tour-offline-head.png", "tour-guide-guess-you-like.png",
-                           "tour-guide-gift-notice.png", "tour-search-turn-on.png", "tour-tray-balloon.png"}) {
+                           "tour-guide-gift-notice.png", "tour-search-turn-on.png", "tour-tray-balloon.png",
+                           "tour-tray-restart-prompt.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
   }
   // The message boxes stand in the middle of the screen over what raised

@@ -494,6 +494,7 @@ TEST_F(InputTest, KeysForAFocusedPlainWindowReachItAsKeyMessages) {
   EXPECT_FALSE(sim::uikit::KeyDown(VK_ESCAPE));
   EXPECT_TRUE(g_plainKeys.empty());
   DestroyWindow(plain);
+}
 
 // The pointer resting on an element with a tooltip text shows the text below
 // it: every move over the element starts the wait again, a press takes the
