@@ -410,6 +410,7 @@ int Run(const Options& options) {
   platformOptions.resSource = options.res;
   platformOptions.clock = sim::ClockKind::Virtual;
   platformOptions.iconTheme = sim::kSystemIconTheme;
+  platformOptions.logLevel = sim::DesktopLogLevel();
   int failures = 0;
   {
     sim::PlatformRoot platform(platformOptions);
