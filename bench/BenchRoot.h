@@ -37,6 +37,8 @@ class BenchRoot {
       options.resSource = FromEnv("PANDREL_SOURCE_DIR", PANDREL_SOURCE_DIR_DEFAULT) / "res";
     }
     options.clock = clock;
+    // What a desktop writes to its log, not what the tests read.
+    options.logLevel = sim::DesktopLogLevel();
     m_root = std::make_unique<sim::PlatformRoot>(options);
     sim::desktop::SetScreenSize(width, height);
   }

@@ -1,6 +1,6 @@
 // The desktop frame's costs on the real clock, on a 1920 x 1080 screen with a
 // JPEG wallpaper: ODInitDesktopMgr until the first frame's pixels exist (the
-// background's wallpaper frame painted and the screen composed), once over a
+// screen composed with the background's wallpaper on it), once over a
 // fresh platform root (a first run: every store and folder made) and once
 // over a root the desktop has run on (a warm start); one screen switch with
 // its animation; ODExitDesktopMgr. Beside them, in the same run, the load of
@@ -71,7 +71,7 @@ class BenchScreen {
 };
 
 // The start, until the queue is idle and the first frame's pixels exist:
-// the wallpaper frame of the background painted and the screen composed.
+// the screen composed, the background's wallpaper painted on it.
 // False when either could not be made.
 bool StartDesktop() {
   ODInitDesktopMgr();
@@ -79,11 +79,11 @@ bool StartDesktop() {
   Desk_SetWallPaper(1, paths, 0, 1, 0);
   sim::winapi::RunUntilIdle();
   CScreenMgr* screens = Singlton<CDesktopFrame>::Instance()->GetScreenMgr();
-  if (!screens) return false;
-  HCANVAS background = sim::uikit::RenderWindow(screens->Background().ElementWindow());
+  if (!screens || !screens->Background().ElementWindow()) return false;
+  // The screen as the display shows it: the background window paints its
+  // wallpaper straight onto it.
   HCANVAS screen = sim::uikit::ComposeScreen();
-  const bool made = background != nullptr && screen != nullptr;
-  if (background) (void)DeleteCanvas(background);
+  const bool made = screen != nullptr;
   if (screen) (void)DeleteCanvas(screen);
   return made;
 }

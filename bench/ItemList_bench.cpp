@@ -1,7 +1,8 @@
 // The item list's frames with 5,000 items in a scroll view in a framework
 // window, every cell made and its icon composed: a width change (every cell
 // arranged) and the window's render after it, and one scroll step of one row
-// with the lazy creation it asks for and the render. The goal is 8 ms for a
+// with the lazy creation it asks for and the render, as the display composes
+// the window's part of the screen. The goal is 8 ms for a
 // whole frame, half a frame at 60 Hz. The relayout alone is measured apart.
 //
 //   bench/ItemList_bench --benchmark_repetitions=3
@@ -134,8 +135,12 @@ class ItemListBench {
     if (m_scroll->ScrollBy(0, -grid->GetRowStep()) == S_FALSE) (void)m_scroll->ScrollTo(0, 0);
   }
 
+  // The frame as the display makes it: the window's part of the screen
+  // composed.
   void Render() {
-    HCANVAS canvas = sim::uikit::RenderWindow(m_hwnd);
+    RECT area{};
+    if (!GetWindowRect(m_hwnd, &area)) return;
+    HCANVAS canvas = sim::uikit::ComposeScreenArea(area);
     if (canvas != nullptr) (void)DeleteCanvas(canvas);
   }
 

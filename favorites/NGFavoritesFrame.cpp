@@ -125,6 +125,7 @@ HRESULT NGFavoritesFrame::LookUpParts() {
   if (!Util::GetChildFrame(self, u"useOldDataBtnLine", &m_useOldLine)) return E_FAIL;
   if (!GetChildElementAs<ILXControl>(self, u"useOldBtn", &m_useOldButton)) return E_FAIL;
   (void)Util::GetChildFrame(self, u"header", &m_header);
+  (void)GetChildElementAs<ILXTextElement>(self, u"synchronizeWithIE_caption", &m_syncCaption);
   return S_OK;
 }
 

@@ -123,6 +123,7 @@ class ATL_NO_VTABLE NGFavoritesFrame
   void OnCompletion();
   void Rebuild();
   void UpdateSyncState(FavoritesState r);
+  void SetSyncButtonText(const char16_t* text);
   void UpdateProgress();
   void ShowGrips(bool shown);
   void ResizeStep(LONG x, LONG y);
@@ -155,7 +156,7 @@ class ATL_NO_VTABLE NGFavoritesFrame
   CComPtr<ILXFrame> m_panel, m_loadingIndicator, m_content, m_progress, m_syncOK, m_syncFail, m_syncButtonLine,
       m_useOldLine, m_header;
   CComPtr<ILXControl> m_syncButton, m_useOldButton;
-  CComPtr<ILXTextElement> m_indicatorText, m_okText, m_failText;
+  CComPtr<ILXTextElement> m_indicatorText, m_okText, m_failText, m_syncCaption;
   CComPtr<ILXFrame> m_grips[3];
   bool m_dragging = false;
   int m_dragGrip = -1;

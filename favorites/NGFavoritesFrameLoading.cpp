@@ -89,7 +89,7 @@ void NGFavoritesFrame::OnLoadStarted(WPARAM wording) {
              static_cast<unsigned long>(wording));
   } else {
     if (m_indicatorText) (void)m_indicatorText->SetText(texts->status);
-    if (m_syncButton) (void)m_syncButton->SetText(texts->cancel);
+    SetSyncButtonText(texts->cancel);
   }
   m_loadPhase = 1;
   EnablePart(m_content, false);
@@ -234,10 +234,16 @@ void NGFavoritesFrame::UpdateSyncState(FavoritesState r) {
   m_syncState = NextSyncState(m_syncState, r);
   if (IsOkFamily(m_syncState) && m_okText) (void)m_okText->SetText(SyncStateText(m_syncState));
   if (IsFailureFamily(m_syncState) && m_failText) (void)m_failText->SetText(SyncStateText(m_syncState));
-  if (m_syncButton) (void)m_syncButton->SetText(SyncButtonText(m_syncState));
+  SetSyncButtonText(SyncButtonText(m_syncState));
   const bool offer = IsFailureFamily(m_syncState) && m_manager->HasBackup();
   ShowPart(m_useOldLine, offer);
   EnablePart(m_useOldButton, offer);
+}
+
+// The button keeps its text; its caption shows it.
+void NGFavoritesFrame::SetSyncButtonText(const char16_t* text) {
+  if (m_syncButton) (void)m_syncButton->SetText(text);
+  if (m_syncCaption) (void)m_syncCaption->SetText(text);
 }
 
 void NGFavoritesFrame::Rebuild() {

@@ -25,6 +25,7 @@
 #include "iconplace/iconplace_sim.h"
 #include "infohub/infohub.h"
 #include "infohub/infohub_sim.h"
+#include "shellaid/shellaid.h"
 #include "shellaid/shellaid_sim.h"
 #include "winapi/input.h"
 
@@ -244,9 +245,36 @@ int DemoCommand(const HostOptions& baseOptions, const fs::path& fixtures, const 
       for (int i = 0; i < 20; ++i) (void)sim::uikit::Wheel(middle, -WHEEL_DELTA);
       app.RunMessageLoop(kStateMs);
       Picture(out, pictures, "settings-message-scrolled");
-      sim::shellaid::ScriptMessageBox(7);
+      // A click on the system messages switch is a change: Apply lights up.
+      RECT check{};
+      if (FindOnScreen(u"ChkSystemMsg", &check)) {
+        (void)sim::uikit::Click(POINT{check.left + 8, (check.top + check.bottom) / 2});
+        app.RunMessageLoop(kStateMs);
+        Picture(out, pictures, "settings-apply-enabled");
+      } else {
+        NoPicture("settings-apply-enabled", "the message page shows no system messages switch");
+      }
+      // Escape with the change unsaved asks whether to save it: the box is
+      // pictured while it is up and answered No by a click on its button.
+      bool asked = false;
+      sim::shellaid::SetMessageBoxHook([&](const sim::shellaid::MessageBoxRecord&) {
+        const auto boxes = sim::shellaid::ShownMessageBoxes();
+        if (asked || boxes.empty()) return;
+        asked = true;
+        Picture(out, pictures, "settings-save-prompt");
+        for (const auto& button : boxes.back().buttons) {
+          if (button.id != IDNO) continue;
+          const POINT at{(button.rect.left + button.rect.right) / 2, (button.rect.top + button.rect.bottom) / 2};
+          (void)sim::uikit::MouseMove(at);
+          (void)sim::uikit::Click(at);
+        }
+      });
       PressKeys({}, VK_ESCAPE);
+      sim::shellaid::SetMessageBoxHook(nullptr);
+      if (!asked) NoPicture("settings-save-prompt", "closing the settings centre asked nothing");
       app.RunMessageLoop(kStateMs);
+      std::printf("pandrel-host demo: the settings centre %s\n",
+                  FindOnScreen(u"PageMessage", &list) ? "is still open" : "closed");
     } else {
       NoPicture("settings-message", "the settings centre shows no message page");
     }

@@ -50,6 +50,20 @@ std::vector<std::u16string> InstallDemoWallpapers(const sim::PlatformRoot& platf
   return paths;
 }
 
+namespace {
+
+// The roamed list holds the message settings' applications and the search
+// box's: either installer sets the whole list, so neither drops the other's.
+std::vector<DWORD> g_roamedPushApps;
+
+void SetDemoRoamedApps() {
+  std::vector<DWORD> ids = g_roamedPushApps;
+  for (const DemoSearchApp& app : kDemoSearchApps) ids.push_back(app.id);
+  sim::prefsync::SetRoamedApps(ids);
+}
+
+}  // namespace
+
 int InstallDemoPushApps(const sim::PlatformRoot& platform, const fs::path& fixtures) {
   struct PushApp {
     DWORD id;
@@ -88,7 +102,8 @@ int InstallDemoPushApps(const sim::PlatformRoot& platform, const fs::path& fixtu
     sim::infohub::SetAppRoamBooleanDefault(app.id, 6, app.on);
     if (app.installed && app.needPush && app.needPush[0] == '1') ++rows;
   }
-  sim::prefsync::SetRoamedApps(ids);
+  g_roamedPushApps = ids;
+  SetDemoRoamedApps();
   return rows;
 }
 
@@ -198,12 +213,8 @@ bool InstallDemoMessenger(const sim::PlatformRoot& platform, const fs::path& fix
 }
 
 void SeedDemoSearchApps() {
-  std::vector<DWORD> ids;
-  for (const DemoSearchApp& app : kDemoSearchApps) {
-    ids.push_back(app.id);
-    sim::infohub::SetQuickAppInfo(app.id, "name", app.name);
-  }
-  sim::prefsync::SetRoamedApps(ids);
+  for (const DemoSearchApp& app : kDemoSearchApps) sim::infohub::SetQuickAppInfo(app.id, "name", app.name);
+  SetDemoRoamedApps();
 }
 
 void LogInDemoAccount() {

@@ -64,8 +64,9 @@ inline constexpr DemoSearchApp kDemoSearchApps[] = {{200001601, "记事本", "re
                                                    {200002014, "计算器", "calculator16.png"},
                                                    {300000001, "Jishi Notes", "news16.png"},
                                                    {300000002, "JiShu Studio", "photos16.png"}};
-// Their names and the roamed list, which the search popup made at the login
-// reads once: call before the account logs in.
+// Their names and the roamed list (with the message settings' applications
+// when those are installed), which the search popup made at the login reads
+// once: call before the account logs in.
 void SeedDemoSearchApps();
 
 // The demo account logs in: its record (nickname, face number), its web

@@ -38,6 +38,7 @@ bool HostApp::Start() {
   platform.resSource = m_options.resDir;
   platform.clock = sim::ClockKind::Real;
   platform.iconTheme = sim::kSystemIconTheme;
+  platform.logLevel = sim::DesktopLogLevel();
   m_platform = std::make_unique<sim::PlatformRoot>(platform);
   InstallBuiltInData(*m_platform, m_options.resDir);
   m_localSearch = std::make_unique<LocalSearchService>(m_channel);

@@ -40,7 +40,9 @@ void SetHiddenOf(ILXFrame* frame, bool hidden) {
 
 }  // namespace
 
-BkgTipsPopup::BkgTipsPopup(CBgkAddin& addin, ILXButton* button) : m_addin(addin), m_button(button) { Build(); }
+// The popup's window is built with its first tip, not with the desktop's
+// start: the first frame does not show it.
+BkgTipsPopup::BkgTipsPopup(CBgkAddin& addin, ILXButton* button) : m_addin(addin), m_button(button) {}
 
 BkgTipsPopup::~BkgTipsPopup() {
   EraseTimerCallback(&BkgTipsPopup::OnTimer, kFailureTimer);
@@ -52,6 +54,8 @@ BkgTipsPopup::~BkgTipsPopup() {
 }
 
 void BkgTipsPopup::Build() {
+  if (m_built) return;
+  m_built = true;
   CZRStringW path = Util::GetXtmlPrefix();
   path += u"pandrel.xml|BkgTips";
   if (FAILED(CreateLXElementByXtmlAs(path, &m_window, nullptr, nullptr)) || !m_window) {
@@ -99,6 +103,7 @@ void BkgTipsPopup::OnTipsReady(const std::u16string& thumbPath, const std::u16st
   m_pictureUrl = pictureUrl;
   m_firstLine = firstLine;
   m_secondLine = secondLine;
+  Build();
   m_pending = true;
   // The addin shows it when nothing is in the way.
 }

@@ -55,7 +55,7 @@ class BkgTipsPopup : public IBkgTipsPopup {
   // Whole seconds of the elapsed milliseconds, wrap-safe.
   static DWORD DwellSeconds(DWORD now, DWORD shownTime);
 
-  // State, for tests.
+  // State, for tests. No window until the first tip.
   ILXFrame* Window() const { return m_window; }
   bool IsPending() const { return m_pending; }
   bool IsDownloading() const { return m_download != 0; }
@@ -83,6 +83,7 @@ class BkgTipsPopup : public IBkgTipsPopup {
   ATL::CComPtr<ILXControl> m_des2;
   ATL::CComPtr<ILoading> m_spinner;
   CLXEventListenerHelper<BkgTipsPopup> m_events{this};
+  bool m_built = false;
   bool m_pending = false;
   bool m_positioned = false;
   DWORD m_shownTime = 0;

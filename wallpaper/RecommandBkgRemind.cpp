@@ -161,9 +161,13 @@ void RecommandBkgRemind::ParseJson(const std::u16string& path) {
     REMIND_LOG(u"RecommandBkgRemind", u"%s", u"Json的Root对象为空");
     return;
   }
-  if (reply.hasNew) m_hasNew = true;
-  if (reply.plainRedDot) m_plainRedDot = true;
-  if (reply.recommendation) m_recommendation = true;
+  // What the newest reply says decides: a red dot seen earlier in the run
+  // must not hide a later tip. A key the reply lacks keeps its last answer.
+  if (reply.hasNewGiven) m_hasNew = reply.hasNew;
+  if (reply.kindGiven) {
+    m_plainRedDot = reply.plainRedDot;
+    m_recommendation = reply.recommendation;
+  }
   m_thumbUrl = reply.thumbUrl;
   m_pictureUrl = reply.pictureUrl;
   m_firstLine = reply.firstLine;

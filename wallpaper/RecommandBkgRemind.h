@@ -15,7 +15,9 @@
 // downloaded for it.
 //
 // State after a check: 0 nothing new, 1 show the red dot, 2 show the tip (its
-// thumbnail downloaded first), 3 new but nothing to show. A download whose
+// thumbnail downloaded first), 3 new but nothing to show. "has_new" and
+// "recommend_flag" are taken from the newest reply that carries them, so a
+// red dot earlier in the run does not hide a later tip. A download whose
 // size disagrees with its "content-length" is tried again, three attempts in
 // all (the counts go back to 0 only at the limit); the retries end once the
 // callbacks are gone.

@@ -37,8 +37,12 @@ bool RemindReply::Parse(std::string_view text, const std::u16string& host, int s
     return false;
   }
   int64_t number = 0;
-  if (IntMember(root, "has_new", &number) && number > 0) out.hasNew = true;
+  if (IntMember(root, "has_new", &number)) {
+    out.hasNewGiven = true;
+    out.hasNew = number > 0;
+  }
   if (IntMember(root, "recommend_flag", &number)) {
+    out.kindGiven = true;
     if (number == 0) out.plainRedDot = true;
     if (number == 1) out.recommendation = true;
   }

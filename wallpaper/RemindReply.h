@@ -10,7 +10,9 @@
 #include <string_view>
 
 struct RemindReply {
+  bool hasNewGiven = false;     // "has_new" present
   bool hasNew = false;          // "has_new" above 0
+  bool kindGiven = false;       // "recommend_flag" present
   bool plainRedDot = false;     // "recommend_flag" 0
   bool recommendation = false;  // "recommend_flag" 1
   // The host + "thumb"; empty unless "thumb" is a path on the image host.

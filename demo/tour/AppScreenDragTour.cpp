@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AppScreenTour.h"
+#include "ScreenPicture.h"
 #include "TourSteps.h"
 #include "atl/atlbase.h"
 #include "core/TextConv.h"
@@ -53,7 +54,7 @@ void Release(POINT at) {
 bool PictureFolderCard(IOrvixItem* folder, const fs::path& out, const char* file) {
   (void)sim::uikit::Click(CentreOfCell(folder));
   sim::winapi::AdvanceAndRun(600);
-  const bool taken = TakeScreen(out, file);
+  const bool taken = WriteScreenPicture(out, file);
   (void)sim::uikit::Click(kAway);
   sim::winapi::AdvanceAndRun(600);
   return taken;
@@ -80,7 +81,7 @@ int DragIntoFolder(IItemListCtrl* page, const fs::path& out) {
   const RECT folderRect = rectOf(folder);
   const POINT onFolder{(folderRect.left + folderRect.right) / 2 + 14, (folderRect.top + folderRect.bottom) / 2};
   CarryTo(POINT{appRect.left + 6, (appRect.top + appRect.bottom) / 2}, onFolder);
-  int failures = TakeScreen(out, "tour-app-screen-drag-into-folder.png") ? 0 : 1;
+  int failures = WriteScreenPicture(out, "tour-app-screen-drag-into-folder.png") ? 0 : 1;
   Release(onFolder);
   app.Release();
   if (OXGetAppCountInFolder(kToolsFolder) != before + 1 || CellOf(page, kDraggedApp)) {
@@ -165,10 +166,10 @@ bool PictureStoreTip(const fs::path& out, const char* file) {
   (void)sim::uikit::MouseMove(kAway);
   sim::winapi::AdvanceAndRun(100);
   (void)sim::uikit::MouseMove(AppStoreButton());
-  sim::winapi::AdvanceAndRun(700);
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs + 200);
   const auto tip = sim::uikit::ShownTooltip();
   if (tip) std::printf("pandrel-tour: the app store button's tip reads %s\n", WideToUtf8(tip->text).c_str());
-  const bool taken = tip && TakeScreen(out, file);
+  const bool taken = tip && WriteScreenPicture(out, file);
   if (!tip) std::fprintf(stderr, "pandrel-tour: the app store button shows no tip\n");
   (void)sim::uikit::MouseMove(kAway);
   sim::winapi::AdvanceAndRun(100);
@@ -190,7 +191,7 @@ int StoreTips(const fs::path& out) {
 }  // namespace
 
 int TourAppScreenDrags(const fs::path& out) {
-  ATL::CComPtr<IItemListCtrl> page = FirstList(sim::uikit::FindElement(ScreensRoot(), u"NormalModeScrollView"));
+  ATL::CComPtr<IItemListCtrl> page = PagedList();
   if (!page) {
     std::fprintf(stderr, "pandrel-tour: screen 2 has no page list\n");
     return 1;

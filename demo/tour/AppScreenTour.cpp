@@ -12,20 +12,13 @@
 #include "itemgrid/IOrvixItem.h"
 #include "core/TextConv.h"
 #include "itemgrid/ItemListCtrl.h"
+#include "pixmill/pixmill.h"
+#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/dispatch_sim.h"
 #include "winapi/input.h"
 
 namespace tour {
-
-namespace {
-
-// The demo's "游戏" folder on the page (demo/apps/positions.json).
-constexpr UINT32 kGamesFolder = 200001501;
-// A place of the page's list below its cells.
-constexpr POINT kEmptyPlace{960, 600};
-
-}  // namespace
 
 ATL::CComPtr<ILXElement> ScreensRoot() {
   ATL::CComPtr<ILXFrame> background;
@@ -61,7 +54,33 @@ ATL::CComPtr<IOrvixItem> CellOf(IItemListCtrl* list, UINT32 id) {
   return {};
 }
 
+POINT CentreOfCell(IOrvixItem* cell) {
+  ATL::CComQIPtr<ILXFrame> frame(cell);
+  RECT r{};
+  if (frame) (void)frame->GetScreenRect(&r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+ATL::CComPtr<IItemListCtrl> PagedList() {
+  return FirstList(sim::uikit::FindElement(ScreensRoot(), u"NormalModeScrollView"));
+}
+
 namespace {
+
+// The demo's "游戏" folder on the page (demo/apps/positions.json).
+constexpr UINT32 kGamesFolder = 200001501;
+// A place of the page's list below its cells.
+constexpr POINT kEmptyPlace{960, 600};
+
+// A view makes the cells it shows when it first paints, and they get their
+// icons from a timer after that paint; a picture taken as the first paint
+// would show every new cell with the default icon. One paint, then the
+// timer's time.
+void PaintAndLetIconsCome() {
+  if (HCANVAS screen = sim::uikit::ComposeScreen()) (void)DeleteCanvas(screen);
+  sim::winapi::AdvanceAndRun(200);
+  sim::winapi::RunUntilIdle();
+}
 
 // The background menu as a right click on the empty part of the screen's
 // list opens it, and its entry chosen: false, with a log line, when either
@@ -87,17 +106,6 @@ bool ChooseFromBackgroundMenu(IAppScreen*, const char16_t* entry, const std::fun
   sim::uikit::DismissMenus();
   return chosen;
 }
-
-}  // namespace
-
-POINT CentreOfCell(IOrvixItem* cell) {
-  ATL::CComQIPtr<ILXFrame> frame(cell);
-  RECT r{};
-  if (frame) (void)frame->GetScreenRect(&r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-namespace {
 
 // The ids on the page, in order.
 std::vector<UINT32> PageIds(IItemListCtrl* list) {
@@ -189,6 +197,7 @@ int TourAppScreen(const std::function<void(const char*)>& take, const std::funct
   }
   sim::winapi::AdvanceAndRun(1000);
   if (screen->GetMode() == 2) {
+    PaintAndLetIconsCome();
     take("app-screen-category-mode");
   } else {
     std::fprintf(stderr, "pandrel-tour: screen 2 did not enter the category mode\n");

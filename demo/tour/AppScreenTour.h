@@ -8,16 +8,18 @@
 #include "atl/atlbase.h"
 #include "itemgrid/IItemListCtrl.h"
 #include "itemgrid/IOrvixItem.h"
+#include "uikit/uikit.h"
 
 namespace tour {
 
-// The element tree of the desktop's screens.
+// The element that holds the screens, the first item list below an
+// element, the cell of an id in a list and a cell's centre on the screen.
 ATL::CComPtr<ILXElement> ScreensRoot();
-// The first item list below the element, depth first.
 ATL::CComPtr<IItemListCtrl> FirstList(ILXElement* element);
-// The list's cell of the id, null when it shows none.
 ATL::CComPtr<IOrvixItem> CellOf(IItemListCtrl* list, UINT32 id);
 POINT CentreOfCell(IOrvixItem* cell);
+// The app screen's list in paged mode.
+ATL::CComPtr<IItemListCtrl> PagedList();
 
 // take(name) writes the screen as it is now as the next numbered picture,
 // takeNamed(file) as a picture of that file name; the result counts the

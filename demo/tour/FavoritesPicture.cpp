@@ -1,14 +1,20 @@
 #include "FavoritesPicture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "core/PathUtil.h"
 #include "core/TextConv.h"
 #include "favorites/CFavoritesCtrl.h"
+#include "favorites/FavoritesMgr.h"
 #include "favorites/FavoritesPaths.h"
+#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/dispatch_sim.h"
+#include "winapi/root_sim.h"
+#include "winapi/window.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +43,55 @@ constexpr Shortcut kShortcuts[] = {
     {"", "邮箱", "http://mail.example/", "/favicons/news.ico"},
     {"", "地图", "http://maps.example/", "/favicons/code.ico"},
 };
+
+POINT Centre(ILXElement* element) {
+  RECT r{};
+  CComQIPtr<ILXFrame> frame(element);
+  if (frame) (void)frame->GetScreenRect(&r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool Write(const fs::path& out, const char* file) {
+  if (!sim::uikit::WriteScreenPng(out / file)) {
+    std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
+    return false;
+  }
+  std::printf("pandrel-tour: wrote %s\n", file);
+  return true;
+}
+
+// A click on the panel's sync button; meanwhile() runs while the loader
+// works, then its work is handled to its end. False when either fails.
+bool Synchronise(NGFavoritesFrame* panel, const std::function<bool()>& meanwhile = {}) {
+  const int32_t rebuilds = panel->RebuildCount();
+  (void)sim::uikit::Click(Centre(panel->Part(u"synchronizeWithIE")));
+  const bool during = !meanwhile || meanwhile();
+  return sim::winapi::RunUntil([&] { return panel->RebuildCount() > rebuilds && !panel->LoaderRecorded(); },
+                               kWaitMs) &&
+         during;
+}
+
+// The loader runs in real time and only posts to the panel's window; its
+// messages wait in the UI thread's queue until the thread takes them. With
+// the import at its end, the thread takes them in order until half of the
+// progress is shown: the screen as a larger Favorites folder shows it half
+// way through.
+bool ShowHalfTheProgress(NGFavoritesFrame* panel) {
+  const HWND window = panel->MessageWindow();
+  MSG message{};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!PeekMessageW(&message, window, kFavoritesLoadEndMsg, kFavoritesLoadEndMsg, PM_NOREMOVE)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  WPARAM total = 1;
+  while (PeekMessageW(&message, window, kFavoritesLoadStartMsg, kFavoritesLoadProgressMsg, PM_REMOVE)) {
+    (void)DispatchMessageW(&message);
+    if (message.message == kFavoritesLoadTotalMsg) total = message.wParam;
+    if (message.message == kFavoritesLoadProgressMsg && message.wParam * 2 >= total) break;
+  }
+  return panel->LoadPhase() == 2;
+}
 
 bool WriteBytes(const fs::path& path, const std::string& bytes) {
   std::error_code error;
@@ -78,26 +133,25 @@ bool WriteDemoFavorites(const sim::PlatformRoot& platform, const host::DemoWebSe
   return ok;
 }
 
-bool ShowFavoritesPanel(ILXElement* tool, const std::function<void()>& take) {
+bool ShowFavoritesPanel(ILXElement* tool, const fs::path& out, const std::function<void()>& take) {
   // A press on the navigation screen's own favorites button.
   CComQIPtr<IFavoritesCtrl> button(tool);
   auto* ctrl = static_cast<CFavoritesCtrl*>(button.p);
   CComQIPtr<ILXFrame> pop(tool != nullptr ? sim::uikit::FindElement(tool, u"PopFavorites").p : nullptr);
-  RECT popRect{};
-  bool ok = ctrl != nullptr && pop && SUCCEEDED(pop->GetScreenRect(&popRect)) &&
-            sim::uikit::Click(POINT{(popRect.left + popRect.right) / 2, (popRect.top + popRect.bottom) / 2});
+  bool ok = ctrl != nullptr && pop && sim::uikit::Click(Centre(pop));
   sim::winapi::RunUntilIdle();
   NGFavoritesFrame* panel = ok ? ctrl->Panel() : nullptr;
   ok = panel != nullptr && sim::winapi::RunUntil([&] { return panel->RebuildCount() >= 1; }, kWaitMs);
   if (!ok) std::fprintf(stderr, "pandrel-tour: the favorites panel did not load\n");
 
-  // The sync button imports the browser's favorites with their site icons.
+  // The sync button imports the browser's favorites with their site icons;
+  // the panel shows its progress meanwhile.
   if (ok) {
-    CComQIPtr<ILXFrame> sync(panel->Part(u"synchronizeWithIE"));
-    RECT r{};
-    (void)sync->GetScreenRect(&r);
-    (void)sim::uikit::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    ok = sim::winapi::RunUntil([&] { return panel->RebuildCount() >= 2 && !panel->LoaderRecorded(); }, kWaitMs);
+    ok = Synchronise(panel, [&] {
+      if (ShowHalfTheProgress(panel)) return Write(out, "tour-favorites-loading.png");
+      std::fprintf(stderr, "pandrel-tour: the favorites panel showed no progress\n");
+      return false;
+    });
     if (!ok) std::fprintf(stderr, "pandrel-tour: the favorites did not synchronise\n");
   }
   if (ok) {
@@ -129,6 +183,54 @@ bool ShowFavoritesPanel(ILXElement* tool, const std::function<void()>& take) {
     (void)sim::uikit::MouseMove(rowPoint(folder->Children()[1].get()));
     sim::winapi::AdvanceAndRun(100);
     take();
+  }
+
+  // The corner grip dragged left and down: the panel grows to the left and
+  // downwards, its right edge and top where they were.
+  if (ok) {
+    RECT before{};
+    (void)panel->GetRect(&before);
+    const POINT from = Centre(panel->Grip(0));
+    (void)sim::uikit::MouseMove(from);
+    (void)sim::uikit::LeftDown(from);
+    (void)sim::uikit::MouseMove(POINT{from.x - 60, from.y + 110});
+    (void)sim::uikit::MouseMove(POINT{from.x - 120, from.y + 220});
+    (void)sim::uikit::LeftUp(POINT{from.x - 120, from.y + 220});
+    sim::winapi::RunUntilIdle();
+    RECT after{};
+    (void)panel->GetRect(&after);
+    if (after.right - after.left <= before.right - before.left || after.bottom - after.top <= before.bottom - before.top) {
+      std::fprintf(stderr, "pandrel-tour: the favorites panel's grip did not resize it\n");
+      ok = false;
+    } else {
+      std::printf("pandrel-tour: the favorites panel went from %ldx%ld to %ldx%ld\n",
+                  static_cast<long>(before.right - before.left), static_cast<long>(before.bottom - before.top),
+                  static_cast<long>(after.right - after.left), static_cast<long>(after.bottom - after.top));
+      ok = Write(out, "tour-favorites-resized.png");
+    }
+  }
+
+  // The browser's Favorites folder gone: the next synchronisation fails and
+  // the panel offers the data it showed before; its button brings them back.
+  // The sync button is back once the success line has faded.
+  if (ok) {
+    sim::winapi::AdvanceAndRun(NGFavoritesFrame::kOkFadeDelayMs + 1000);
+    const fs::path folder = sim::winapi::HostPath(kFavoritesFolder);
+    fs::path aside = folder;
+    aside += ".gone";
+    std::error_code error;
+    fs::rename(folder, aside, error);
+    ok = !error && Synchronise(panel) && panel->SyncState() == FavoritesSyncState::SyncFailed;
+    if (ok) {
+      (void)sim::uikit::MouseMove(Centre(panel->Part(u"useOldBtn")));
+      sim::winapi::AdvanceAndRun(100);
+      ok = Write(out, "tour-favorites-import-failed.png");
+      (void)sim::uikit::Click(Centre(panel->Part(u"useOldBtn")));
+      sim::winapi::RunUntilIdle();
+    } else {
+      std::fprintf(stderr, "pandrel-tour: the synchronisation without the Favorites folder did not fail\n");
+    }
+    fs::rename(aside, folder, error);
   }
   if (button) (void)button->ClosePanel();
   sim::winapi::RunUntilIdle();

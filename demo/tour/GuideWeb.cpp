@@ -27,6 +27,8 @@ namespace tour {
 
 namespace {
 
+constexpr const char* kFriendsPath = "/orvix2app_friendrelevant_app";
+
 bool ReadText(const fs::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -61,6 +63,10 @@ DemoGuideWeb::~DemoGuideWeb() {
 
 size_t DemoGuideWeb::RequestCount() const { return m_server ? m_server->RequestCount() : 0; }
 
+void DemoGuideWeb::AnswerNoFriends() {
+  if (m_server) m_server->SetDefault(kFriendsPath, ScriptedReply::Json(R"({"retcode":0,"result":{"ls":[]}})"));
+}
+
 bool DemoGuideWeb::Start(const sim::PlatformRoot& platform, const fs::path& fixtures) {
   const fs::path web = fixtures / "web";
   const struct {
@@ -68,7 +74,7 @@ bool DemoGuideWeb::Start(const sim::PlatformRoot& platform, const fs::path& fixt
     const char* file;
   } routes[] = {
       {"/pc/guidewindow/recommend.js", "guide_category.json"},
-      {"/orvix2app_friendrelevant_app", "guide_friends.json"},
+      {kFriendsPath, "guide_friends.json"},
       {"/orvix2app_recent_app", "guide_recent.json"},
       {"/orvix2app_commend_rand", "guide_guess.json"},
       {"/cgi-bin/newcomer/state", "badge_state.json"},

@@ -29,6 +29,8 @@ class DemoGuideWeb {
   // False (and a line on stderr) when the server or a fixture is missing.
   [[nodiscard]] bool Start(const sim::PlatformRoot& platform, const std::filesystem::path& fixtures);
   size_t RequestCount() const;
+  // From now on the friends' service answers an empty list.
+  void AnswerNoFriends();
 
  private:
   std::unique_ptr<pandrel::test::LoopbackServer> m_server;

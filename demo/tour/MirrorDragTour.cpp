@@ -1,12 +1,12 @@
 #include "MirrorDragTour.h"
 
-#include "TourSteps.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ScreenPicture.h"
+#include "TourSteps.h"
 #include "atl/atlbase.h"
 #include "core/TextConv.h"
 #include "itemgrid/IItemListCtrlLogic.h"
@@ -96,7 +96,7 @@ int DragIntoFence(const fs::path& out, const std::u16string& path, IFencesFrame*
   // Right of the fence's cells, below its title.
   const POINT to{area.right - 90, area.top + 90};
   CarryTo(from, to);
-  int failures = TakeScreen(out, "tour-mirror-drag-to-fence.png") ? 0 : 1;
+  int failures = WriteScreenPicture(out, "tour-mirror-drag-to-fence.png") ? 0 : 1;
   (void)sim::uikit::LeftUp(to);
   sim::winapi::RunUntilIdle();
   (void)sim::uikit::MouseMove(kBackground);
@@ -105,7 +105,7 @@ int DragIntoFence(const fs::path& out, const std::u16string& path, IFencesFrame*
     std::fprintf(stderr, "pandrel-tour: the dragged shortcut did not land in the documents fence\n");
     return failures + 1;
   }
-  return failures + (TakeScreen(out, "tour-mirror-dropped-in-fence.png") ? 0 : 1);
+  return failures + (WriteScreenPicture(out, "tour-mirror-dropped-in-fence.png") ? 0 : 1);
 }
 
 // Ctrl+X on the shortcut in the fence, then paste in the shell menu of the
@@ -136,7 +136,7 @@ int CutAndPaste(const fs::path& out, const std::u16string& path, const std::u16s
       }
     }
     chosen = paste != 0;
-    failures += chosen && TakeScreen(out, "tour-mirror-paste-menu.png") ? 0 : 1;
+    failures += chosen && WriteScreenPicture(out, "tour-mirror-paste-menu.png") ? 0 : 1;
     sim::menus::AnswerTrackedMenu(paste);
   });
   (void)sim::uikit::RightClick(CentreOf(folderCell));
@@ -154,7 +154,7 @@ int CutAndPaste(const fs::path& out, const std::u16string& path, const std::u16s
   }
   (void)sim::uikit::Click(kBackground);
   Settle();
-  return failures + (TakeScreen(out, "tour-mirror-cut-pasted.png") ? 0 : 1);
+  return failures + (WriteScreenPicture(out, "tour-mirror-cut-pasted.png") ? 0 : 1);
 }
 
 // A shortcut to a chat with a contact, as the messenger hands one out: its
@@ -216,7 +216,7 @@ int DropOnContacts(const sim::PlatformRoot& platform, const fs::path& fixtures, 
     std::fprintf(stderr, "pandrel-tour: the contacts fence did not take the dropped shortcut\n");
     return 1;
   }
-  return TakeScreen(out, "tour-mirror-contact-dropped.png") ? 0 : 1;
+  return WriteScreenPicture(out, "tour-mirror-contact-dropped.png") ? 0 : 1;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "MirrorTour.h"
 
-#include "TourSteps.h"
-
 #include <cstdio>
 #include <set>
 #include <string>
 
+#include "ScreenPicture.h"
+#include "TourSteps.h"
 #include "core/TextConv.h"
 #include "itemgrid/IItemListCtrlLogic.h"
 #include "itemgrid/ItemMgr.h"
@@ -81,7 +81,7 @@ bool PictureNewFile(const sim::PlatformRoot& platform, const fs::path& out) {
     return false;
   }
   Settle();
-  return TakeScreen(out, "tour-mirror-new-file.png");
+  return WriteScreenPicture(out, "tour-mirror-new-file.png");
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ bool PictureScreenMenu(const fs::path& out) {
   std::printf("pandrel-tour: the mirror screen's New submenu offers %s\n", rows.c_str());
   shown = shown && documents;
   if (shown) {
-    shown = TakeScreen(out, "tour-mirror-screen-menu.png");
+    shown = WriteScreenPicture(out, "tour-mirror-screen-menu.png");
   } else {
     std::fprintf(stderr, "pandrel-tour: the screen menu with its New submenu did not open\n");
   }
@@ -164,7 +164,7 @@ bool PictureFileMenu(const fs::path& out) {
   if (!DesktopCellRect(kMenuFile, &cell)) return false;
   bool taken = false;
   sim::menus::WhileTracking([&](HMENU, HWND) {
-    taken = TakeScreen(out, "tour-mirror-file-menu.png");
+    taken = WriteScreenPicture(out, "tour-mirror-file-menu.png");
     sim::menus::AnswerTrackedMenu(0);
   });
   (void)sim::uikit::RightClick(CentreOf(cell));
@@ -192,7 +192,7 @@ bool PictureRename(const fs::path& out) {
   sim::winapi::AdvanceAndRun(200);
   const auto tips = sim::uikit::ShownBalloonTips();
   const bool tip = !tips.empty();
-  const bool taken = tip && TakeScreen(out, "tour-mirror-rename.png");
+  const bool taken = tip && WriteScreenPicture(out, "tour-mirror-rename.png");
   if (!tip) std::fprintf(stderr, "pandrel-tour: the rename showed no illegal-character tip\n");
   (void)sim::uikit::KeyDown(VK_ESCAPE);
   (void)sim::uikit::KeyUp(VK_ESCAPE);
@@ -236,7 +236,7 @@ int PictureNewFence(const fs::path& out) {
     return 1;
   }
   // It opens with its title in the edit: a name typed and Enter keeps it.
-  int failures = TakeScreen(out, "tour-mirror-new-fence.png") ? 0 : 1;
+  int failures = WriteScreenPicture(out, "tour-mirror-new-fence.png") ? 0 : 1;
   (void)sim::uikit::TypeText(u"待办");
   (void)sim::uikit::KeyDown(VK_RETURN);
   (void)sim::uikit::KeyUp(VK_RETURN);
@@ -259,7 +259,7 @@ int PictureNewFence(const fs::path& out) {
   const bool moved = r.left != madeRect.left && r.top != madeRect.top &&
                      r.right - r.left > madeRect.right - madeRect.left;
   if (moved) {
-    failures += TakeScreen(out, "tour-mirror-fence-moved.png") ? 0 : 1;
+    failures += WriteScreenPicture(out, "tour-mirror-fence-moved.png") ? 0 : 1;
   } else {
     std::fprintf(stderr, "pandrel-tour: the new fence was not moved and made bigger\n");
     ++failures;
@@ -307,7 +307,7 @@ int TourContactsFence(const fs::path& out) {
     return 1;
   }
   Settle();
-  return TakeScreen(out, "tour-mirror-contacts.png") ? 0 : 1;
+  return WriteScreenPicture(out, "tour-mirror-contacts.png") ? 0 : 1;
 }
 
 int TourMirrorScreen(const sim::PlatformRoot& platform, const fs::path& out) {

@@ -233,7 +233,7 @@ bool ShowNavigationScreen(const fs::path& out, const host::BrowserServer& browse
     std::fprintf(stderr, "pandrel-tour: the search bar has no favorites button\n");
     return false;
   }
-  return ShowFavoritesPanel(favorites, takeFavorites) && ok;
+  return ShowFavoritesPanel(favorites, out, takeFavorites) && ok;
 }
 
 }  // namespace tour

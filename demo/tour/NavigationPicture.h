@@ -12,8 +12,10 @@ namespace tour {
 
 // Screen 4 is current. Writes "tour-navigation-screen.png",
 // "tour-navigation-suggestions.png" and "tour-navigation-web-search.png"
-// (the browser's window painted by the tour) into out and calls takeFavorites() with the favorites panel open; false
-// (and a line on stderr) when a step does not come about.
+// (the browser's window painted by the tour) and the favorites panel's own
+// pictures (FavoritesPicture.h) into out, and calls takeFavorites() with the
+// favorites panel open; false (and a line on stderr) when a step does not
+// come about.
 bool ShowNavigationScreen(const std::filesystem::path& out, const host::BrowserServer& browser,
                           const std::function<void()>& takeFavorites);
 

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "AccountTour.h"
 #include "AppInfoService.h"
 #include "AppScreenDragTour.h"
 #include "AppScreenTour.h"
@@ -25,11 +26,13 @@
 #include "OXHttp/OXHttp_sim.h"
 #include "LocalSearchService.h"
 #include "ItemGridPicture.h"
+#include "LocalSearchTour.h"
+#include "MessageBoxTour.h"
 #include "MirrorDragTour.h"
+#include "shellaid/shellaid.h"
 #include "MirrorTour.h"
 #include "NavigationPicture.h"
 #include "RecentRow.h"
-#include "SearchTurnOnTour.h"
 #include "WallpaperTour.h"
 #include "core/FloatingCardMgr.h"
 #include "mirrorscreen/FencesData.h"
@@ -296,9 +299,9 @@ bool ShowGuideScreen(Pictures& pictures) {
   return true;
 }
 
-// Local search not yet asked about (the search box's first press asks),
-// files on drive C for its index, and applications with Chinese and Latin
-// names that the search box finds.
+// Local search never asked about and so not allowed (the search box's first
+// click asks), files on drive C for its index, and applications with Chinese
+// and Latin names that the search box finds.
 void SeedLocalSearch(const sim::PlatformRoot& platform) {
   const std::string misc = PathUtil::GetAllUsersDataDirA() + "MiscConfig.db";
   if (DWORD storage = OpenKeyValueStorage(misc.c_str())) {
@@ -409,6 +412,7 @@ int Run(const Options& options) {
   platformOptions.resSource = options.res;
   platformOptions.clock = sim::ClockKind::Virtual;
   platformOptions.iconTheme = sim::kSystemIconTheme;
+  platformOptions.logLevel = sim::DesktopLogLevel();
   int failures = 0;
   {
     sim::PlatformRoot platform(platformOptions);
@@ -483,6 +487,7 @@ int Run(const Options& options) {
       pictures.Take("mirror-screen");
       failures += PictureMirrorFences(options.out) ? 0 : 1;
       failures += TourMirrorScreen(platform, options.out);
+      failures += TourFenceMessageBoxes(options.out);
 
       pictures.TakeMidway("mirror-to-app-screen");
       std::printf("pandrel-tour: ODSetDesktopPage(2) returned %d\n", ODSetDesktopPage(2));
@@ -495,7 +500,10 @@ int Run(const Options& options) {
       host::SeedDemoSearchApps();
       // An account logs in: its head on the toolbar, the new-apps badge from
       // the loopback service; resting on the head opens the rank card.
-      host::LogInDemoAccount();
+      // Before the login the guide screen's friends' cell asks for one; a
+      // click on the head logs in, its spinner turning until the answer.
+      failures += TourFriendsLoginPrompt(options.out);
+      failures += TourLoginFromHead(options.out);
       (void)sim::winapi::RunUntil([&] { return web.RequestCount() >= 1; }, kWebWaitMs);
       if (!WaitForWallpaperRedDot()) {
         std::fprintf(stderr, "pandrel-tour: no red dot on the wallpaper button within %u ms\n", kWebWaitMs);
@@ -512,13 +520,17 @@ int Run(const Options& options) {
       NextInput();
       failures += TourAppScreen([&](const char* name) { pictures.Take(name); },
                                 [&](const char* file) { TakeNamed(options.out, file); });
+      failures += TourFolderLimitMessage(options.out);
       failures += TourAppScreenDrags(options.out);
 
+      // The applications the search box finds; the first click into the box
+      // asks to turn local search on, and a word typed while the index is
+      // built shows them above the building line.
+      PlaceSearchApps(platform, options.fixtures);
+      failures += TourLocalSearchTurnOn(localSearch, options.out);
       // A search in the title bar's box: application rows at once, file rows
       // after the debounce and the service's reply; then Alt twice opens
       // every local result.
-      PlaceSearchApps(platform, options.fixtures);
-      failures += TourLocalSearchTurnOn(localSearch, options.out);
       RECT box{};
       if (Desk_GetToolbarElementState((1 << 16) | 6, &box, nullptr) == 0 && box.right > box.left) {
         (void)sim::uikit::Click(POINT{box.left + 40, (box.top + box.bottom) / 2});
@@ -629,7 +641,7 @@ int Run(const Options& options) {
         (void)sim::uikit::MouseMove(POINT{kScreenWidth / 2, kScreenHeight / 2});
         sim::winapi::AdvanceAndRun(2000);
       }
-      // The online wallpapers: the chooser card, a held download, the tips.
+      // The online wallpapers: the chooser card, a held download.
       failures += TourOnlineWallpapers(web, options.out);
 
       // The tray menu, opened by a right click on the tray icon.
@@ -641,6 +653,24 @@ int Run(const Options& options) {
         sim::winapi::RunUntilIdle();
       }
 
+      // The host's update service has an update ready: the tray shows its
+      // update icon, and a click on it asks before the desktop restarts
+      // (answered Cancel: it runs on).
+      if (CTray* tray = GetFrameTray()) {
+        COPYDATASTRUCT ready{};
+        ready.dwData = CTray::kUpdateReadyData;
+        (void)SendMessageW(tray->HostWindow(), WM_COPYDATA, reinterpret_cast<WPARAM>(sim::desktop::TaskbarWindow()),
+                           reinterpret_cast<LPARAM>(&ready));
+        sim::winapi::RunUntilIdle();
+        const POINT icon = TrayIconCentre(tray);
+        if (!PictureMessageBox(options.out, "tour-tray-restart-prompt.png", IDCANCEL, [&] {
+              (void)sim::uikit::Click(icon);
+              sim::winapi::RunUntilIdle();
+            })) {
+          ++failures;
+        }
+      }
+
       // The navigation screen: its site icons, link rows and search bar, the
       // suggestions, the web search page; the bar's favorites button opens
       // the favorites panel.
@@ -648,6 +678,9 @@ int Run(const Options& options) {
       std::printf("pandrel-tour: ODSetDesktopPage(4) returned %d\n", ODSetDesktopPage(4));
       NextInput();
       if (!ShowNavigationScreen(options.out, browser, [&] { pictures.Take("favorites-panel"); })) ++failures;
+      // The reminder's recommendation of an animated wallpaper, its still
+      // made the wallpaper, and the chooser card going back to the history.
+      failures += TourWallpaperTipAndHistory(options.out);
 
       // The slide show of the other pictures: its first one is new on the
       // screen, then it cross-fades to the next.
@@ -692,6 +725,11 @@ int Run(const Options& options) {
       // The guide screen with the account's friends' and recent apps and
       // the five categories; then a category cell hovered on its second page.
       if (!ShowGuideScreen(pictures)) ++failures;
+      // A friends' application's tip; the network drops and comes back with
+      // no friends' list: the head offline, the guess-you-like pages.
+      failures += TourFriendTooltip(options.out);
+      failures += TourOfflineHead(options.out);
+      failures += TourGuessYouLike(guideWeb, options.out);
 
       NextInput();
       pictures.TakeMidway("entering-windows-desktop");

@@ -1,21 +1,9 @@
 #include "TourSteps.h"
 
-#include <cstdio>
-
-#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/dispatch_sim.h"
 
 namespace tour {
-
-bool TakeScreen(const std::filesystem::path& out, const char* file) {
-  if (sim::uikit::WriteScreenPng(out / file)) {
-    std::printf("pandrel-tour: wrote %s\n", file);
-    return true;
-  }
-  std::fprintf(stderr, "pandrel-tour: could not write %s\n", file);
-  return false;
-}
 
 void Settle() {
   sim::winapi::AdvanceAndRun(500);

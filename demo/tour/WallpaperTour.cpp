@@ -1,10 +1,15 @@
 #include "WallpaperTour.h"
 
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
+#include "DemoFixtures.h"
 #include "core/LXElementCreate.h"
 #include "imgmill/ximage.h"
+#include "infohub/infohub.h"
+#include "infohub/infohub_sim.h"
 #include "pixmill/pixmill.h"
 #include "pixmill/pixmill_sim.h"
 #include "uikit/uikit_render_sim.h"
@@ -13,6 +18,7 @@
 #include "wallpaper/BkgTipsPopup.h"
 #include "wallpaper/RecommandBkgFloating.h"
 #include "winapi/dispatch_sim.h"
+#include "winapi/root_sim.h"
 #include "winapi_gdi/gdi.h"
 
 namespace fs = std::filesystem;
@@ -29,41 +35,73 @@ constexpr uint32_t kWebWaitMs = 5000;
 constexpr uint32_t kThumbIds[] = {101, 102, 103, 104, 105, 106, 1081, 109, 110, 111, 112};
 constexpr uint32_t kPickedId = 102;
 constexpr int kPickedSlot = 1;
-// The Flash entry the tips popup recommends.
+// The Flash entry the reminder recommends later; the tips popup offers its
+// still, a picture of the screen's size beside the movie.
 constexpr uint32_t kFlashId = 105;
 constexpr LONG kThumbWidth = 150;
 constexpr LONG kThumbHeight = 112;
+constexpr LONG kStillWidth = 1920;
+constexpr LONG kStillHeight = 1080;
+// The reminder's answer that recommends it, newer than the red dot's.
+constexpr const char* kFlashRecommendation = R"({
+  "has_new": 1,
+  "recommend_flag": 1,
+  "t": 1766900000,
+  "thumb": "/pic/105/thumb.jpg",
+  "pic": "/pic/105/firefly.swf",
+  "des1": "萤火：夏夜的萤火虫",
+  "des2": "动态壁纸，点击即可使用"
+}
+)";
+// How the account's login comes back after the network was lost.
+constexpr DWORD kReconnectLogin = 4;
 
 std::u16string Decimal(uint32_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
 }
 
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
 std::u16string WebPath(uint32_t id, const char16_t* file) {
   return std::u16string(kWebFolder) + u"\\pic\\" + Decimal(id) + u"\\" + file;
 }
 
-// A quarter of the picture at twice the thumbnail's size: each wallpaper
-// gives four thumbnails of its own.
-bool WriteThumbnail(const std::u16string& source, int quarter, const std::u16string& target) {
+// A quarter of the picture, cut from it resampled to twice the quarter's
+// size: each wallpaper gives four thumbnails of its own.
+bool CutQuarter(const std::u16string& source, int quarter, LONG width, LONG height, CxImage* part) {
   // Decoded reduced: the tour's own set-up must not hold a whole wallpaper.
-  HTEXTURE texture = CxImage::LoadTexture(source.c_str(), 2 * kThumbWidth, 2 * kThumbHeight);
+  HTEXTURE texture = CxImage::LoadTexture(source.c_str(), 2 * width, 2 * height);
   CxImage picture;
   const bool taken = texture && picture.CreateFromTexture(texture);
   if (texture) (void)DeleteTexture(texture);
   CxImage big;
-  if (!taken || !picture.Resample(2 * kThumbWidth, 2 * kThumbHeight, 2, &big)) return false;
-  CxImage thumb;
-  if (!thumb.Create(kThumbWidth, kThumbHeight, 24, CXIMAGE_FORMAT_JPG)) return false;
-  const long left = (quarter % 2) * kThumbWidth;
-  const long bottom = (quarter / 2) * kThumbHeight;
-  for (long y = 0; y < kThumbHeight; ++y) {
-    for (long x = 0; x < kThumbWidth; ++x) (void)thumb.SetPixelColor(x, y, big.GetPixelColor(left + x, bottom + y));
+  if (!taken || !picture.Resample(2 * width, 2 * height, 2, &big)) return false;
+  if (!part->Create(width, height, 24, CXIMAGE_FORMAT_JPG)) return false;
+  const long left = (quarter % 2) * width;
+  const long bottom = (quarter / 2) * height;
+  for (long y = 0; y < height; ++y) {
+    for (long x = 0; x < width; ++x) (void)part->SetPixelColor(x, y, big.GetPixelColor(left + x, bottom + y));
   }
+  return true;
+}
+
+bool WriteThumbnail(const std::u16string& source, int quarter, const std::u16string& target) {
+  CxImage thumb;
+  if (!CutQuarter(source, quarter, kThumbWidth, kThumbHeight, &thumb)) return false;
   thumb.SetJpegQuality(90);
   return thumb.Save(target.c_str(), CXIMAGE_FORMAT_JPG);
+}
+
+// The still of an animated entry: its thumbnail's quarter at the screen's
+// size, so that the wallpaper looks as the thumbnail promised.
+bool WriteStill(const std::u16string& source, int quarter, const std::u16string& target) {
+  CxImage part;
+  CxImage still;
+  if (!CutQuarter(source, quarter, kStillWidth / 4, kStillHeight / 4, &part) ||
+      !part.Resample(kStillWidth, kStillHeight, 2, &still)) {
+    return false;
+  }
+  still.SetJpegQuality(90);
+  return still.Save(target.c_str(), CXIMAGE_FORMAT_JPG);
 }
 
 RecommandBkgFloating* Card() {
@@ -81,6 +119,40 @@ bool AllThumbsShown(RecommandBkgFloating& card) {
 }
 
 POINT Centre(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+// Resting on the button opens the card, which loads the catalogue and its
+// thumbnails from the web services in real time; null (and a line on
+// stderr) when no batch of twelve shows.
+RecommandBkgFloating* OpenChooserCard(const RECT& button) {
+  (void)sim::uikit::MouseMove(Centre(button));
+  sim::winapi::AdvanceAndRun(350);
+  RecommandBkgFloating* card = Card();
+  if (card == nullptr || !sim::winapi::RunUntil([card] { return card->IsShowing() && AllThumbsShown(*card); },
+                                                kWebWaitMs)) {
+    std::fprintf(stderr, "pandrel-tour: the wallpaper card showed no batch of twelve within %u ms\n", kWebWaitMs);
+    return nullptr;
+  }
+  // The thumbnails' effects run their course.
+  sim::winapi::AdvanceAndRun(1500);
+  return card;
+}
+
+// The centre of a named element of a popup or card.
+std::optional<POINT> CentreOfPart(ILXElement* parent, const char16_t* name) {
+  ATL::CComPtr<ILXFrame> part;
+  RECT rect{};
+  if (parent == nullptr || !GetChildElementAs(parent, name, &part) || FAILED(part->GetScreenRect(&rect))) {
+    return std::nullopt;
+  }
+  return Centre(rect);
+}
+
+bool Enabled(ILXElement* parent, const char16_t* name) {
+  ATL::CComPtr<ILXFrame> part;
+  BOOL enabled = FALSE;
+  return parent != nullptr && GetChildElementAs(parent, name, &part) && SUCCEEDED(part->GetEnabled(&enabled)) &&
+         enabled;
+}
 
 bool WriteScreen(const fs::path& file) {
   if (!sim::uikit::WriteScreenPng(file)) {
@@ -111,7 +183,11 @@ void MakeCataloguePictures(const sim::PlatformRoot& platform, const fs::path& we
     const uint32_t id = kThumbIds[i];
     fs::create_directories(web / "pic" / std::to_string(id), ec);
     const std::u16string& source = wallpapers[(i + i / 4) % wallpapers.size()];
-    if (WriteThumbnail(source, static_cast<int>((i + 2) % 4), WebPath(id, u"thumb.jpg"))) ++made;
+    const int quarter = static_cast<int>((i + 2) % 4);
+    if (WriteThumbnail(source, quarter, WebPath(id, u"thumb.jpg"))) ++made;
+    if (id == kFlashId && !WriteStill(source, quarter, WebPath(id, u"picture.jpg"))) {
+      std::fprintf(stderr, "pandrel-tour: no still for the Flash entry\n");
+    }
   }
   // The picked entry's picture, in every screen size.
   fs::copy_file(platform.HostPath(wallpapers.front()), web / "pic" / std::to_string(kPickedId) / "picture.jpg",
@@ -126,20 +202,10 @@ int TourOnlineWallpapers(host::DemoWebServer& web, const fs::path& out) {
     return 1;
   }
   int failures = 0;
-  // Resting on the button opens the card, which loads the catalogue and its
-  // thumbnails from the web services in real time.
   RECT button{};
   (void)addin->Button()->GetScreenRect(&button);
-  (void)sim::uikit::MouseMove(Centre(button));
-  sim::winapi::AdvanceAndRun(350);
-  RecommandBkgFloating* card = Card();
-  if (card == nullptr || !sim::winapi::RunUntil([card] { return card->IsShowing() && AllThumbsShown(*card); },
-                                                kWebWaitMs)) {
-    std::fprintf(stderr, "pandrel-tour: the wallpaper card showed no batch of twelve within %u ms\n", kWebWaitMs);
-    ++failures;
-  }
-  // The thumbnails' effects run their course.
-  sim::winapi::AdvanceAndRun(1500);
+  RecommandBkgFloating* card = OpenChooserCard(button);
+  if (card == nullptr) ++failures;
   if (!WriteScreen(out / "tour-wallpaper-card.png")) ++failures;
 
   // A pick downloads its picture with a progress bar on its thumbnail; the
@@ -164,25 +230,89 @@ int TourOnlineWallpapers(host::DemoWebServer& web, const fs::path& out) {
   web.HoldPictures(false);
   sim::winapi::AdvanceAndRun(500);
 
-  // A recommendation of the Flash entry: the popup shows its still.
-  addin->OnTipsReady(WebPath(kFlashId, u"thumb.jpg"), Widen(web.Url("/pic/" + std::to_string(kFlashId) + "/1440_900.swf")),
-                     u"萤火：夏夜的萤火虫", u"动态壁纸，点击即可使用");
-  sim::winapi::AdvanceAndRun(1000);
+  return failures;
+}
+
+int TourWallpaperTipAndHistory(const fs::path& out) {
+  CBgkAddin* addin = CBgkAddin::Current();
+  if (addin == nullptr || addin->Button() == nullptr) {
+    std::fprintf(stderr, "pandrel-tour: no wallpaper button\n");
+    return 1;
+  }
+  int failures = 0;
+  // The image host now recommends the Flash entry. The network drops and
+  // comes back: the reconnected login asks the reminder again, whose tip
+  // arrives with the thumbnail, in real time.
+  {
+    std::ofstream reply(sim::winapi::HostPath(kWebFolder) / "red_dot.json", std::ios::binary | std::ios::trunc);
+    reply << kFlashRecommendation;
+  }
+  sim::infohub::SetLoginStatus(LOGIN_STATUS_OFFLINE, host::kDemoAccount, REASON_NETOUT);
+  sim::winapi::RunUntilIdle();
+  sim::infohub::SetLoginStatus(LOGIN_STATUS_LOGGEDIN, host::kDemoAccount, kReconnectLogin);
   auto* tips = dynamic_cast<BkgTipsPopup*>(addin->TipsPopup());
-  ATL::CComPtr<ILXFrame> picture;
-  if (tips == nullptr || tips->Window() == nullptr || !GetChildElementAs(tips->Window(), u"BkgImg", &picture)) {
-    std::fprintf(stderr, "pandrel-tour: the tips popup did not show\n");
+  if (tips == nullptr || !sim::winapi::RunUntil([tips] { return tips->IsPending(); }, kWebWaitMs)) {
+    std::fprintf(stderr, "pandrel-tour: no recommendation reached the tips popup within %u ms\n", kWebWaitMs);
     return failures + 1;
   }
+  // It fades in.
+  sim::winapi::AdvanceAndRun(1000);
+  (void)sim::uikit::MouseMove(POINT{40, 900});
+  sim::winapi::AdvanceAndRun(300);
   // The animated wallpaper shows as its still; the README says so, the
   // Chinese interface carries no note of it.
   if (!WriteScreen(out / "tour-wallpaper-tips.png")) ++failures;
-  // Its close button's click closes it.
-  ATL::CComPtr<ILXFrame> close;
-  RECT closeRect{};
-  if (GetChildElementAs(tips->Window(), u"closeBtn", &close) && SUCCEEDED(close->GetScreenRect(&closeRect))) {
-    (void)sim::uikit::Click(Centre(closeRect));
+
+  // Its use-it button downloads the still and makes it the wallpaper; the
+  // popup fades out.
+  const std::optional<POINT> useIt = CentreOfPart(tips->Window(), u"useitBtn");
+  if (useIt) {
+    (void)sim::uikit::MouseMove(*useIt);
+    (void)sim::uikit::Click(*useIt);
   }
+  if (!useIt || !sim::winapi::RunUntil([tips] { return !tips->IsPending(); }, kWebWaitMs)) {
+    std::fprintf(stderr, "pandrel-tour: the tip's still did not become the wallpaper\n");
+    ++failures;
+  }
+  (void)sim::uikit::MouseMove(POINT{40, 900});
+  sim::winapi::AdvanceAndRun(1500);
+  if (!WriteScreen(out / "tour-wallpaper-still.png")) ++failures;
+
+  // A pick from the chooser card is applied once its picture is in, which
+  // enables the restore button; the button takes the newest wallpaper of
+  // the history back: the still.
+  RECT button{};
+  (void)addin->Button()->GetScreenRect(&button);
+  RecommandBkgFloating* card = OpenChooserCard(button);
+  ILXElement* cardElement = card != nullptr ? card->Card() : nullptr;
+  if (card != nullptr && card->Thumb(kPickedSlot) != nullptr) {
+    RECT thumb{};
+    (void)card->Thumb(kPickedSlot)->GetScreenRect(&thumb);
+    (void)sim::uikit::MouseMove(Centre(thumb));
+    (void)sim::uikit::Click(Centre(thumb));
+  }
+  if (cardElement == nullptr ||
+      !sim::winapi::RunUntil([cardElement] { return Enabled(cardElement, u"btnDefault"); }, kWebWaitMs)) {
+    std::fprintf(stderr, "pandrel-tour: the pick was not applied\n");
+    ++failures;
+  } else {
+    sim::winapi::AdvanceAndRun(1000);
+    if (!WriteScreen(out / "tour-wallpaper-picked.png")) ++failures;
+    const std::optional<POINT> restore = CentreOfPart(cardElement, u"btnDefault");
+    if (restore) {
+      (void)sim::uikit::MouseMove(*restore);
+      (void)sim::uikit::Click(*restore);
+    }
+    sim::winapi::AdvanceAndRun(1000);
+    if (!restore || Enabled(cardElement, u"btnDefault")) {
+      std::fprintf(stderr, "pandrel-tour: the restore button did not take the history's wallpaper back\n");
+      ++failures;
+    } else if (!WriteScreen(out / "tour-wallpaper-history.png")) {
+      ++failures;
+    }
+  }
+  // Leaving the card closes it.
+  (void)sim::uikit::MouseMove(POINT{button.left - 600, button.bottom + 600});
   sim::winapi::AdvanceAndRun(1000);
   return failures;
 }

@@ -2,8 +2,10 @@
 // wallpaper button with a batch of twelve thumbnails (recommended and
 // animated badges, one thumbnail the server does not have), the card while a
 // picked wallpaper downloads (its body held half way by the demo's web
-// server), and the tips popup of a recommended Flash wallpaper, captioned
-// where the popup would play Flash. Each is written as a PNG of the screen.
+// server); later the tips popup of a recommended Flash wallpaper, which
+// offers the movie's still, the still as the wallpaper, and the card's
+// restore button going back to the wallpaper history. Each is written as a
+// PNG of the screen.
 #pragma once
 
 #include <filesystem>
@@ -24,9 +26,17 @@ std::filesystem::path CopyWebFixtures(const sim::PlatformRoot& platform, const s
 void MakeCataloguePictures(const sim::PlatformRoot& platform, const std::filesystem::path& web,
                            const std::vector<std::u16string>& wallpapers);
 
-// Shows the card, downloads one pick, shows the tips popup, and writes
-// tour-wallpaper-card.png, tour-wallpaper-download.png and
-// tour-wallpaper-tips.png into out. The number of steps that failed.
+// Shows the card and downloads one pick, and writes tour-wallpaper-card.png
+// and tour-wallpaper-download.png into out. The number of steps that failed.
 int TourOnlineWallpapers(host::DemoWebServer& web, const std::filesystem::path& out);
+
+// The logged-in account reconnects after a lost network and the reminder
+// now recommends the Flash entry: its tips popup offers the still, whose
+// use-it button makes it the wallpaper; then a pick from the chooser card,
+// and the card's restore button, which takes the history's newest wallpaper
+// (the still) back. Writes tour-wallpaper-tips.png, tour-wallpaper-still.png,
+// tour-wallpaper-picked.png and tour-wallpaper-history.png into out. The
+// number of steps that failed.
+int TourWallpaperTipAndHistory(const std::filesystem::path& out);
 
 }  // namespace tour

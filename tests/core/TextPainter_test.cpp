@@ -291,6 +291,50 @@ TEST_F(TextPainterTest, AShadowTextKeepsItsOldColourUntilTextSizeOrFormatChange)
   EXPECT_EQ(0, HuesOf(painter.Texture()).red);
 }
 
+// A white label over a near-white wallpaper is read by its shadow: the
+// shadow's core is dark, and it lies below and right of the text.
+TEST_F(TextPainterTest, AWhiteLabelOverANearWhiteBackgroundKeepsItsDarkShadow) {
+  const RECT all{0, 0, 300, 80};
+  ASSERT_TRUE(FillSolidRect(m_target, &all, 0xFFF2F5EE));
+  CShadowText painter;
+  painter.SetFontSize(19);
+  RECT rect{10, 10, 210, 50};
+  const UINT format = DT_CENTER | DT_END_ELLIPSIS;
+  ASSERT_GT(painter.Draw(m_target, u"生活帮手", -1, &rect, format, RGB(255, 255, 255), RGB(0, 0, 0), 2, 2), 0);
+  auto luma = [](uint32_t p) { return (((p >> 16) & 0xFF) + 2 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 4; };
+  int dark = 0;
+  int darkest = 255;
+  RECT box{300, 80, 0, 0};  // the dark pixels' bounds
+  RECT ink{300, 80, 0, 0};  // the text's own pixels in the painter's texture
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const int l = luma(sim::pixmill::CanvasPixel(m_target, x, y));
+      darkest = std::min(darkest, l);
+      if (l < 0x80) {
+        ++dark;
+        box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+                   std::max<LONG>(box.bottom, y)};
+      }
+    }
+  }
+  SIZE size{};
+  ASSERT_TRUE(GetTextureSize(painter.Texture(), &size));
+  for (int y = 0; y < size.cy; ++y) {
+    for (int x = 0; x < size.cx; ++x) {
+      const uint32_t p = sim::pixmill::TexturePixel(painter.Texture(), x, y);
+      if ((p >> 24) > 0xC0 && luma(p) > 0xC0) {
+        ink = RECT{std::min<LONG>(ink.left, x + rect.left), std::min<LONG>(ink.top, y + rect.top),
+                   std::max<LONG>(ink.right, x + rect.left), std::max<LONG>(ink.bottom, y + rect.top)};
+      }
+    }
+  }
+  EXPECT_LT(darkest, 0x40);
+  EXPECT_GE(dark, 40);
+  ASSERT_LT(ink.left, ink.right);
+  EXPECT_GT(box.right, ink.right);
+  EXPECT_GT(box.bottom, ink.bottom);
+}
+
 TEST_F(TextPainterTest, BeforeWindows7TheShadowTextPaintsStraightOntoTheTarget) {
   SetVersion(6, 0);
   ASSERT_FALSE(IsWin7OrLater());

@@ -2,9 +2,11 @@
 // folder card in each of its ten places, the search popup's two
 // backgrounds, the suggestion box, the wallpaper chooser card and the
 // wallpaper tips. A translucent plate lets the cells beneath show through
-// the popup's rows.
+// the popup's rows. The category titles drawn as pictures carry the dark
+// shadow of the desktop's labels, so that they read on a light wallpaper.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,6 +76,42 @@ TEST(PopupSkinsTest, EveryScreenButtonShowsItsHoverAndPressedPlate) {
       EXPECT_EQ(alpha, sim::pixmill::TexturePixel(texture, 2, 20) >> 24) << state;
       (void)DeleteTexture(texture);
     }
+  }
+}
+
+// A white caption over a near-white wallpaper is read by its shadow alone:
+// each title picture holds opaque dark shadow pixels below and right of its
+// white caption, not a faint grey one.
+TEST(PopupSkinsTest, EveryCategoryTitleCarriesADarkShadowUnderItsWhiteCaption) {
+  const fs::path addins = pandrel::test::SourceDir() / "res/skin/NewDesktopFrame/Addins";
+  std::vector<std::string> titles;
+  for (const char* name : {"movie", "game", "read", "life", "other"}) {
+    titles.push_back(std::string("AppScreen/") + name + ".png");
+  }
+  for (const char* kind : {"game", "video", "book", "music", "live", "friends"}) {
+    titles.push_back(std::string("GuideScreen/title_") + kind + "_normal.png");
+  }
+  for (const std::string& title : titles) {
+    SCOPED_TRACE(title);
+    HTEXTURE texture = sim::pixmill::ReadPngTexture(addins / title);
+    ASSERT_NE(nullptr, texture);
+    SIZE size{};
+    ASSERT_TRUE(GetTextureSize(texture, &size));
+    int white = 0;
+    int shadowed = 0;
+    for (int y = 0; y + 2 < size.cy; ++y) {
+      for (int x = 0; x + 2 < size.cx; ++x) {
+        const uint32_t p = sim::pixmill::TexturePixel(texture, x, y);
+        if ((p >> 24) < 0xF0 || (p & 0xFF) < 0xF0 || ((p >> 8) & 0xFF) < 0xF0) continue;
+        ++white;
+        // Premultiplied: an opaque dark pixel has a high alpha and low colour.
+        const uint32_t below = sim::pixmill::TexturePixel(texture, x + 2, y + 2);
+        if ((below >> 24) >= 0xC0 && ((below >> 8) & 0xFF) <= 0x40) ++shadowed;
+      }
+    }
+    EXPECT_GT(white, 20);
+    EXPECT_GT(shadowed, 8) << "of " << white << " white pixels";
+    (void)DeleteTexture(texture);
   }
 }
 

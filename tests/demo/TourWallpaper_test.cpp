@@ -1,7 +1,8 @@
 // The tour's wallpaper tool: once the demo account logs in, the desktop
 // shows the wallpaper of its seeded history entry and the wallpaper button
 // on the right end of the toolbar carries the reminder's red dot, which it
-// did not before.
+// did not before; later the tip's use-it button and the chooser card's
+// restore button show the Flash entry's still as the wallpaper.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,8 +75,12 @@ TEST_F(TourWallpaperTest, TheLoginBringsBackTheHistoryWallpaperAndTheRedDot) {
   (void)DeleteTexture(after);
 
   // The online wallpapers from the demo's web services: the chooser card,
-  // its pick held half way in its download, and the tips popup.
-  for (const char* name : {"tour-wallpaper-card.png", "tour-wallpaper-download.png", "tour-wallpaper-tips.png"}) {
+  // its pick held half way in its download, the tips popup of a later
+  // recommendation and what its use-it button and the card's restore did.
+  const std::vector<std::string> wallpaperPictures = {
+      "tour-wallpaper-card.png",  "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
+      "tour-wallpaper-still.png", "tour-wallpaper-picked.png",   "tour-wallpaper-history.png"};
+  for (const std::string& name : wallpaperPictures) {
     EXPECT_TRUE(fs::exists(out / name)) << name << "\n" << run.output;
   }
   const size_t said = run.output.find("the pick downloads, ");
@@ -83,9 +88,35 @@ TEST_F(TourWallpaperTest, TheLoginBringsBackTheHistoryWallpaperAndTheRedDot) {
   const int percent = std::atoi(run.output.c_str() + said + std::strlen("the pick downloads, "));
   EXPECT_GT(percent, 0);
   EXPECT_LT(percent, 100);
-  const std::vector<std::string> same = pandrel::test::SamePictures(
-      out, {"tour-wallpaper-card.png", "tour-wallpaper-download.png", "tour-wallpaper-tips.png"});
+  const std::vector<std::string> same = pandrel::test::SamePictures(out, wallpaperPictures);
   EXPECT_TRUE(same.empty()) << testing::PrintToString(same);
+
+  // Left and right of the navigation screen's panel: the Flash entry's still
+  // after its use-it button and again after the card's restore, which goes
+  // back to the history's newest entry; the pick between them is another
+  // picture.
+  fs::copy_file(out / "tour-root" / "drives" / "c" / "TourWeb" / "pic" / "105" / "picture.jpg",
+                HostPath(u"C:\\still.jpg"));
+  CxImage still;
+  ASSERT_TRUE(still.Load(u"C:\\still.jpg")) << still.GetLastError();
+  const auto showsTheStill = [&](const char* name) {
+    HTEXTURE screen = sim::pixmill::ReadPngTexture(out / name);
+    if (screen == nullptr) return false;
+    bool all = true;
+    for (int x : {60, 300, 1620, 1860}) {
+      for (int y : {600, 1000}) {
+        const RGBQUAD want = still.GetPixelColor(x, static_cast<long>(still.GetHeight()) - 1 - y);
+        const Rgb got = Of(sim::pixmill::TexturePixel(screen, x, y));
+        all = all && std::abs(got.r - want.rgbRed) <= 24 && std::abs(got.g - want.rgbGreen) <= 24 &&
+              std::abs(got.b - want.rgbBlue) <= 24;
+      }
+    }
+    (void)DeleteTexture(screen);
+    return all;
+  };
+  EXPECT_TRUE(showsTheStill("tour-wallpaper-still.png"));
+  EXPECT_FALSE(showsTheStill("tour-wallpaper-picked.png"));
+  EXPECT_TRUE(showsTheStill("tour-wallpaper-history.png"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,37 @@ class TourTest : public pandrel::test::PlatformFixture {
   }
   fs::path m_out;
 };
+
+// The check that keeps the tour's pictures distinct compares pixels, not
+// files: the same screen in another file (bytes after its end) is found, one
+// pixel or the shape apart is not, and a file that does not decode is named.
+TEST_F(TourTest, TwoPicturesOfTheSamePixelsAreFoundWhateverTheirFiles) {
+  const auto write = [&](const char* name, int width, int height, bool marked) {
+    HCANVAS canvas = CreateCanvas(width, height, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    const RECT all{0, 0, width, height};
+    (void)FillSolidRect(canvas, &all, 0xFF3060A0);
+    if (marked) {
+      const RECT dot{7, 5, 8, 6};
+      (void)FillSolidRect(canvas, &dot, 0xFF3060A1);
+    }
+    EXPECT_TRUE(sim::pixmill::WriteCanvasPng(canvas, m_out / name)) << name;
+    (void)DeleteCanvas(canvas);
+  };
+  fs::create_directories(m_out);
+  write("a-screen.png", 40, 30, false);
+  write("b-same-screen.png", 40, 30, false);
+  std::ofstream(m_out / "b-same-screen.png", std::ios::binary | std::ios::app) << "trailing bytes";
+  write("c-one-pixel.png", 40, 30, true);
+  write("d-turned.png", 30, 40, false);
+  ASSERT_NE(fs::file_size(m_out / "a-screen.png"), fs::file_size(m_out / "b-same-screen.png"));
+  const std::vector<std::string> names = pandrel::test::PngNamesIn(m_out);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(pandrel::test::SamePictures(m_out, names), std::vector<std::string>{"b-same-screen.png = a-screen.png"});
+  std::ofstream(m_out / "e-broken.png") << "not a picture";
+  EXPECT_EQ(pandrel::test::SamePictures(m_out, {"a-screen.png", "e-broken.png"}),
+            std::vector<std::string>{"e-broken.png: unreadable"});
+}
 
 TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   const fs::path tour = pandrel::test::BuildBinDir() / "pandrel-tour";
@@ -138,14 +170,16 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   for (const char* name : {"tour-05-app-screen.png", "tour-06-logged-in.png", "tour-07-app-screen-category-mode.png",
                            "tour-08-app-screen-folder-card.png", "tour-09-rank-card.png",
                            "tour-10-tray-new-message.png", "tour-11-message-card.png", "tour-12-tray-menu.png",
-                           "tour-13-favorites-panel.png", "tour-15-slide-show-cross-fade.png",
+                           "tour-13-favorites-panel.png", "tour-favorites-loading.png", "tour-favorites-resized.png",
+                           "tour-favorites-import-failed.png", "tour-15-slide-show-cross-fade.png",
                            "tour-17-guide-screen.png", "tour-18-guide-screen-category-hover.png",
                            "tour-20-windows-desktop-again.png", "tour-21-item-grid.png", "tour-22-item-drag.png",
                            "tour-search-popup.png", "tour-search-no-match.png", "tour-local-search-all-results.png",
                            "tour-navigation-screen.png", "tour-navigation-suggestions.png",
                            "tour-navigation-web-search.png",
                            "tour-icon-cells.png", "tour-recent-row.png", "tour-wallpaper-card.png",
-                           "tour-wallpaper-download.png", "tour-wallpaper-tips.png",
+                           "tour-wallpaper-download.png", "tour-wallpaper-tips.png", "tour-wallpaper-still.png",
+                           "tour-wallpaper-picked.png", "tour-wallpaper-history.png",
                            "tour-guide-overlay-mirror-page.png", "tour-guide-overlay-app-page.png",
                            "tour-guide-overlay-exit-page.png", "tour-guide-overlay-page-3.png", "tour-guide-overlay-page-4.png", "tour-mirror-new-file.png",
                            "tour-mirror-screen-menu.png", "tour-app-screen-background-menu.png", "tour-mirror-contacts.png",
@@ -157,8 +191,36 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
                            "tour-mirror-contact-dropped.png", "tour-app-screen-drag-into-folder.png",
                            "tour-app-screen-dropped-in-folder.png", "tour-app-screen-folder-upward.png",
                            "tour-app-store-new-apps-tip.png", "tour-app-store-update-tip.png",
-                           "tour-search-turn-on.png", "tour-search-index-building.png"}) {
+                           "tour-search-index-building.png",
+                           "tour-mirror-remove-fence-box.png", "tour-mirror-restore-fences-box.png",
+                           "tour-app-screen-folder-limit.png",
+                           "tour-guide-friends-login-prompt.png", "tour-login-spinner.png",
+                           "tour-guide-friend-tooltip.png", "tour-offline-head.png", "tour-guide-guess-you-like.png",
+                           "tour-guide-gift-notice.png", "tour-search-turn-on.png", "tour-tray-balloon.png",
+                           "tour-tray-restart-prompt.png"}) {
     EXPECT_TRUE(fs::exists(m_out / name)) << name;
+  }
+  // The message boxes stand in the middle of the screen over what raised
+  // them: their pale caption bar is in the picture.
+  for (const char* name : {"tour-mirror-remove-fence-box.png", "tour-mirror-restore-fences-box.png",
+                           "tour-app-screen-folder-limit.png"}) {
+    SCOPED_TRACE(name);
+    HTEXTURE picture = sim::pixmill::ReadPngTexture(m_out / name);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(sim::pixmill::TexturePixel(picture, 900, 476), 0xFFE4EEF8u);
+    (void)DeleteTexture(picture);
+  }
+  // The friends' application under the resting pointer shows its tooltip:
+  // the pale plate stands below the friends' cell's first row.
+  {
+    HTEXTURE tip = sim::pixmill::ReadPngTexture(m_out / "tour-guide-friend-tooltip.png");
+    ASSERT_NE(tip, nullptr);
+    int plate = 0;
+    for (int y = 500; y < 800; y += 2) {
+      for (int x = 900; x < 1500; x += 2) plate += (sim::pixmill::TexturePixel(tip, x, y) & 0xFFFFFFu) == 0xFFFFE1u;
+    }
+    EXPECT_GT(plate, 200) << "no tooltip plate";
+    (void)DeleteTexture(tip);
   }
   // The app store button's tips stand on their pale plate under the title
   // bar's right part, which has none of that colour without them.
@@ -196,6 +258,17 @@ TEST_F(TourTest, WritesEveryStateAndTheScreensShowTheWallpaper) {
   EXPECT_NE(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 612));
   EXPECT_EQ(0xFFFFFFFFu, sim::pixmill::TexturePixel(backgroundMenu, 1080, 636));
   (void)DeleteTexture(backgroundMenu);
+  // In the category mode the applications that lived in folders on the page
+  // show their own coloured tiles, not the grey default picture that a cell
+  // has until its icon comes (the games row, then the last row).
+  HTEXTURE category = sim::pixmill::ReadPngTexture(m_out / "tour-07-app-screen-category-mode.png");
+  ASSERT_NE(category, nullptr);
+  for (const POINT at : {POINT{76, 308}, POINT{194, 308}, POINT{76, 754}, POINT{194, 754}, POINT{314, 754},
+                         POINT{434, 754}, POINT{554, 754}, POINT{672, 754}}) {
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+    EXPECT_GT(saturation(category, at.x - 16, at.y - 14), 60);
+  }
+  (void)DeleteTexture(category);
   // Screen 2's background menu, per mode: its "sort" and "cancel sort" took
   // the tour into the category mode and back.
   EXPECT_NE(output.find("the background menu of screen 2 offers sort, refresh, paste (greyed)"), std::string::npos)

@@ -4,11 +4,16 @@
 // question, and the button's presses, hiding and closing.
 #include "favorites/CFavoritesCtrl.h"
 
+#include <chrono>
+#include <thread>
+
 #include "FavoritesTestSupport.h"
 #include "core/ComModule.h"
 #include "core/EventSenders.h"
 #include "winapi/sysmetrics.h"
 #include "infohub/infohub_sim.h"
+#include "pixmill/pixmill_sim.h"
+#include "uikit/uikit_render_sim.h"
 #include "uikit/uikit_sim.h"
 #include "winapi/cursor_sim.h"
 #include "winapi/ini.h"
@@ -310,6 +315,35 @@ TEST_F(FavoritesPanelTest, AFailedFileReadStillShowsThePanelWithTheImportOffer) 
   EXPECT_TRUE(Hidden(u"useOldDataBtnLine"));
 }
 
+// The button paints no text itself: its caption says what a press does,
+// before, during and after a synchronisation that the pointer starts.
+TEST_F(FavoritesPanelTest, TheSyncButtonsCaptionFollowsItsTextThroughAPressedSynchronisation) {
+  fs::remove_all(HostPath(kFavoritesFolder));
+  MakePanel();
+  WaitForLoad(1);
+  EXPECT_EQ(TextOf(u"synchronizeWithIE_caption"), u"同步IE浏览器收藏夹");
+  CComQIPtr<ILXFrame> caption(Panel().Part(u"synchronizeWithIE_caption"));
+  ASSERT_TRUE(caption);
+  ASSERT_TRUE(sim::uikit::Click(Middle(caption)));
+  ASSERT_TRUE(Panel().LoaderRecorded());
+  // The loader's start message alone, taken from the queue as it comes: the
+  // button now cancels.
+  MSG message{};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!PeekMessageW(&message, Panel().MessageWindow(), kFavoritesLoadStartMsg, kFavoritesLoadStartMsg, PM_REMOVE)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  (void)DispatchMessageW(&message);
+  EXPECT_EQ(TextOf(u"synchronizeWithIE_caption"), u"取消同步");
+  WaitForLoad(2);
+  EXPECT_EQ(Panel().SyncState(), FavoritesSyncState::SyncFailed);
+  EXPECT_EQ(TextOf(u"synchronizeWithIE_caption"), u"点击重新同步收藏夹");
+  EXPECT_EQ(TextOf(u"synchronizeWithIE_caption"), TextOf(u"synchronizeWithIE"));
+  EXPECT_FALSE(Hidden(u"syncFail"));
+  EXPECT_FALSE(Hidden(u"useOldDataBtnLine"));
+}
+
 TEST_F(FavoritesPanelTest, ASyncOverLoadedDataFadesTheOkLineAfter5333Ms) {
   WriteLink(u"Site.url", u"http://site.example/");
   MakePanel();
@@ -453,6 +487,36 @@ TEST_F(FavoritesButtonTest, TheCaptionIsLowerAndSmallerUnlessTheIconTitleFaceIsS
     EXPECT_EQ(made.CaptionFontSize(), row.size);
     (void)button->Destroy();
   }
+}
+
+// The caption is white over the dark plate, its shadow below: the plate
+// is drawn beneath the caption, never laid over it.
+TEST_F(FavoritesButtonTest, TheCaptionIsWhiteWithItsShadowOverThePlate) {
+  SetIconTitleFace(u"Microsoft YaHei", 6);
+  CComPtr<IFavoritesCtrl> button;
+  ASSERT_TRUE(CreateFavoritesCtrlObject(&button));
+  ASSERT_EQ(button->Create(m_host, 0), S_OK);
+  (void)button->SetRect(RECT{120, 10, 216, 42});
+  RECT screen{};
+  (void)button->GetScreenRect(&screen);
+  HCANVAS canvas = sim::uikit::ComposeScreenArea(screen);
+  ASSERT_NE(canvas, nullptr);
+  const uint32_t plate = sim::pixmill::CanvasPixel(canvas, 90, 28);
+  auto luma = [](uint32_t p) { return (((p >> 16) & 0xFF) + 2 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 4; };
+  int white = 0;
+  int shadow = 0;
+  for (int y = 4; y < 30; ++y) {
+    for (int x = 35; x < 94; ++x) {
+      const uint32_t p = sim::pixmill::CanvasPixel(canvas, x, y);
+      if (luma(p) >= 0xC8) ++white;
+      if (luma(p) + 24 < luma(plate)) ++shadow;
+    }
+  }
+  (void)DeleteCanvas(canvas);
+  // Laid under a plate of alpha 112 the caption's core would stay below 0xA8.
+  EXPECT_GE(white, 10) << "the caption is dimmed";
+  EXPECT_GE(shadow, 8) << "the caption has no shadow";
+  (void)button->Destroy();
 }
 
 TEST_F(FavoritesButtonTest, APressWhileThePanelIsOpenHidesItAndTheNextReopensIt) {

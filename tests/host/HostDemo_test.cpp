@@ -62,6 +62,17 @@ TEST_F(HostDemoTest, DemoBringsTheHostUpAndExitsCleanly) {
   }
   const std::vector<std::string> same = pandrel::test::SamePictures(m_out, written);
   EXPECT_TRUE(same.empty()) << testing::PrintToString(same) << "\n" << run.output;
+  // The message page lists the demo's applications that take messages, the
+  // mail at the top of its list and the games after the scroll: the first
+  // row's logo, dark, where the empty list would be white.
+  for (const char* name : {"08-settings-message.png", "09-settings-message-scrolled.png"}) {
+    SCOPED_TRACE(name);
+    HTEXTURE picture = sim::pixmill::ReadPngTexture(m_out / name);
+    ASSERT_NE(picture, nullptr) << run.output;
+    const uint32_t logo = sim::pixmill::TexturePixel(picture, 733, 520);
+    EXPECT_LT(((logo >> 16) & 0xFF) + ((logo >> 8) & 0xFF), 0x100u) << std::hex << logo;
+    (void)DeleteTexture(picture);
+  }
   // A state the library cannot reach yet is said, not pictured.
   for (const char* name : {"wallpaper", "slide-show", "page-1", "page-2", "page-0", "open-screens", "settings-general",
                            "settings-hotkey-editing", "settings-message"}) {

@@ -109,7 +109,7 @@ class TipsTest : public pandrel::test::FrameFixture {
     RunUntilIdle();
     m_tips = dynamic_cast<BkgTipsPopup*>(m_addin->TipsPopup());
     ASSERT_NE(m_tips, nullptr) << "the tips popup fills the addin's seam";
-    ASSERT_NE(m_tips->Window(), nullptr);
+    EXPECT_EQ(m_tips->Window(), nullptr) << "the popup's window waits for its first tip";
   }
   void SwitchTo(int screen) {
     const int from = Singlton<CDesktopFrame>::Instance()->GetScreenMgr()->GetCurrent();
@@ -119,6 +119,7 @@ class TipsTest : public pandrel::test::FrameFixture {
   }
   void Recommend() {
     m_addin->OnTipsReady(m_thumb, Utf8ToWide(m_server.Url("/pic/1366_768.jpg").c_str()), u"新壁纸", u"湖光");
+    ASSERT_NE(m_tips->Window(), nullptr);
   }
   bool FadedIn() { return !Hidden(m_tips->Window()) && Alpha(m_tips->Window()) == 255; }
   void Settle() {

@@ -322,6 +322,41 @@ TEST_F(CardTest, RestoreAppliesTheHistoryOrTheBuiltInDefault) {
   EXPECT_FALSE(Enabled(Part<ILXFrame>(u"btnDefault")));
 }
 
+// By the pointer: a pick applied enables 还原, whose click takes the
+// history's newest wallpaper back and disables it again.
+TEST_F(CardTest, ThePointerPicksAndThenRestoresTheHistorysWallpaper) {
+  pandrel::test::WriteSmallPicture(u"C:\\lake.png");
+  {
+    WallpaperHistory history;
+    history.LoadHistoryRecord(pandrel::test::HistoryFolderOf(kAccount));
+    history.AddPicture({u"C:\\lake.png"}, 0, 1, u"", 1, 900);
+  }
+  PutFile(u"40%Thumb%.jpg", "thumb");
+  pandrel::test::WriteSmallPicture(m_folder + u"40.jpg", CXIMAGE_FORMAT_JPG);
+  Open(CatalogueOf({CatalogueEntry(1, 40)}));
+  FloatingCardMgr* cards = Singlton<FloatingCardMgr>::Instance();
+  (void)sim::uikit::MouseMove(POINT{920, 20});
+  ASSERT_TRUE(cards->ShowCard(RECT{900, 0, 940, 40}, m_card.get()));
+  AdvanceAndRun(1000);
+  ASSERT_TRUE(cards->IsCardShown());
+  const auto centreOf = [](ILXFrame* frame) {
+    RECT r{};
+    (void)frame->GetScreenRect(&r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  (void)sim::uikit::MouseMove(centreOf(m_card->Thumb(0)));
+  (void)sim::uikit::Click(centreOf(m_card->Thumb(0)));
+  EXPECT_EQ(Shown(), Narrow(m_folder + u"40.jpg"));
+  CComPtr<ILXFrame> restore = Part<ILXFrame>(u"btnDefault");
+  ASSERT_TRUE(Enabled(restore));
+  (void)sim::uikit::MouseMove(centreOf(restore));
+  (void)sim::uikit::Click(centreOf(restore));
+  EXPECT_EQ(ReportCount("0x8001e2a"), 1u);
+  EXPECT_NE(Shown().find("HistoryPics"), std::string::npos) << Shown();
+  EXPECT_FALSE(Enabled(restore));
+  (void)cards->HideCard(m_card.get());
+}
+
 TEST_F(CardTest, TheNextBatchFadesTheThumbnailsOutRowByRowAndLoadsTheNextTwelve) {
   for (uint32_t id = 100; id < 114; ++id) PutFile(Decimal(id) + u"%Thumb%.jpg", "thumb");
   Open(CatalogueOf(CatalogueStills(100, 14)));

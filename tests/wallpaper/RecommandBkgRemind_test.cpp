@@ -94,15 +94,17 @@ class RemindTest : public pandrel::test::HttpClientFixture {
   LoopbackServer m_server;
 };
 
+// A reply, the state it gives and the callbacks called by then.
+struct ReplyRow {
+  const char* name;
+  std::string reply;
+  int state;
+  int redDots;
+  int tips;
+};
+
 TEST_F(RemindTest, StatesAgainstAStoredTimeStampOf100) {
-  struct Row {
-    const char* name;
-    std::string reply;
-    int state;
-    int redDots;
-    int tips;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<ReplyRow> rows = {
       {"same stamp", R"({"has_new":1,"recommend_flag":0,"t":100})", 0, 0, 0},
       {"newer, red dot", R"({"has_new":1,"recommend_flag":0,"t":101})", 1, 1, 0},
       {"newer, tip", R"({"has_new":1,"recommend_flag":1,"t":101,"thumb":"/pc/t/thumb.jpg","pic":"/pc/p/a.jpg",)"
@@ -115,7 +117,7 @@ TEST_F(RemindTest, StatesAgainstAStoredTimeStampOf100) {
       {"not an object", R"([1,2])", 0, 0, 0},
   };
   m_server.SetDefault("/pc/t/thumb.jpg", ScriptedReply::Bytes(pandrel::test::PictureBytes(), "image/jpeg"));
-  for (const Row& row : rows) {
+  for (const ReplyRow& row : rows) {
     SCOPED_TRACE(row.name);
     SingletonRegistry::Shutdown();
     g_calls = {};
@@ -147,6 +149,36 @@ TEST_F(RemindTest, StatesAgainstAStoredTimeStampOf100) {
   Remind()->SaveTimeStamp();
   EXPECT_EQ(Narrow(StoredTimeStamp(kAccount)), "101");
   EXPECT_FALSE(Remind()->HasCallbacks());
+}
+
+// Checks of one run, each newer than the last: the newest reply that says
+// what to show decides, so a red dot does not hide a later tip; a reply that
+// leaves a key out keeps its last answer.
+TEST_F(RemindTest, EachCheckOfARunShowsWhatItsNewestReplySays) {
+  const std::vector<ReplyRow> rows = {
+      {"red dot", R"({"has_new":1,"recommend_flag":0,"t":101})", 1, 1, 0},
+      {"then a tip", R"({"has_new":1,"recommend_flag":1,"t":102,"thumb":"/pc/t/thumb.jpg","pic":"/pc/p/a.swf"})", 2,
+       1, 1},
+      {"no kind: a tip again", R"({"has_new":1,"t":103,"thumb":"/pc/t/thumb.jpg","pic":"/pc/p/a.swf"})", 2, 1, 2},
+      {"then nothing new", R"({"has_new":0,"recommend_flag":0,"t":104})", 0, 1, 2},
+      {"no has_new: still nothing", R"({"recommend_flag":0,"t":105})", 0, 1, 2},
+  };
+  m_server.SetDefault("/pc/t/thumb.jpg", ScriptedReply::Bytes(pandrel::test::PictureBytes(), "image/jpeg"));
+  SingletonRegistry::Shutdown();
+  StoreTimeStamp(kAccount, u"100");
+  for (const ReplyRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int tipsBefore = g_calls.tips;
+    m_server.Enqueue(kPath, ScriptedReply::Json(row.reply));
+    const size_t before = m_server.RequestCount();
+    ASSERT_TRUE(Remind()->DownJson(&OnRedDot, &OnTip));
+    ServeAndSettle(before + (row.tips > tipsBefore ? 2 : 1));
+    EXPECT_EQ(Remind()->GetState(), row.state);
+    EXPECT_EQ(g_calls.redDots, row.redDots);
+    EXPECT_EQ(g_calls.tips, row.tips);
+  }
+  // The still of an animated recommendation, by the screen's size.
+  EXPECT_EQ(Narrow(g_calls.pictureUrl), m_server.Url("/pc/p/1366_768.jpg"));
 }
 
 TEST_F(RemindTest, SavingBeforeAnyCheckWritesTheStampReadAtConstruction) {

@@ -119,6 +119,26 @@ class Font {
       pen += advance * scale;
     }
   }
+  // The text over its shadow as the desktop paints shadowed labels: the
+  // text's coverage moved by (dx, dy), softened by a 3 x 3 tent and kept dark
+  // in its core, in the shadow colour; then the text itself.
+  void DrawShadowed(Picture& p, const std::u32string& text, double px, double x, double baseline, Rgba c,
+                    Rgba shadow = {0, 0, 0, 1}, int dx = 2, int dy = 2) {
+    Picture ink(p.width, p.height);
+    Draw(ink, text, px, x + dx, baseline + dy, {0, 0, 0, 1});
+    auto at = [&](int ax, int ay) {
+      if (ax < 0 || ay < 0 || ax >= ink.width || ay >= ink.height) return 0.0;
+      return ink.px[static_cast<size_t>((ay * ink.width + ax) * 4 + 3)];
+    };
+    for (int y = 0; y < p.height; ++y) {
+      for (int xx = 0; xx < p.width; ++xx) {
+        const double sum = 4 * at(xx, y) + 2 * (at(xx - 1, y) + at(xx + 1, y) + at(xx, y - 1) + at(xx, y + 1)) +
+                           at(xx - 1, y - 1) + at(xx + 1, y - 1) + at(xx - 1, y + 1) + at(xx + 1, y + 1);
+        p.Blend(xx, y, shadow, std::min(1.0, sum * 1.5 / 16));
+      }
+    }
+    Draw(p, text, px, x, baseline, c);
+  }
 
  private:
   std::vector<char> m_data;

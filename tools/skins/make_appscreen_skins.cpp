@@ -63,15 +63,15 @@ int main(int argc, char** argv) {
     desk.Paint(Rounded(15, 31, 29, 33, 1), {0.95, 0.95, 0.95, b.mark});
     ok = desk.Write(mirror / (std::string("win+-") + b.name + "+.png")) && ok;
   }
-  // The five category titles: the caption with a soft shadow.
+  // The five category titles: white captions with the black shadow of the
+  // desktop's labels, read on a light wallpaper as on a dark one.
   const struct {
     const char* name;
     std::u32string caption;
   } titles[] = {{"movie", U"影音"}, {"game", U"游戏"}, {"read", U"读书"}, {"life", U"生活"}, {"other", U"其它"}};
   for (const auto& t : titles) {
     Picture title(56, 30);
-    font.Draw(title, t.caption, 20, 7, 23, {0, 0, 0, 0.45});
-    font.Draw(title, t.caption, 20, 6, 22, {1, 1, 1, 0.95});
+    font.DrawShadowed(title, t.caption, 20, 6, 22, {1, 1, 1, 1});
     ok = title.Write(app / (std::string(t.name) + ".png")) && ok;
   }
   // The line right of a title, drawn repeated across the block.

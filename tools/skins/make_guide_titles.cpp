@@ -79,11 +79,11 @@ int main(int argc, char** argv) {
     for (bool hover : {false, true}) {
       const char* state = hover ? "hover" : "normal";
       Picture title(128, 32);
-      // The accent bar, brighter under the pointer, then the caption.
+      // The accent bar, brighter under the pointer, then the caption with
+      // the labels' black shadow, so that it reads on a light wallpaper.
       const Rgba bar{kind.accent.r, kind.accent.g, kind.accent.b, hover ? 1.0 : 0.85};
       title.Paint(Rounded(2, 7, 6, 25, 2), bar);
-      font.Draw(title, kind.caption, 19, 13, 23, {0, 0, 0, 0.45});
-      font.Draw(title, kind.caption, 19, 12, 22, hover ? Rgba{1, 0.96, 0.75, 1} : Rgba{1, 1, 1, 0.95});
+      font.DrawShadowed(title, kind.caption, 19, 12, 22, hover ? Rgba{1, 0.96, 0.75, 1} : Rgba{1, 1, 1, 1});
       ok = title.Write(skin / (std::string("title_") + kind.name + "_" + state + ".png")) && ok;
       Picture icon(32, 32);
       icon.Paint(Circle(16, 16, 15.5), {1, 1, 1, hover ? 0.30 : 0.16});

@@ -3,6 +3,8 @@
 #   NewDesktopFrame/Addins/TrayMenu/icon_{help,setting,app store,news,open,app}.png  16 x 16 menu and row icons
 #   NewDesktopFrame/Addins/TrayMenu/icon_system.png, head_default.png              36 x 36 row pictures
 #   NewDesktopFrame/Addins/TrayMenu/icon_newmessage.ico                             16 x 16 tray icon (PNG in ICO)
+#   NewDesktopFrame/Addins/TrayMenu/icon_{idle,loged,loging,update}.ico             16 x 16 tray icons of the login
+#                                                                                    states and a ready update
 #   AppFramework/loginpanel/pvanormal.lxt                                           300 x 50 row hover (PNG)
 import math, os, struct, sys, zlib
 
@@ -92,6 +94,14 @@ def main(skin):
     write(os.path.join(tray, 'head_default.png'), png_bytes(36, 36, head_default))
     envelope = ['#####', '## ##', '# # #', '#   #', '#####']
     write(os.path.join(tray, 'icon_newmessage.ico'), ico(png_bytes(16, 16, badge(RED, envelope))))
+    # The login states: a person, grey while nobody is logged in, blue once
+    # logged in; the logging-in frame alternates with the logged-in one.
+    person = [' ### ', ' ### ', '  #  ', '#####', '#####']
+    write(os.path.join(tray, 'icon_idle.ico'), ico(png_bytes(16, 16, badge(GREY, person))))
+    write(os.path.join(tray, 'icon_loged.ico'), ico(png_bytes(16, 16, badge(BLUE, person))))
+    write(os.path.join(tray, 'icon_loging.ico'), ico(png_bytes(16, 16, badge((140, 190, 245, 255), person))))
+    arrow = ['  #  ', ' ### ', '#####', '  #  ', '  #  ']
+    write(os.path.join(tray, 'icon_update.ico'), ico(png_bytes(16, 16, badge(GREEN, arrow))))
     write(os.path.join(skin, 'AppFramework', 'loginpanel', 'pvanormal.lxt'), png_bytes(300, 50, hover))
 
 

@@ -40,20 +40,36 @@ bool IsShortcut(const std::u16string& name) {
   return tail == u".lnk" || tail == u".url";
 }
 
-bool Push(std::vector<DesktopInfoEntry>& out, DesktopInfoType type, const std::u16string& name,
-          const std::u16string& path, DWORD attributes, DWORD folder) {
-  if (!oxsysinfo::internal::FitsDesktopEntry(name, path)) return false;
-  DesktopInfoEntry entry{};
-  entry.type = static_cast<DWORD>(type);
-  std::copy(name.begin(), name.end(), entry.name);
-  std::copy(path.begin(), path.end(), entry.path);
-  entry.attributes = attributes;
-  entry.folder = folder;
-  out.push_back(entry);
-  return true;
+// An entry the reader will hand out: its fields before they are copied
+// into the one array the caller gets.
+struct Listed {
+  DesktopInfoType type;
+  std::u16string name;
+  std::u16string path;
+  DWORD attributes;
+  DWORD folder;
+};
+
+// The array is made once, at its final size: a desktop of thousands of
+// files is thousands of records of two paths each.
+DesktopInfoEntry* MakeArray(const std::vector<Listed>& listed, DWORD* count) {
+  auto* array = new (std::nothrow) DesktopInfoEntry[listed.size() + 1]();
+  if (array == nullptr) return nullptr;
+  DWORD n = 0;
+  for (const Listed& item : listed) {
+    if (!oxsysinfo::internal::FitsDesktopEntry(item.name, item.path)) continue;
+    DesktopInfoEntry& entry = array[n++];
+    entry.type = static_cast<DWORD>(item.type);
+    std::copy(item.name.begin(), item.name.end(), entry.name);
+    std::copy(item.path.begin(), item.path.end(), entry.path);
+    entry.attributes = item.attributes;
+    entry.folder = item.folder;
+  }
+  *count = n;
+  return array;
 }
 
-void ReadFolder(const std::u16string& folder, DWORD which, std::vector<DesktopInfoEntry>& out) {
+void ReadFolder(const std::u16string& folder, DWORD which, std::vector<Listed>& out) {
   if (folder.empty()) return;
   struct Found {
     std::u16string name;
@@ -65,23 +81,25 @@ void ReadFolder(const std::u16string& folder, DWORD which, std::vector<DesktopIn
   HANDLE find = FindFirstFileW((folder + u"\\*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    const std::u16string name = data.cFileName;
+    std::u16string name = data.cFileName;
     if (name == u"." || name == u"..") continue;
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-    found.push_back({name, Lower(name), data.dwFileAttributes});
+    std::u16string key = Lower(name);
+    found.push_back({std::move(name), std::move(key), data.dwFileAttributes});
   } while (FindNextFileW(find, &data));
   FindClose(find);
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
   if (g_reversed) std::reverse(found.begin(), found.end());
-  for (const Found& entry : found) {
-    const std::u16string path = folder + u"\\" + entry.name;
+  out.reserve(out.size() + found.size());
+  for (Found& entry : found) {
+    std::u16string path = folder + u"\\" + entry.name;
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      (void)Push(out, DesktopInfoType::Folder, entry.name, path, entry.attributes, which);
+      out.push_back({DesktopInfoType::Folder, std::move(entry.name), std::move(path), entry.attributes, which});
     } else if (IsShortcut(entry.name)) {
-      (void)Push(out, DesktopInfoType::Shortcut, entry.name.substr(0, entry.name.size() - 4), path, entry.attributes,
-                 which);
+      entry.name.resize(entry.name.size() - 4);
+      out.push_back({DesktopInfoType::Shortcut, std::move(entry.name), std::move(path), entry.attributes, which});
     } else {
-      (void)Push(out, DesktopInfoType::File, entry.name, path, entry.attributes, which);
+      out.push_back({DesktopInfoType::File, std::move(entry.name), std::move(path), entry.attributes, which});
     }
   }
 }
@@ -109,28 +127,27 @@ BOOL getdesktopinfo::GetItemInfo(DesktopInfoEntry** entries, DWORD* count, DWORD
   for (int left = g_failures.load(); left > 0;) {
     if (g_failures.compare_exchange_weak(left, left - 1)) return FALSE;
   }
-  std::vector<DesktopInfoEntry> out;
-  out.reserve(64);
+  std::vector<Listed> listed;
   for (const Special& special : kSpecials) {
     if (!Shown(special)) continue;
     if (special.csidl >= 0) {
-      const std::u16string path = Folder(special.csidl);
+      std::u16string path = Folder(special.csidl);
       if (path.empty()) continue;
       const size_t slash = path.find_last_of(u'\\');
-      const std::u16string name =
+      std::u16string name =
           special.name != nullptr ? std::u16string(special.name) : path.substr(slash == std::u16string::npos ? 0 : slash + 1);
-      (void)Push(out, DesktopInfoType::Folder, name, path, FILE_ATTRIBUTE_DIRECTORY, 0);
+      listed.push_back({DesktopInfoType::Folder, std::move(name), std::move(path), FILE_ATTRIBUTE_DIRECTORY, 0});
     } else {
-      (void)Push(out, DesktopInfoType::Special, special.name, u"::" + std::u16string(special.classId), 0, 0);
+      listed.push_back({DesktopInfoType::Special, special.name, u"::" + std::u16string(special.classId), 0, 0});
     }
   }
-  ReadFolder(Folder(CSIDL_DESKTOPDIRECTORY), 1, out);
-  ReadFolder(Folder(CSIDL_COMMON_DESKTOPDIRECTORY), 2, out);
-  auto* array = new (std::nothrow) DesktopInfoEntry[out.size() + 1];
+  ReadFolder(Folder(CSIDL_DESKTOPDIRECTORY), 1, listed);
+  ReadFolder(Folder(CSIDL_COMMON_DESKTOPDIRECTORY), 2, listed);
+  DWORD made = 0;
+  DesktopInfoEntry* array = MakeArray(listed, &made);
   if (array == nullptr) return FALSE;
-  std::copy(out.begin(), out.end(), array);
   *entries = array;
-  *count = static_cast<DWORD>(out.size());
+  *count = made;
   return TRUE;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pixmill/pixmill_internal.h"
+
 namespace imgmill {
 
 namespace {
@@ -47,6 +49,11 @@ void* AllocBlock(size_t size) {
   // A picture of about a screen's size comes at a moment of most memory
   // (a fade): what the allocator holds freed goes back to the system first.
   if (total >= kTrimBefore) (void)malloc_trim(0);
+  if (total >= pixmill::internal::kLargePixelsFrom) {
+    size_t mapped = 0;
+    void* memory = pixmill::internal::MapLargePixels(total, &mapped);
+    return memory ? Place(memory, mapped, true) : nullptr;
+  }
   void* memory = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return memory == MAP_FAILED ? nullptr : Place(memory, total, true);
 }

@@ -2,14 +2,17 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "Log.h"
 #include "pixmill/pixmill.h"
+#include "pixmill/pixmill_internal.h"
 
 namespace pixmill {
 
@@ -25,6 +28,7 @@ constexpr size_t kOwnPagesFrom = 64 * 1024;
 // memory (a switch, a fade), and freed blocks inside the heap would stay
 // resident beside them.
 constexpr size_t kTrimBefore = 4u << 20;
+constexpr size_t kHugePage = 2u << 20;
 
 std::atomic<uint64_t> g_created{0};
 std::atomic<uint64_t> g_live{0};
@@ -35,6 +39,7 @@ struct Pixels {
   void* data = nullptr;
   size_t bytes = 0;
   bool ownPages = false;
+  size_t mapped = 0;  // own pages: the length of the mapping
   void (*release)(void*) = nullptr;  // pixels handed over by their maker
 };
 
@@ -49,7 +54,10 @@ void Counted(size_t bytes) {
   }
 }
 
-Pixels* AllocatePixels(size_t bytes) {
+// Huge pages only for pixels that are all written at once: a page of 2 MiB
+// is resident as soon as one byte of it is, so a canvas drawn on in part
+// would hold more than its drawing.
+Pixels* AllocatePixels(size_t bytes, bool whole) {
   auto* pixels = new (std::nothrow) Pixels;
   if (!pixels) return nullptr;
   pixels->bytes = bytes;
@@ -57,8 +65,13 @@ Pixels* AllocatePixels(size_t bytes) {
   if (pixels->ownPages) {
     // Anonymous pages read as 0 until written.
     if (bytes >= kTrimBefore) (void)malloc_trim(0);
-    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    pixels->data = data == MAP_FAILED ? nullptr : data;
+    if (whole && bytes >= internal::kLargePixelsFrom) {
+      pixels->data = internal::MapLargePixels(bytes, &pixels->mapped);
+    } else {
+      void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      pixels->data = data == MAP_FAILED ? nullptr : data;
+      pixels->mapped = bytes;
+    }
   } else {
     pixels->data = std::calloc(1, bytes);
   }
@@ -77,7 +90,7 @@ void ReleasePixels(void* closure) {
   if (pixels->release) {
     pixels->release(pixels->data);
   } else if (pixels->ownPages) {
-    munmap(pixels->data, pixels->bytes);
+    internal::UnmapLargePixels(pixels->data, pixels->mapped);
   } else {
     std::free(pixels->data);
   }
@@ -87,6 +100,38 @@ void ReleasePixels(void* closure) {
 }
 
 }  // namespace
+
+namespace internal {
+
+void* MapLargePixels(size_t bytes, size_t* mapped) {
+  *mapped = 0;
+  if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
+  // On a huge page's boundary (map one more and cut the ends off). A part
+  // past the last whole huge page is rounded up to one when that costs
+  // little (a screen of 1920 x 1080 is 94 KiB short of four), else it stays
+  // in small pages: no more is made resident than the pixels nearly take.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  const size_t length = whole - bytes <= bytes / 32 ? whole : (bytes + page - 1) & ~(page - 1);
+  void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  auto* start = static_cast<uint8_t*>(raw);
+  auto* aligned =
+      reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t{kHugePage - 1});
+  if (aligned > start) (void)munmap(start, static_cast<size_t>(aligned - start));
+  const size_t tail = static_cast<size_t>((start + length + kHugePage) - (aligned + length));
+  if (tail > 0) (void)munmap(aligned + length, tail);
+  // Advice only: without huge pages the mapping works as any other.
+  (void)madvise(aligned, length, MADV_HUGEPAGE);
+  *mapped = length;
+  return aligned;
+}
+
+void UnmapLargePixels(void* data, size_t mapped) {
+  if (data && mapped > 0) (void)munmap(data, mapped);
+}
+
+}  // namespace internal
 
 SurfaceStatistics SurfaceStats() {
   return SurfaceStatistics{g_created.load(), g_live.load(), g_liveBytes.load(), g_peakBytes.load()};
@@ -107,9 +152,16 @@ bool Surface::SizeIsSane(int width, int height) {
 }
 
 std::shared_ptr<Surface> Surface::Create(int width, int height, bool bottomUp) {
+  return Make(width, height, bottomUp, false);
+}
+
+std::shared_ptr<Surface> Surface::CreateWhole(int width, int height) { return Make(width, height, false, true); }
+
+std::shared_ptr<Surface> Surface::Make(int width, int height, bool bottomUp, bool whole) {
   if (!SizeIsSane(width, height)) return nullptr;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  Pixels* pixels = stride > 0 ? AllocatePixels(static_cast<size_t>(stride) * static_cast<size_t>(height)) : nullptr;
+  Pixels* pixels =
+      stride > 0 ? AllocatePixels(static_cast<size_t>(stride) * static_cast<size_t>(height), whole) : nullptr;
   if (!pixels) {
     LogLine(1, "surface: no memory for %d x %d", width, height);
     return nullptr;

@@ -18,6 +18,9 @@ class Surface {
   // Null (and a log line) for a size outside 1..PM_MAX_SIDE or above
   // PM_MAX_PIXELS, or when the memory cannot be had. Cleared to 0.
   static std::shared_ptr<Surface> Create(int width, int height, bool bottomUp = false);
+  // Pixels that are all written at once (filled, decoded into): large ones
+  // come in huge pages, which cost nothing more when every byte is used.
+  static std::shared_ptr<Surface> CreateWhole(int width, int height);
   // Over pixels handed over by their maker: premultiplied, rows of width * 4
   // bytes, top row first; release(data) when the last use of them goes.
   // Null (and data released) for a bad size.
@@ -52,6 +55,7 @@ class Surface {
   Surface() = default;
   static bool SizeIsSane(int width, int height);
   // closure: the pixels' record of Surface.cpp, released on failure.
+  static std::shared_ptr<Surface> Make(int width, int height, bool bottomUp, bool whole);
   static std::shared_ptr<Surface> Wrap(void* closure, int width, int height, int stride, bool bottomUp);
 
   cairo_surface_t* m_surface = nullptr;

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "Model.h"
 #include "Raster.h"
+#include "pixmill/pixmill_internal.h"
 
 namespace pixmill {
 
@@ -48,6 +49,16 @@ HCANVAS CreateCanvas(int width, int height, HCANVAS parent) {
     }
   }
   return AsHandle<HCANVAS>(Insert(canvas));
+}
+
+HCANVAS pixmill::internal::CreateFilledCanvas(int width, int height, DWORD argb) {
+  auto surface = Surface::CreateWhole(width, height);
+  if (!surface) return nullptr;
+  auto canvas = std::make_shared<CanvasObject>();
+  canvas->surface = std::move(surface);
+  HCANVAS handle = AsHandle<HCANVAS>(Insert(canvas));
+  (void)ClearCanvas(handle, argb);
+  return handle;
 }
 
 BOOL DeleteCanvas(HCANVAS handle) {

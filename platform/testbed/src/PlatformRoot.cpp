@@ -88,6 +88,20 @@ void ResetModules() {
 
 }  // namespace
 
+int DesktopLogLevel() {
+  constexpr int kMilestones = 2;
+  const char* asked = std::getenv("PANDREL_LOG_LEVEL");
+  if (asked == nullptr || *asked == 0) return kMilestones;
+  char* end = nullptr;
+  const long level = std::strtol(asked, &end, 10);
+  if (*end != 0 || level < 0 || level > 9) {
+    std::fprintf(stderr, "testbed: PANDREL_LOG_LEVEL=%s is no level from 0 to 9; the log keeps level %d\n", asked,
+                 kMilestones);
+    return kMilestones;
+  }
+  return static_cast<int>(level);
+}
+
 PlatformRoot::PlatformRoot(PlatformRootOptions options) {
   if (options.root.empty()) {
     m_root = MakeTemporaryRoot();
@@ -98,6 +112,7 @@ PlatformRoot::PlatformRoot(PlatformRootOptions options) {
   }
 
   ResetModules();
+  sim::sharedkit::SetLogLevel(options.logLevel);
   sim::winapi::SetRoot(m_root);
   if (options.clock == ClockKind::Virtual) {
     sim::clock::UseVirtual();

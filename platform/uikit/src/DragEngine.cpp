@@ -21,6 +21,9 @@ struct State {
   bool refused = false;  // 603 gave nothing: no second query for this press
   // The running drag.
   bool active = false;
+  // While the drop is delivered the drag has ended for the input: what the
+  // target does then (a modal message box) takes the pointer and keys.
+  bool dropping = false;
   WeakElement source;
   ComPtr<ILXElement> dragged;
   bool draggedWasTransparent = false;
@@ -241,6 +244,7 @@ void OnLeftDown(ElementCore* pressed, POINT point) {
 
 bool OnMove(POINT point, DWORD keys) {
   State& s = S();
+  if (s.dropping) return false;
   if (!s.active) {
     ElementCore* pressed = s.candidate.Get();
     if (pressed == nullptr || s.refused || pressed->IsDestroyed()) return false;
@@ -259,6 +263,7 @@ bool OnMove(POINT point, DWORD keys) {
 
 bool OnLeftUp(POINT point, DWORD keys) {
   State& s = S();
+  if (s.dropping) return false;
   s.candidate.Reset();
   if (!s.active) return false;
   const LXMessage words = DataWords();
@@ -268,14 +273,16 @@ bool OnLeftUp(POINT point, DWORD keys) {
   }
   ElementCore* hit = HitAt(point);
   ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
+  s.dropping = true;
   DropOn(s.path, hit, point, keys, words);
+  S().dropping = false;
   SendEnd(true);
   Finish();
   return true;
 }
 
 bool OnKeyDown(UINT vk) {
-  if (!S().active) return false;
+  if (!S().active || S().dropping) return false;
   if (vk == VK_ESCAPE) Cancel(S().lastPoint, 0);
   return true;
 }
@@ -295,7 +302,7 @@ void OnSubtreeGone(ElementCore* core) {
   }
 }
 
-bool IsDragging() { return S().active; }
+bool IsDragging() { return S().active && !S().dropping; }
 
 std::u16string Cursor() { return CursorForEffect(S().effect); }
 

@@ -60,8 +60,9 @@ ElementCore* RootAt(POINT point) {
   if (hwnd == nullptr) return nullptr;
   ElementCore* root = WindowState::RootForHandle(hwnd);
   if (root == nullptr || root->Window() == nullptr) return nullptr;
-  // A disabled window takes no input.
-  if (!IsWindowEnabled(root->Window()->Handle())) return nullptr;
+  // A disabled window takes no input, nor do the windows within a disabled
+  // top-level window (the owner of a modal box).
+  if (!IsWindowEnabled(root->Window()->Handle()) || !IsWindowEnabled(GetAncestor(hwnd, GA_ROOT))) return nullptr;
   return root;
 }
 
@@ -164,7 +165,8 @@ ElementCore* KeyTarget() {
     if (HWND active = GetActiveWindow()) root = WindowState::RootForHandle(active);
   }
   if (root == nullptr || root->Window() == nullptr) return nullptr;
-  if (!IsWindowEnabled(root->Window()->Handle())) return nullptr;
+  HWND rootHandle = root->Window()->Handle();
+  if (!IsWindowEnabled(rootHandle) || !IsWindowEnabled(GetAncestor(rootHandle, GA_ROOT))) return nullptr;
   // The focus lives in the nearest window element: the root, or a window
   // element drawn in the root's window when the root is a host.
   std::vector<ElementCore*> windows{root};
@@ -181,9 +183,23 @@ ElementCore* KeyTarget() {
   return windows.back();
 }
 
+// Keys for a plain window of this thread with the keyboard focus (else the
+// active one, as a message box) reach it as the Win32 key messages.
+bool SendKeyToPlainWindow(UINT id, LXWORD word4) {
+  HWND hwnd = GetFocus();
+  if (hwnd == nullptr) hwnd = GetActiveWindow();
+  if (hwnd == nullptr || WindowState::RootForHandle(hwnd) != nullptr || !IsWindowEnabled(hwnd) ||
+      GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
+    return false;
+  }
+  const UINT message = id == LXM_KEYDOWN ? WM_KEYDOWN : id == LXM_KEYUP ? WM_KEYUP : WM_CHAR;
+  (void)SendMessageW(hwnd, message, static_cast<WPARAM>(word4), 1);
+  return true;
+}
+
 bool SendKey(UINT id, LXWORD word4, LXWORD word5) {
   ElementCore* target = KeyTarget();
-  if (target == nullptr) return false;
+  if (target == nullptr) return SendKeyToPlainWindow(id, word4);
   ComPtr<ILXElement> keep(target->PublicFace());
   ElementCore* root = target->WindowRoot();
   ComPtr<ILXElement> keepRoot(root ? root->PublicFace() : nullptr);
@@ -313,6 +329,7 @@ bool MouseMove(POINT point, DWORD keys) {
   if (s.pressed[0]) keys |= MK_LBUTTON;
   if (s.pressed[1]) keys |= MK_RBUTTON;
   if (ElementCore* sized = s.sizing.frame.Get()) {
+    tooltip::Dismiss();
     ComPtr<ILXElement> keep(sized->PublicFace());
     s.sizing.rect = SizedRect(point);
     SendSizing(sized, LXM_SIZETRACK, point);
@@ -322,6 +339,7 @@ bool MouseMove(POINT point, DWORD keys) {
     return true;
   }
   if (drag::OnMove(point, keys)) {
+    tooltip::Dismiss();
     // The drag took the press over.
     s.pressed[0].Reset();
     s.cursorName = drag::Cursor();
@@ -337,7 +355,7 @@ bool MouseMove(POINT point, DWORD keys) {
   ElementCore* hit = root ? root->HitTest(point) : nullptr;
   ComPtr<ILXElement> keep(hit ? hit->PublicFace() : nullptr);
   UpdateHover(hit, point, keys);
-  tooltip::OnPointer(hit != nullptr && !hit->IsDestroyed() ? hit : nullptr);
+  tooltip::OnPointerMoved(hit, point);
   if (root == nullptr) SendToPlainWindow(WM_MOUSEMOVE, point, keys);
   if (hit == nullptr || hit->IsDestroyed()) {
     s.cursorName = u"arrow";
@@ -524,7 +542,6 @@ void SetInputTime(std::optional<DWORD> tick) { S().inputTime = tick; }
 
 void ForgetSubtree(ElementCore* core) {
   drag::OnSubtreeGone(core);
-  tooltip::OnSubtreeGone(core);
   State& s = S();
   for (auto& w : s.hover) {
     ElementCore* e = w.Get();

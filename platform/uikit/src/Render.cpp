@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Elements.h"
@@ -18,12 +19,14 @@
 #include "Tooltip.h"
 #include "Window.h"
 #include "atl/atlbase.h"
+#include "pixmill/pixmill_internal.h"
 #include "imgmill/ximage.h"
 #include "winapi/menu_sim.h"
 #include "winapi/print.h"
 #include "winapi/region.h"
 #include "winapi/sysmetrics.h"
 #include "winapi/thread.h"
+#include "winapi/tray_sim.h"
 #include "winapi/window.h"
 #include "winapi_gdi/gdi.h"
 #include "winapi_gdi/icon.h"
@@ -579,19 +582,21 @@ void ComposeWindow(HCANVAS screen, HWND hwnd, RECT clip) {
   (void)IntersectRect(&clip, &clip, &wr);
   if (IsRectEmpty(&clip)) return;
   if (ElementCore* root = WindowState::RootForHandle(hwnd)) {
-    // Only the part of the window within the clip is painted.
-    RECT part = clip;
-    OffsetRect(&part, -wr.left, -wr.top);
-    HCANVAS window = RenderWindowTree(root, &part);
-    if (window == nullptr) return;
-    RECT dest = part;
-    OffsetRect(&dest, wr.left, wr.top);
-    if (SaveCanvasState(screen) != 0) {
-      (void)IntersectCanvasClip(screen, &clip);
-      (void)DrawCanvas(screen, &dest, window, nullptr, PMDT_BLEND, 255);
-      (void)RestoreCanvasState(screen);
-    }
-    (void)DeleteCanvas(window);
+    // The tree paints straight onto the screen, within the clip, with the
+    // filter it would find on a canvas of its own: no window-sized canvas
+    // in between, which would cost a screen's pixels for a full-screen window.
+    POINT origin{};
+    if (!GetViewportOrg(screen, &origin) || SaveCanvasState(screen) == 0) return;
+    const DWORD filter = GetCanvasFilter(screen);
+    (void)IntersectCanvasClip(screen, &clip);
+    (void)SetViewportOrg(screen, origin.x + wr.left, origin.y + wr.top, nullptr);
+    (void)SetCanvasFilter(screen, PMF_ALPHA);
+    PictureCache::Instance().BeginRender();
+    ComPtr<ILXElement> keep(root->PublicFace());
+    PaintElement(root, screen, RECT{0, 0, wr.right - wr.left, wr.bottom - wr.top}, true);
+    if (!root->IsDestroyed()) root->ClearDirtyTree();
+    (void)SetCanvasFilter(screen, filter);
+    (void)RestoreCanvasState(screen);
     return;
   }
   PrintPlainWindow(screen, hwnd, clip);
@@ -621,37 +626,111 @@ void ComposeShownMenu(HCANVAS screen, const sim::menus::ShownMenu& shown, const 
   (void)RestoreCanvasState(screen);
 }
 
-// A shown balloon tip, which has no window of its own: its text on a pale
-// yellow plate with a grey border, the plate's top left at the tip's point.
-void ComposeBalloonTip(HCANVAS screen, const BalloonTipObject& tip, const RECT& clip) {
+// The pale yellow plate with a grey border of the tips, which have no
+// window of their own; false when none of it is within the clip. Otherwise
+// the canvas is clipped to it until the caller restores the canvas state.
+bool BeginTipPlate(HCANVAS screen, const RECT& plate, const RECT& clip) {
   constexpr DWORD kPlateColor = 0xFFFFFFE1;
+  RECT visible{};
+  if (!IntersectRect(&visible, &plate, &clip) || SaveCanvasState(screen) == 0) return false;
+  (void)IntersectCanvasClip(screen, &visible);
+  (void)FillSolidRect(screen, &plate, menulook::kBorderColor);
+  const RECT inner{plate.left + 1, plate.top + 1, plate.right - 1, plate.bottom - 1};
+  (void)FillSolidRect(screen, &inner, kPlateColor);
+  return true;
+}
+
+// A shown balloon tip: its text on the plate, the plate's top left at the
+// tip's point.
+void ComposeBalloonTip(HCANVAS screen, const BalloonTipObject& tip, const RECT& clip) {
   constexpr DWORD kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
   constexpr LONG kPadding = 8;
   const SIZE text = MeasureTextIn(nullptr, kTextFormat, tip.Text(), 0);
   const POINT at = tip.Point();
   const RECT plate{at.x, at.y, at.x + text.cx + 2 * kPadding, at.y + text.cy + 2 * kPadding};
-  RECT visible{};
-  if (!IntersectRect(&visible, &plate, &clip) || SaveCanvasState(screen) == 0) return;
-  (void)IntersectCanvasClip(screen, &visible);
-  (void)FillSolidRect(screen, &plate, menulook::kBorderColor);
-  const RECT inner{plate.left + 1, plate.top + 1, plate.right - 1, plate.bottom - 1};
-  (void)FillSolidRect(screen, &inner, kPlateColor);
+  if (!BeginTipPlate(screen, plate, clip)) return;
   const RECT label{plate.left + kPadding, plate.top, plate.right - kPadding, plate.bottom};
   DrawTextInto(screen, label, tip.Text(), menulook::kTextColor, DT_LEFT | kTextFormat, nullptr);
   (void)RestoreCanvasState(screen);
 }
 
-// The tooltip shown now, in the balloon tips' look, its lines left aligned.
+// The resting pointer's tip, in the balloon tips' plate: one line of the
+// plate for each line of its text.
 void ComposeTooltip(HCANVAS screen, const tooltip::Shown& tip, const RECT& clip) {
-  constexpr DWORD kPlateColor = 0xFFFFFFE1;
+  constexpr DWORD kLineFormat = DT_SINGLELINE | DT_NOPREFIX;
+  constexpr LONG kPadding = 5;
+  std::vector<std::u16string_view> lines;
+  const std::u16string_view text = tip.text;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  LONG width = 0;
+  const LONG lineHeight = MeasureTextIn(nullptr, kLineFormat, u"Ag", 0).cy;
+  for (std::u16string_view line : lines) width = std::max(width, MeasureTextIn(nullptr, kLineFormat, line, 0).cx);
+  // Kept on the screen, as Windows keeps a tip.
+  const LONG plateWidth = width + 2 * kPadding;
+  const LONG plateHeight = lineHeight * static_cast<LONG>(lines.size()) + 2 * kPadding;
+  const LONG screenRight = GetSystemMetrics(SM_CXSCREEN);
+  const LONG screenBottom = GetSystemMetrics(SM_CYSCREEN);
+  const LONG left = std::max<LONG>(0, std::min<LONG>(tip.at.x, screenRight - plateWidth));
+  const LONG top = std::max<LONG>(0, std::min<LONG>(tip.at.y, screenBottom - plateHeight));
+  const RECT plate{left, top, left + plateWidth, top + plateHeight};
+  if (!BeginTipPlate(screen, plate, clip)) return;
+  LONG y = plate.top + kPadding;
+  for (std::u16string_view line : lines) {
+    const RECT label{plate.left + kPadding, y, plate.right - kPadding, y + lineHeight};
+    DrawTextInto(screen, label, line, menulook::kTextColor, DT_LEFT | DT_VCENTER | kLineFormat, nullptr);
+    y += lineHeight;
+  }
+  (void)RestoreCanvasState(screen);
+}
+
+// A notification icon's balloon, which the shell stands above the taskbar
+// at its icon: its title over its text on the tips' plate, kept on the
+// screen, with a stem down to the icon.
+void ComposeTrayBalloon(HCANVAS screen, const sim::tray::Balloon& balloon, const RECT& icon, const RECT& clip) {
+  constexpr DWORD kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER;
+  constexpr LONG kPadding = 10;
+  constexpr LONG kStem = 8;
+  constexpr LONG kMostWidth = 360;
+  const SIZE title = MeasureTextIn(nullptr, kLineFormat, balloon.title, 0);
+  const SIZE text = MeasureTextIn(nullptr, kLineFormat, balloon.text, 0);
+  const LONG width = std::min<LONG>(kMostWidth, std::max(title.cx, text.cx)) + 2 * kPadding;
+  const LONG lines = balloon.title.empty() ? 1 : 2;
+  const LONG lineHeight = std::max(title.cy, text.cy) + 4;
+  const LONG height = lines * lineHeight + 2 * kPadding;
+  RECT work{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) || IsRectEmpty(&work)) {
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  const LONG middle = (icon.left + icon.right) / 2;
+  const LONG bottom = std::min<LONG>(work.bottom, icon.top) - kStem;
+  const LONG right = std::min<LONG>(work.right - 4, middle + 3 * kPadding);
+  const RECT plate{std::max<LONG>(work.left, right - width), bottom - height, right, bottom};
+  if (!BeginTipPlate(screen, plate, clip)) return;
+  LONG y = plate.top + kPadding;
+  if (!balloon.title.empty()) {
+    const RECT line{plate.left + kPadding, y, plate.right - kPadding, y + lineHeight};
+    DrawTextInto(screen, line, balloon.title, menulook::kTextColor, DT_LEFT | DT_END_ELLIPSIS | kLineFormat, nullptr);
+    y += lineHeight;
+  }
+  const RECT line{plate.left + kPadding, y, plate.right - kPadding, y + lineHeight};
+  DrawTextInto(screen, line, balloon.text, menulook::kTextColor, DT_LEFT | DT_END_ELLIPSIS | kLineFormat, nullptr);
+  (void)RestoreCanvasState(screen);
+  // The stem narrows from the plate's bottom to the icon.
+  const RECT stem{middle - kStem, bottom, middle + kStem, bottom + kStem};
   RECT visible{};
-  if (!IntersectRect(&visible, &tip.plate, &clip) || SaveCanvasState(screen) == 0) return;
+  if (!IntersectRect(&visible, &stem, &clip) || SaveCanvasState(screen) == 0) return;
   (void)IntersectCanvasClip(screen, &visible);
-  (void)FillSolidRect(screen, &tip.plate, menulook::kBorderColor);
-  const RECT inner{tip.plate.left + 1, tip.plate.top + 1, tip.plate.right - 1, tip.plate.bottom - 1};
-  (void)FillSolidRect(screen, &inner, kPlateColor);
-  const RECT label{inner.left + 3, inner.top + 3, inner.right - 3, inner.bottom - 3};
-  DrawTextInto(screen, label, tip.text, menulook::kTextColor, DT_LEFT | DT_NOPREFIX, nullptr);
+  for (LONG row = 0; row < kStem; ++row) {
+    const RECT band{middle - (kStem - row), bottom + row, middle + (kStem - row), bottom + row + 1};
+    (void)FillSolidRect(screen, &band, 0xFFFFFFE1);
+  }
   (void)RestoreCanvasState(screen);
 }
 
@@ -661,9 +740,9 @@ HCANVAS ComposeScreenArea(const RECT& area) {
   const RECT whole{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   RECT part{};
   if (!IntersectRect(&part, &whole, &area)) return nullptr;
-  HCANVAS screen = CreateCanvas(part.right - part.left, part.bottom - part.top, nullptr);
+  HCANVAS screen =
+      pixmill::internal::CreateFilledCanvas(part.right - part.left, part.bottom - part.top, g_desktopColor | 0xFF000000u);
   if (screen == nullptr) return nullptr;
-  (void)ClearCanvas(screen, g_desktopColor | 0xFF000000u);
   // Screen coordinates on the canvas: the part's top left is its origin.
   (void)SetViewportOrg(screen, -part.left, -part.top, nullptr);
   for (HWND hwnd : BottomUp(GetTopWindow(nullptr))) ComposeWindow(screen, hwnd, part);
@@ -673,7 +752,13 @@ HCANVAS ComposeScreenArea(const RECT& area) {
   for (const BalloonTipObject* tip : BalloonTipObject::All()) {
     if (tip->Shown() && !tip->Text().empty()) ComposeBalloonTip(screen, *tip, part);
   }
-  if (const std::optional<tooltip::Shown> shown = tooltip::Current()) ComposeTooltip(screen, *shown, part);
+  if (const std::optional<tooltip::Shown> tip = tooltip::Current()) ComposeTooltip(screen, *tip, part);
+  for (const sim::tray::Icon& icon : sim::tray::Icons()) {
+    if (!icon.balloon) continue;
+    if (const std::optional<RECT> at = sim::tray::IconRect(icon.owner, icon.id)) {
+      ComposeTrayBalloon(screen, *icon.balloon, *at, part);
+    }
+  }
   (void)SetViewportOrg(screen, 0, 0, nullptr);
   return screen;
 }

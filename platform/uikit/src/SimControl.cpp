@@ -141,9 +141,9 @@ std::vector<BalloonTipInfo> ShownBalloonTips() {
 }
 
 std::optional<TooltipInfo> ShownTooltip() {
-  const std::optional<core::tooltip::Shown> shown = core::tooltip::Current();
-  if (!shown) return std::nullopt;
-  return TooltipInfo{shown->text, shown->plate};
+  const std::optional<core::tooltip::Shown> tip = core::tooltip::Current();
+  if (!tip) return std::nullopt;
+  return TooltipInfo{tip->text, tip->at};
 }
 
 void DismissMenus() { core::menu::PressOutsideOf(nullptr); }

@@ -1,24 +1,19 @@
 #include "Tooltip.h"
 
-#include <algorithm>
-
-#include "ComUtil.h"
-#include "Input.h"
-#include "Render.h"
+#include "Log.h"
 #include "sharedkit/ZRTimer.h"
-#include "winapi/sysmetrics.h"
-#include "winapi/window.h"
-#include "winapi_gdi/gdi.h"
 
 namespace uikit::tooltip {
 
 namespace {
 
+// Below the pointer's arrow, as Windows places a tip.
+constexpr LONG kBelowPointer = 20;
 constexpr UINT kShowTimer = 1;
-constexpr UINT kHideTimer = 2;
-constexpr LONG kPadding = 4;
+constexpr UINT kPopTimer = 2;
 
-ElementCore* OwnerOf(ElementCore* e) {
+// The nearest element from e up to its window with a tooltip text.
+ElementCore* ToolOf(ElementCore* e) {
   for (; e != nullptr; e = e->Parent()) {
     if (!e->Tooltip().empty()) return e;
     if (e->IsWindowKind()) break;
@@ -32,56 +27,6 @@ class Tip final : public IZRTimerCallback {
     // Never destroyed: the timer service may hold it until the process ends.
     static Tip* tip = new Tip();
     return *tip;
-  }
-
-  void OnPointer(ElementCore* hit) {
-    ElementCore* owner = OwnerOf(hit);
-    if (owner != m_owner.Get()) {
-      Hide();
-      m_dismissed = false;
-      m_owner = owner != nullptr ? owner->Weak() : WeakElement();
-    }
-    // Every move over the owner starts the wait again, until the tip shows.
-    if (owner != nullptr && !m_shown && !m_dismissed) (void)ZRTimer::SetTimeout(kInitialMs, this, kShowTimer);
-  }
-
-  void Dismiss() {
-    if (!m_owner) return;
-    Hide();
-    m_dismissed = true;
-  }
-
-  void OnSubtreeGone(ElementCore* core) {
-    ElementCore* owner = m_owner.Get();
-    if (owner == nullptr || (owner != core && !core->IsAncestorOf(owner))) return;
-    Hide();
-    m_owner.Reset();
-  }
-
-  void Reset() {
-    Hide();
-    m_owner.Reset();
-    m_dismissed = false;
-  }
-
-  std::optional<Shown> Current() {
-    ElementCore* owner = m_owner.Get();
-    if (!m_shown || owner == nullptr || owner->IsDestroyed() || !owner->IsVisible() || owner->Tooltip().empty()) {
-      return std::nullopt;
-    }
-    Shown shown;
-    shown.text = owner->Tooltip();
-    const SIZE text = MeasureTextIn(nullptr, DT_NOPREFIX, shown.text, 0);
-    const LONG width = text.cx + 2 * kPadding;
-    const LONG height = text.cy + 2 * kPadding;
-    const LONG screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    const LONG screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    LONG left = std::clamp<LONG>(m_anchor.x, 0, std::max<LONG>(0, screenWidth - width));
-    // Above the cursor where the screen ends below it.
-    LONG top = m_anchor.y + kBelowCursor;
-    if (top + height > screenHeight) top = std::max<LONG>(0, m_anchor.y - height - 2);
-    shown.plate = RECT{left, top, left + width, top + height};
-    return shown;
   }
 
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -98,43 +43,72 @@ class Tip final : public IZRTimerCallback {
 
   STDMETHODIMP OnTimer(UINT id) override {
     ZRTimer::EraseTimerCallback(this, id);
-    if (id == kHideTimer) {
-      Dismiss();
+    if (id == kPopTimer) {
+      Hide();
       return S_OK;
     }
-    ElementCore* owner = m_owner.Get();
-    if (id != kShowTimer || owner == nullptr || owner->IsDestroyed() || !owner->IsVisible() ||
-        owner->Tooltip().empty()) {
-      return S_OK;
-    }
+    ElementCore* tool = m_tool.Get();
+    if (id != kShowTimer || tool == nullptr || m_dismissed) return S_OK;
     m_shown = true;
-    m_anchor = input::CursorPoint();
-    (void)ZRTimer::SetTimeout(kAutoPopMs, this, kHideTimer);
+    m_at = POINT{m_point.x, m_point.y + kBelowPointer};
+    if (!ZRTimer::SetTimeout(kAutoPopMs, this, kPopTimer)) UIKIT_LOG(1, u"the timer of a tooltip was refused");
     return S_OK;
   }
 
- private:
-  Tip() = default;
+  void Moved(ElementCore* hit, POINT point) {
+    ElementCore* tool = ToolOf(hit);
+    if (tool != m_tool.Get()) {
+      Hide();
+      m_dismissed = false;
+      m_tool = tool ? tool->Weak() : WeakElement();
+    }
+    m_point = point;
+    // The pointer has to rest: every move over the tool starts the wait again.
+    if (tool == nullptr || m_shown || m_dismissed) return;
+    ZRTimer::EraseTimerCallback(this, kShowTimer);
+    if (!ZRTimer::SetTimeout(kInitialMs, this, kShowTimer)) UIKIT_LOG(1, u"the timer of a tooltip was refused");
+  }
 
+  void Dismiss() {
+    Hide();
+    m_dismissed = true;
+  }
+
+  std::optional<Shown> Current() {
+    if (!m_shown) return std::nullopt;
+    ElementCore* tool = m_tool.Get();
+    if (tool == nullptr || tool->IsDestroyed() || !tool->IsVisible() || tool->Tooltip().empty()) {
+      // Gone with its element: it comes back only after another rest.
+      Dismiss();
+      return std::nullopt;
+    }
+    return Shown{tool->Tooltip(), m_at};
+  }
+
+  void Reset() {
+    Hide();
+    m_tool.Reset();
+    m_dismissed = false;
+  }
+
+ private:
   void Hide() {
     ZRTimer::EraseTimerCallback(this, 0);
     m_shown = false;
   }
 
-  WeakElement m_owner;
+  WeakElement m_tool;
+  POINT m_point{};
+  POINT m_at{};
   bool m_shown = false;
   bool m_dismissed = false;
-  POINT m_anchor{};
 };
 
 }  // namespace
 
-void OnPointer(ElementCore* hit) { Tip::Instance().OnPointer(hit); }
+void OnPointerMoved(ElementCore* hit, POINT point) { Tip::Instance().Moved(hit, point); }
 void Dismiss() { Tip::Instance().Dismiss(); }
-void OnSubtreeGone(ElementCore* core) {
-  if (core != nullptr) Tip::Instance().OnSubtreeGone(core);
-}
-void Reset() { Tip::Instance().Reset(); }
 std::optional<Shown> Current() { return Tip::Instance().Current(); }
+void Reset() { Tip::Instance().Reset(); }
 
 }  // namespace uikit::tooltip

@@ -1,41 +1,36 @@
-// Tooltips: an element's tooltip text (layout "tooltip", ILXFrame::
-// SetTooltip) shows when the pointer rests on it, as Windows' tooltip
-// controls do. The owner is the nearest element with a tooltip from the one
-// under the pointer up to its window. The tip shows kInitialMs after the
-// pointer's last move over its owner, below the cursor, and goes after
-// kAutoPopMs, when the pointer moves onto another owner or off every window,
-// or on a press, the wheel or a key; once gone it comes back only after the
-// pointer has left its owner. The text is read while the tip shows, so a
-// changed tooltip shows at once. It has no window: the screen composition
-// draws it above everything, on the UI thread's timers.
+// The tip of an element under a resting pointer, as a Win32 tooltip control
+// shows its tools' texts: the pointer that stays still over an element with
+// a tooltip text (its own or its nearest ancestor's within the window) for
+// kInitialMs shows the text below the pointer; it goes after kAutoPopMs, when
+// the pointer moves onto another element, on a press, a wheel turn or a key,
+// and when its element is hidden or destroyed. After a press it comes back
+// only once the pointer has been on another element, after its element was
+// hidden only after another rest. The screen composer
+// draws it above every window. UI thread only.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "ElementCore.h"
+#include "uikit/uikit_sim.h"
 
 namespace uikit::tooltip {
 
-// The defaults of a Windows tooltip control (GetDoubleClickTime and ten
-// times it).
-inline constexpr UINT kInitialMs = 500;
-inline constexpr UINT kAutoPopMs = 5000;
-// The plate stands this far below the cursor's hot spot.
-inline constexpr LONG kBelowCursor = 20;
+inline constexpr UINT kInitialMs = sim::uikit::kTooltipRestMs;
+inline constexpr UINT kAutoPopMs = sim::uikit::kTooltipShownMs;
 
-// The input layer's calls: the element now under the pointer (null: none)
-// after a move, and a press, wheel or key.
-void OnPointer(ElementCore* hit);
+// The pointer moved to point over hit (null over no element).
+void OnPointerMoved(ElementCore* hit, POINT point);
+// A press, wheel or key: the tip goes and stays away on this element.
 void Dismiss();
-// The subtree leaves the input state: a tip of an owner in it goes.
-void OnSubtreeGone(ElementCore* core);
-void Reset();
 
 struct Shown {
   std::u16string text;
-  RECT plate{};  // screen coordinates
+  POINT at{};  // the plate's top left, screen coordinates
 };
+// The tip on the screen now.
 std::optional<Shown> Current();
+void Reset();
 
 }  // namespace uikit::tooltip

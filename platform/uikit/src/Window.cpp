@@ -11,6 +11,7 @@
 #include "sharedkit/ZRData.h"
 #include "winapi/clock_sim.h"
 #include "winapi/error.h"
+#include "winapi/dispatch.h"
 #include "winapi/window.h"
 #include "uikit/LXWindow.h"
 
@@ -388,17 +389,10 @@ HRESULT WindowState::RunModal(LONG* result) {
   owner->ShowCommand(SW_SHOW);
   if (auto hook = ModalHook()) hook(owner->PublicFace());
   while (!m_modalEnded && !owner->IsDestroyed()) {
-    MSG msg{};
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        // The loop above this one must see it too.
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      continue;
-    }
+    // A WM_QUIT ends the run; the loop above this one sees it too.
+    const winapi::internal::ModalStep step = winapi::internal::RunOneModalMessage();
+    if (step == winapi::internal::ModalStep::Quit) break;
+    if (step == winapi::internal::ModalStep::Dispatched) continue;
     if (sim::clock::IsVirtual()) {
       UIKIT_LOG(2, u"a modal run on the virtual clock has nothing left to run: it ends");
       break;

@@ -52,6 +52,18 @@ bool PostTask(DWORD threadId, Task task) {
   return queue->PostTask(std::move(task), GetTickCount(), winapi::detail::CurrentCursorPoint());
 }
 
+ModalStep RunOneModalMessage() {
+  MSG msg{};
+  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return ModalStep::Nothing;
+  if (msg.message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(msg.wParam));
+    return ModalStep::Quit;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+  return ModalStep::Dispatched;
+}
+
 bool PostUiTask(Task task) {
   const DWORD ui = UiThreadId();
   if (ui == 0) return false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "fs_common.h"
 #include "handles.h"
 #include "path_map.h"
+#include "utf8.h"
 #include "winapi/error.h"
 #include "winapi/file.h"
 #include "winapi/text.h"
@@ -24,9 +26,12 @@ namespace winapi::detail {
 
 namespace {
 
+// The records in the order the folder gave them (a deque: a record is large
+// to move) and the order they are handed out in.
 class FindObject : public KernelObject {
  public:
-  std::vector<WIN32_FIND_DATAW> entries;
+  std::deque<WIN32_FIND_DATAW> entries;
+  std::vector<uint32_t> order;
   size_t next = 0;
 };
 
@@ -237,39 +242,42 @@ HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevel
       find->entries.push_back(data);
     }
   }
-  // The records are sorted by their index: a record is large to move.
-  std::vector<WIN32_FIND_DATAW> found;
+  const size_t dots = find->entries.size();
+  // The pattern becomes its expression once; "*" takes every name.
+  const std::u16string expression = DosExpression(pattern);
+  const bool everyName = expression == u"*";
   std::vector<std::u16string> keys;
+  std::u16string name;
   const int folderFd = ::open(dir.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (DIR* handle = folderFd >= 0 ? ::fdopendir(folderFd) : nullptr) {
     const FolderAttributes attributes(dir.host);
     while (dirent* entry = ::readdir(handle)) {
-      const std::string hostName = entry->d_name;
+      const std::string_view hostName = entry->d_name;
       if (hostName == "." || hostName == "..") continue;
-      const std::u16string name = winapi::internal::FromUtf8(hostName);
+      name.clear();
       // A host name that is not valid UTF-8 has no Windows spelling.
-      if (winapi::internal::ToUtf8(name) != hostName) continue;
-      if (!DosNameMatches(pattern, name, caseSensitive)) continue;
+      if (!DecodeUtf8(hostName, name)) continue;
+      if (!everyName && !ExpressionMatches(expression, name, caseSensitive)) continue;
       if (!FillEntryData(folderFd, *entry, name, attributes, &data)) continue;
       if (onlyFolders && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-      found.push_back(data);
+      find->entries.push_back(data);
       keys.push_back(FoldUpper(name));
     }
     ::closedir(handle);
   } else if (folderFd >= 0) {
     ::close(folderFd);
   }
-  std::vector<size_t> order(found.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (keys[a] != keys[b]) return keys[a] < keys[b];
-    return std::u16string_view(found[a].cFileName) < std::u16string_view(found[b].cFileName);
+  find->order.resize(find->entries.size());
+  std::iota(find->order.begin(), find->order.end(), uint32_t{0});
+  std::sort(find->order.begin() + static_cast<std::ptrdiff_t>(dots), find->order.end(), [&](uint32_t a, uint32_t b) {
+    const std::u16string& ka = keys[a - dots];
+    const std::u16string& kb = keys[b - dots];
+    if (ka != kb) return ka < kb;
+    return std::u16string_view(find->entries[a].cFileName) < std::u16string_view(find->entries[b].cFileName);
   });
-  find->entries.reserve(find->entries.size() + found.size());
-  for (const size_t i : order) find->entries.push_back(found[i]);
   if (find->entries.empty()) return FailFind(ERROR_FILE_NOT_FOUND);
 
-  std::memcpy(lpFindFileData, &find->entries[0], sizeof(WIN32_FIND_DATAW));
+  std::memcpy(lpFindFileData, &find->entries[find->order[0]], sizeof(WIN32_FIND_DATAW));
   find->next = 1;
   HANDLE handle = InsertHandle(find);
   SetLastError(ERROR_SUCCESS);
@@ -290,7 +298,7 @@ BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
   }
-  *lpFindFileData = find->entries[find->next++];
+  *lpFindFileData = find->entries[find->order[find->next++]];
   return TRUE;
 }
 

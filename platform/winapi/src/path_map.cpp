@@ -234,8 +234,13 @@ MappedPath MapPath(std::u16string_view windowsPath, MapFlags flags) {
     return result;
   }
   bool resolving = true;
-  for (const auto& part : parts) {
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::u16string& part = parts[i];
     const std::string name = internal::ToUtf8(part);
+    // A pattern names no file: looking for it would read the whole folder.
+    if (allowWildcards && i + 1 == parts.size() && part.find_first_of(u"*?<>\"") != std::u16string::npos) {
+      resolving = false;
+    }
     if (resolving) {
       const fs::path exact = host / name;
       struct stat st {};

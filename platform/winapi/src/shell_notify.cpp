@@ -7,6 +7,7 @@
 #include "error_log.h"
 #include "shell_notify_icons.h"
 #include "shell_tray_area.h"
+#include "winapi/clock.h"
 #include "winapi/dispatch.h"
 #include "winapi/error.h"
 #include "winapi/shellnotify.h"
@@ -30,13 +31,21 @@ TrayArea& Area() {
   return *area;
 }
 
-// Icons go with the taskbar that held them and with their owner windows.
-// The caller holds the lock; IsWindow takes no lock of ours.
+// Icons go with the taskbar that held them and with their owner windows,
+// balloons when their time is up. The caller holds the lock; IsWindow takes
+// no lock of ours.
 void PruneLocked(TrayArea& area) {
   HWND taskbar = winapi::detail::LiveTaskbar();
   std::erase_if(area.icons, [&](const TrayIcon& icon) {
     return icon.taskbar != taskbar || !IsWindow(icon.view.owner);
   });
+  const ULONGLONG now = GetTickCount64();
+  for (TrayIcon& icon : area.icons) {
+    std::optional<sim::tray::Balloon>& balloon = icon.view.balloon;
+    if (!balloon) continue;
+    const UINT shown = std::clamp(balloon->timeout, sim::tray::kBalloonShortestMs, sim::tray::kBalloonLongestMs);
+    if (now - balloon->shownAt >= shown) balloon.reset();
+  }
 }
 
 TrayIcon* FindLocked(TrayArea& area, HWND owner, UINT id) {
@@ -81,6 +90,7 @@ void ApplyLocked(TrayIcon& icon, const NOTIFYICONDATAW& data) {
       balloon.timeout = data.uTimeout;
       balloon.flags = data.dwInfoFlags;
       balloon.icon = data.hIcon;
+      balloon.shownAt = GetTickCount64();
       view.balloon = std::move(balloon);
     }
   }

@@ -396,6 +396,32 @@ TEST_F(DragEngineTest, ADropIsNoClick) {
   EXPECT_EQ(0u, onItem->Count(LXM_LBUTTONUP));
 }
 
+// A drop target that runs a modal step while it takes the drop (a message
+// box) gets the pointer and the keys: for the input the drag is over.
+TEST_F(DragEngineTest, WhatTheDropTargetRunsDuringTheDropTakesTheInput) {
+  CComPtr<MessageRecorder> onItem = Make<MessageRecorder>();
+  ASSERT_EQ(S_OK, As<ILXMessageSupporter>(Child(window, u"item"))->AttachMessageListener(onItem));
+  bool dropped = false;
+  target->answer = [&](ILXElement*, LXMessage& m, BOOL*) {
+    if (m.Id() == LXM_DRAGOVER || m.Id() == LXM_DROP) {
+      *reinterpret_cast<DWORD*>(m.words[LXDRAG_WORD_RESULT]) = DROPEFFECT_MOVE;
+    }
+    if (m.Id() != LXM_DROP) return;
+    dropped = true;
+    EXPECT_TRUE(sim::uikit::Click(kItem));
+    EXPECT_TRUE(sim::uikit::KeyDown(VK_ESCAPE));
+    (void)sim::uikit::KeyUp(VK_ESCAPE);
+  };
+  StartDrag();
+  ASSERT_TRUE(sim::uikit::MouseMove(kTargetB));
+  ASSERT_TRUE(sim::uikit::LeftUp(kTargetB));
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(1u, onItem->Count(LXM_CLICK));
+  // Escape during the drop cancelled nothing: the drag ended as a drop.
+  ASSERT_EQ(3u, endWords.size());
+  EXPECT_EQ(1, endWords[2]);
+}
+
 // ---- thread mouse hooks
 
 struct HookLog {

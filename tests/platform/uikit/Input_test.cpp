@@ -6,7 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "pixmill/pixmill_sim.h"
+#include "uikit/uikit_render_sim.h"
 #include "winapi/clock.h"
+#include "winapi/dispatch_sim.h"
 #include "winapi/clock_sim.h"
 #include "winapi/input.h"
 #include "winapi/shellnotify.h"
@@ -16,16 +19,21 @@
 namespace uikit_test {
 namespace {
 
-class InputTest : public MainWindowTest {
+class InputTest : public UikitTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
+    UikitTest::SetUp();
+    window = Load(u"testwin.xml|mainwnd");
+    ASSERT_TRUE(window);
+    button = Child(window, u"okbutton");
     recorder = Make<MessageRecorder>();
     ASSERT_EQ(S_OK, As<ILXMessageSupporter>(window)->AttachMessageListener(recorder));
     clicks = Make<EventRecorder>();
     ASSERT_EQ(S_OK, As<ILXEventSupporter>(button)->AddEventListener(LXE_CLICK, clicks));
   }
 
+  CComPtr<ILXElement> window;
+  CComPtr<ILXElement> button;
   CComPtr<MessageRecorder> recorder;
   CComPtr<EventRecorder> clicks;
 };
@@ -450,6 +458,170 @@ TEST_F(InputTest, ThePointerOnTheTaskbarReachesTheNotificationIconUnderIt) {
   (void)sim::uikit::Click(POINT{at.x - 100, at.y});
   EXPECT_TRUE(g_trayMessages.empty());
   DestroyWindow(owner);
+}
+
+std::vector<std::pair<UINT, WPARAM>> g_plainKeys;
+
+LRESULT CALLBACK PlainKeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) g_plainKeys.emplace_back(message, wParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Keys for a plain window of the thread with the keyboard focus (a message
+// box) reach it as the Win32 key messages; the framework's windows hear none.
+TEST_F(InputTest, KeysForAFocusedPlainWindowReachItAsKeyMessages) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = PlainKeysProc;
+  wc.lpszClassName = u"InputPlainKeys";
+  ASSERT_NE(0, RegisterClassExW(&wc));
+  HWND plain = CreateWindowExW(0, u"InputPlainKeys", u"", WS_POPUP | WS_VISIBLE, 700, 500, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(nullptr, plain);
+  g_plainKeys.clear();
+  (void)SetActiveWindow(plain);
+  (void)SetFocus(plain);
+  const size_t heardBefore = recorder->Ids(u"mainwnd").size();
+  EXPECT_TRUE(sim::uikit::KeyDown(VK_RETURN));
+  EXPECT_TRUE(sim::uikit::Char(u'a'));
+  EXPECT_TRUE(sim::uikit::KeyUp(VK_RETURN));
+  const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_KEYDOWN, VK_RETURN}, {WM_CHAR, u'a'}, {WM_KEYUP, VK_RETURN}};
+  EXPECT_EQ(expected, g_plainKeys);
+  EXPECT_EQ(heardBefore, recorder->Ids(u"mainwnd").size());
+  // A disabled one hears nothing.
+  g_plainKeys.clear();
+  (void)EnableWindow(plain, FALSE);
+  EXPECT_FALSE(sim::uikit::KeyDown(VK_ESCAPE));
+  EXPECT_TRUE(g_plainKeys.empty());
+  DestroyWindow(plain);
+}
+
+// The pointer resting on an element with a tooltip text shows the text below
+// it: every move over the element starts the wait again, a press takes the
+// tip away until the pointer has been on another element, and it goes by
+// itself after its time. The screen shows its plate.
+TEST_F(InputTest, AToolTipShowsWhereThePointerRestsUntilAPressOrItsTime) {
+  const POINT at = Center(button);
+  ASSERT_TRUE(sim::uikit::MouseMove(at));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs - 100);
+  ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 2, at.y}));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs - 1);
+  EXPECT_FALSE(sim::uikit::ShownTooltip()) << "the pointer moved: the wait started again";
+  sim::winapi::AdvanceAndRun(1);
+  auto tip = sim::uikit::ShownTooltip();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(u"Press me", tip->text);
+  EXPECT_EQ(at.x + 2, tip->point.x);
+  EXPECT_GT(tip->point.y, at.y) << "below the pointer";
+  HCANVAS screen = sim::uikit::ComposeScreen();
+  ASSERT_NE(nullptr, screen);
+  EXPECT_EQ(0xFFFFFFE1u, sim::pixmill::CanvasPixel(screen, tip->point.x + 3, tip->point.y + 3)) << "the plate";
+  (void)DeleteCanvas(screen);
+
+  // A press takes it away; resting on the same button brings nothing back.
+  ASSERT_TRUE(sim::uikit::Click(at));
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+  ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 1, at.y}));
+  sim::winapi::AdvanceAndRun(2 * sim::uikit::kTooltipRestMs);
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+
+  // Over the panel (no text) and back: the tip shows, then goes by itself.
+  const RECT panel = ScreenRect(Child(window, u"panel"));
+  ASSERT_TRUE(sim::uikit::MouseMove(POINT{panel.right - 5, panel.bottom - 5}));
+  sim::winapi::AdvanceAndRun(2 * sim::uikit::kTooltipRestMs);
+  EXPECT_FALSE(sim::uikit::ShownTooltip()) << "the panel has no text";
+  ASSERT_TRUE(sim::uikit::MouseMove(at));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  ASSERT_TRUE(sim::uikit::ShownTooltip());
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipShownMs);
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+}
+
+// A child without a text shows its parent's; a tip goes with its element
+// when that is hidden, and a key takes it away.
+TEST_F(InputTest, AToolTipComesFromTheNearestElementWithATextAndGoesWithIt) {
+  CComPtr<ILXElement> panel = Child(window, u"panel");
+  ASSERT_EQ(S_OK, As<ILXFrame>(panel)->SetTooltip(u"Panel\r\nsecond line"));
+  CComPtr<ILXElement> deepest = Child(window, u"deepest");
+  ASSERT_TRUE(sim::uikit::MouseMove(Center(deepest)));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  auto tip = sim::uikit::ShownTooltip();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(u"Panel\r\nsecond line", tip->text);
+  ASSERT_EQ(S_OK, As<ILXFrame>(panel)->SetHidden(TRUE));
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+  ASSERT_EQ(S_OK, As<ILXFrame>(panel)->SetHidden(FALSE));
+  EXPECT_FALSE(sim::uikit::ShownTooltip()) << "shown again, its element needs another rest";
+  ASSERT_TRUE(sim::uikit::MouseMove(Center(button)));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  ASSERT_TRUE(sim::uikit::ShownTooltip());
+  EXPECT_EQ(u"Press me", sim::uikit::ShownTooltip()->text);
+  (void)sim::uikit::KeyDown(VK_SHIFT);
+  (void)sim::uikit::KeyUp(VK_SHIFT);
+  EXPECT_FALSE(sim::uikit::ShownTooltip());
+}
+
+// Within the element that owns the tip it stays as the pointer moves over
+// its children, shows a changed text at once, and goes when the pointer
+// leaves every window or the element is destroyed.
+TEST_F(InputTest, AToolTipStaysOverItsElementAndReadsItsTextWhileItShows) {
+  CComPtr<ILXElement> deep = Child(window, u"deep");
+  ASSERT_EQ(S_OK, As<ILXFrame>(deep)->SetTooltip(u"Deep"));
+  const auto shown = [] {
+    const auto tip = sim::uikit::ShownTooltip();
+    return tip ? tip->text : std::u16string();
+  };
+  ASSERT_TRUE(sim::uikit::MouseMove(Center(Child(window, u"deepest"))));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  EXPECT_EQ(u"Deep", shown());
+  ASSERT_TRUE(sim::uikit::MouseMove(Center(Child(window, u"deeper"))));
+  EXPECT_EQ(u"Deep", shown()) << "a move within its element";
+  ASSERT_EQ(S_OK, As<ILXFrame>(deep)->SetTooltip(u"Deeper still"));
+  EXPECT_EQ(u"Deeper still", shown());
+  ASSERT_FALSE(sim::uikit::MouseMove(POINT{5, 5}));
+  EXPECT_EQ(u"", shown()) << "off every window";
+  sim::winapi::AdvanceAndRun(2 * sim::uikit::kTooltipRestMs);
+  EXPECT_EQ(u"", shown());
+  ASSERT_TRUE(sim::uikit::MouseMove(Center(Child(window, u"deeper"))));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  EXPECT_EQ(u"Deeper still", shown());
+  ASSERT_EQ(S_OK, deep->Destroy());
+  EXPECT_EQ(u"", shown()) << "destroyed with its element";
+}
+
+// A press, a wheel turn and a key each take the tip away for as long as the
+// pointer stays on its element, however it rests there; after the pointer
+// has been on another element it shows again.
+TEST_F(InputTest, AToolTipTakenAwayByInputComesBackOnlyAfterThePointerLeft) {
+  struct Case {
+    const char* what;
+    std::function<void(POINT)> act;
+  };
+  const Case cases[] = {
+      {"press", [](POINT at) { (void)sim::uikit::LeftDown(at); (void)sim::uikit::LeftUp(at); }},
+      {"wheel", [](POINT at) { (void)sim::uikit::Wheel(at, -120); }},
+      {"key", [](POINT) { (void)sim::uikit::KeyDown(VK_SHIFT); (void)sim::uikit::KeyUp(VK_SHIFT); }},
+  };
+  const POINT at = Center(button);
+  const POINT away = Center(Child(window, u"label"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(sim::uikit::MouseMove(away));
+    ASSERT_TRUE(sim::uikit::MouseMove(at));
+    sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+    ASSERT_TRUE(sim::uikit::ShownTooltip());
+    c.act(at);
+    sim::winapi::RunUntilIdle();
+    EXPECT_FALSE(sim::uikit::ShownTooltip());
+    ASSERT_TRUE(sim::uikit::MouseMove(POINT{at.x + 1, at.y}));
+    sim::winapi::AdvanceAndRun(2 * sim::uikit::kTooltipRestMs);
+    EXPECT_FALSE(sim::uikit::ShownTooltip()) << "not again on the same element";
+  }
+  ASSERT_TRUE(sim::uikit::MouseMove(away));
+  ASSERT_TRUE(sim::uikit::MouseMove(at));
+  sim::winapi::AdvanceAndRun(sim::uikit::kTooltipRestMs);
+  ASSERT_TRUE(sim::uikit::ShownTooltip());
+  EXPECT_EQ(u"Press me", sim::uikit::ShownTooltip()->text);
 }
 
 }  // namespace

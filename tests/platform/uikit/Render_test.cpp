@@ -12,6 +12,7 @@
 #include "pixmill/pixmill_sim.h"
 #include "uikit/uikit_render_sim.h"
 #include "winapi/desktop_sim.h"
+#include "winapi/dispatch_sim.h"
 #include "winapi/icons.h"
 #include "winapi/region.h"
 #include "winapi/sysmetrics.h"
@@ -851,6 +852,47 @@ TEST_F(RenderTest, TheTaskbarShowsItsIconsAndClockAlongTheBottom) {
   sim::desktop::SetTaskbar(none);
   EXPECT_EQ(0xFF336699u, Pixel(Screen(), 960, 1060));
   DestroyIcon(icon);
+  DestroyWindow(owner);
+}
+
+// A notification icon's balloon stands above the taskbar at its icon, its
+// stem down to the icon, until its time is up.
+TEST_F(RenderTest, ATrayBalloonStandsAboveTheTaskbarAtItsIconUntilItsTime) {
+  HWND owner = AddTrayIconOwner(u"RenderBalloonOwner", DefWindowProcW, 0, nullptr);
+  ASSERT_NE(nullptr, owner);
+  const auto where = sim::tray::IconRect(owner, 1);
+  ASSERT_TRUE(where);
+  sim::uikit::SetDesktopColor(0xFF336699);
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner;
+  data.uID = 1;
+  data.uFlags = NIF_INFO;
+  std::copy_n(u"Index built", 12, data.szInfo);
+  std::copy_n(u"Search", 7, data.szInfoTitle);
+  data.uTimeout = 3000;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+  RECT bar{};
+  ASSERT_TRUE(GetWindowRect(sim::desktop::TaskbarWindow(), &bar));
+  const LONG middle = (where->left + where->right) / 2;
+  HCANVAS screen = Screen();
+  ASSERT_TRUE(screen);
+  constexpr uint32_t kPlate = 0xFFFFFFE1u;
+  EXPECT_EQ(kPlate, Pixel(screen, middle, bar.top - 3)) << "the stem over the icon";
+  int plate = 0;
+  int ink = 0;
+  for (LONG y = bar.top - 80; y < bar.top; ++y) {
+    for (LONG x = middle - 200; x < middle + 40; ++x) {
+      const uint32_t pixel = Pixel(screen, x, y);
+      plate += pixel == kPlate ? 1 : 0;
+      ink += (pixel & 0xFF) < 0x80 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(plate, 2000) << "the plate above the bar";
+  EXPECT_GT(ink, 30) << "its title and text";
+  EXPECT_EQ(0xFF336699u, Pixel(screen, middle - 400, bar.top - 20)) << "the desktop beside it";
+  sim::winapi::AdvanceAndRun(sim::tray::kBalloonShortestMs);
+  EXPECT_EQ(0xFF336699u, Pixel(Screen(), middle, bar.top - 3)) << "gone after its time";
   DestroyWindow(owner);
 }
 

@@ -73,20 +73,6 @@ class UikitTest : public pandrel::test::PlatformFixture {
   }
 };
 
-// The fixture layout's main window and its button "okbutton".
-class MainWindowTest : public UikitTest {
- protected:
-  void SetUp() override {
-    UikitTest::SetUp();
-    window = Load(u"testwin.xml|mainwnd");
-    ASSERT_TRUE(window);
-    button = Child(window, u"okbutton");
-  }
-
-  CComPtr<ILXElement> window;
-  CComPtr<ILXElement> button;
-};
-
 // Base of the recording listeners: reference counted, IDispatch answered
 // with nothing.
 template <class I>

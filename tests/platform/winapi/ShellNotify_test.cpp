@@ -144,6 +144,32 @@ TEST_F(ShellNotifyTest, AddModifyDeleteShowInTheView) {
   EXPECT_FALSE(Shell_NotifyIconW(NIM_DELETE, &data));
 }
 
+// A balloon shows for its time-out held within the documented bounds, then
+// goes by itself; a new one starts its time again.
+TEST_F(ShellNotifyTest, ABalloonGoesAfterItsTimeHeldWithinItsBounds) {
+  NOTIFYICONDATAW data = Record(NIF_MESSAGE);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  const struct {
+    UINT timeout;
+    UINT shown;
+  } rows[] = {{3000, sim::tray::kBalloonShortestMs}, {20000, 20000}, {60000, sim::tray::kBalloonLongestMs}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.timeout);
+    data = Record(NIF_INFO);
+    std::copy_n(u"Body", 5, data.szInfo);
+    data.uTimeout = row.timeout;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+    sim::clock::Advance(row.shown - 1);
+    EXPECT_TRUE(sim::tray::Find(m_owner, 1)->balloon);
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data)) << "shown again: its time starts over";
+    sim::clock::Advance(row.shown - 1);
+    EXPECT_TRUE(sim::tray::Find(m_owner, 1)->balloon);
+    sim::clock::Advance(1);
+    EXPECT_FALSE(sim::tray::Find(m_owner, 1)->balloon);
+  }
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+}
+
 TEST_F(ShellNotifyTest, AddFailsWithoutTaskbarAndIconsGoWithIt) {
   NOTIFYICONDATAW data = Record(NIF_MESSAGE);
   ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));

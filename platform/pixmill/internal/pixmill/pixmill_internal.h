@@ -32,6 +32,19 @@ HTEXTURE CreateTextureFromPixels(int width, int height, const uint8_t* bgra, int
 // uses them any more. Null for a bad size (the pixels are released then).
 HTEXTURE AdoptTexturePixels(int width, int height, uint8_t* pixels, void (*release)(void*), DWORD filter);
 
+// Pages of their own for pixels of a huge page and more (2 MiB),
+// reading as 0 until written, in huge pages where the system gives them: a
+// new screen-sized picture then costs four page faults, not two thousand.
+// *mapped is what to give back to UnmapLargePixels. Null when there is no
+// memory.
+void* MapLargePixels(size_t bytes, size_t* mapped);
+void UnmapLargePixels(void* data, size_t mapped);
+constexpr size_t kLargePixelsFrom = 2u << 20;
+
+// A canvas every pixel of which is argb (ARGB, not premultiplied) from the
+// start, its pixels in huge pages when large: the composed screen.
+HCANVAS CreateFilledCanvas(int width, int height, DWORD argb);
+
 // A premultiplied pixel (0xAARRGGBB) in image coordinates; 0 outside or for a
 // bad handle.
 uint32_t CanvasPixel(HCANVAS canvas, int x, int y);

@@ -45,22 +45,64 @@ typedef int (*ODSwitchDesktopPageHandler)(int screenId);
 // may go on.
 typedef void (*ODOfflineLogicCallback)(void* context);
 
+// The MessageBox type bits the boxes read and the answers they give, with
+// their Windows values.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_CANCELTRYCONTINUE = 0x6;
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONHAND = 0x10;
+constexpr UINT MB_ICONERROR = MB_ICONHAND;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+constexpr UINT MB_ICONASTERISK = 0x40;
+constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+constexpr UINT MB_ICONMASK = 0xF0;
+constexpr UINT MB_DEFBUTTON1 = 0x0;
+constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_DEFBUTTON4 = 0x300;
+constexpr UINT MB_DEFMASK = 0xF00;
+constexpr UINT MB_SYSTEMMODAL = 0x1000;
+constexpr UINT MB_TOPMOST = 0x40000;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+constexpr int IDTRYAGAIN = 10;
+constexpr int IDCONTINUE = 11;
+
 namespace shellaid {
 
 // Keeps the handler (null clears it). The last one set is the one called.
 void SetGetAnimationTargetHandler(ODGetAnimationTargetHandler handler);
 void SetSwitchDesktopPageHandler(ODSwitchDesktopPageHandler handler);
 
-// Shows a message box in the platform's style: texts in UTF-8, `type` the
-// MessageBox type bits. Answers the button that closed it (1 OK, 2 Cancel,
-// 6 Yes, 7 No), 0 when the box could not be shown. Here the answer is what
-// the host or a test scripted, 0 when nothing was scripted.
+// Shows a message box in the platform's style and waits for its answer: a
+// modal top-level window of the dialog class "#32770" owned by the owner's
+// top-level window, which stays disabled while the box is up, centred on it
+// (on the work area without one), with the caption, the text wrapped, the
+// icon and the buttons of `type` (MessageBox type bits) and its default
+// button. Texts in UTF-8. Answers the button that closed it (1 OK, 2 Cancel,
+// 6 Yes, 7 No ...): a click on it, Enter (the focused button, at first the
+// default one), Escape or the close box (Cancel, else No, else the only OK).
+// 0 when the box could not be shown (off the UI thread) or, on the virtual
+// clock, when nothing was left to run that could answer it. An answer the
+// host or a test scripted (sim::shellaid) closes it instead.
 int ShowMessageBox(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type);
-// The same box at a size of its own (pixels); answered from the same script.
+// The same box at a size of its own (pixels, at least what its buttons need).
 int ShowMessageBox2(HWND owner, LPCSTR utf8Text, LPCSTR utf8Caption, UINT type, int width, int height);
 // The platform's box that tells of a failed network request, with its own
 // text; `caption` and `type` as for a message box. Answers as ShowMessageBox,
-// from a queue of its own.
+// a scripted answer from a queue of its own.
 int ShowNetErrorMessageBox(HWND owner, LPCWSTR caption, UINT type);
 
 // The offline logic: may an action that needs the platform online go on?

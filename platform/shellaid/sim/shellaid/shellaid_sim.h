@@ -37,11 +37,37 @@ struct MessageBoxRecord {
 // Every box shown, in order.
 std::vector<MessageBoxRecord> MessageBoxes();
 
-// Makes message boxes modal: while a box is up (its record already listed,
-// answer 0 so far) the hook runs with it, then the UI thread's due messages
-// and tasks run, then the box takes its scripted answer (which the hook may
-// have queued). Null (and Reset) makes boxes answer at once again.
+// Every box is a modal window of its own, answered by its input. A scripted
+// answer queued before a box with no hook set answers it at once, without a
+// window. Otherwise the box's window is up (its record already listed,
+// answer 0 so far) while the hook runs with it; then the UI thread's
+// messages and tasks run until the box is answered: by its input (the hook
+// may click a button, see ShownMessageBoxes) or, once nothing is left to
+// run, by a scripted answer (which the hook may have queued). On the virtual
+// clock a box that nothing answered then answers 0. Null (and Reset) clears
+// the hook.
 void SetMessageBoxHook(std::function<void(const MessageBoxRecord& box)> hook);
+
+// A box up now, as the screen shows it: screen coordinates.
+struct ShownButton {
+  int id;
+  std::u16string label;
+  RECT rect;
+};
+struct ShownMessageBox {
+  HWND window;  // class "#32770"
+  HWND owner;   // the top-level window it disabled, or null
+  RECT rect;
+  std::u16string caption;
+  std::u16string text;
+  UINT type;
+  RECT closeBox;
+  std::vector<ShownButton> buttons;
+  int defaultButton;  // the id of the default button
+  int focusedButton;  // the id Enter answers
+};
+// The boxes up now, the innermost last.
+std::vector<ShownMessageBox> ShownMessageBoxes();
 
 // The network error boxes: answers queued as for the message boxes, and
 // every box shown (its text empty: the library has its own).

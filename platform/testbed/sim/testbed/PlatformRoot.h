@@ -41,7 +41,16 @@ struct PlatformRootOptions {
   // (sim::shellicons::UseIconTheme); empty: the shell's colour icons, which
   // tell the icons apart in tests.
   std::filesystem::path iconTheme;
+  // The most detailed level the log writes (sim::sharedkit::SetLogLevel).
+  // Tests read the detail records (level 3); a desktop's run writes its
+  // milestones and failures (DesktopLogLevel()).
+  int logLevel = 4;
 };
+
+// The log level of a desktop's run: 2 (milestones and failures), or the
+// number in PANDREL_LOG_LEVEL (3 adds the detail records, one for each
+// application a search looks at).
+int DesktopLogLevel();
 
 // The icon theme the set-up script installs, which the host and the demo use.
 inline const std::filesystem::path kSystemIconTheme = "/usr/share/icons/Adwaita";

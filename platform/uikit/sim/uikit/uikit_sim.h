@@ -68,11 +68,14 @@ struct BalloonTipInfo {
   LONG mode = 0;
 };
 std::vector<BalloonTipInfo> ShownBalloonTips();
-// The tooltip of the element the pointer rests on, once it shows (see
-// docs/uikit.md "Tooltips"): its text and plate in screen coordinates.
+// The tip of the element under the resting pointer, while it shows: its
+// text and the plate's top left on the screen. It shows once the pointer has
+// rested this long and goes after the second time (the Win32 defaults).
+inline constexpr UINT kTooltipRestMs = 500;
+inline constexpr UINT kTooltipShownMs = 5000;
 struct TooltipInfo {
   std::u16string text;
-  RECT plate{};
+  POINT point{0, 0};
 };
 std::optional<TooltipInfo> ShownTooltip();
 

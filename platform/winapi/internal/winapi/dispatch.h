@@ -38,6 +38,11 @@ void SetDesktopRect(const RECT& rect);
 // (hotkeys, clipboard owner). Add once, e.g. from a static initialiser.
 void AddResetHandler(std::function<void()> handler);
 
+// One step of a modal loop: takes the thread's next message and dispatches
+// it. A WM_QUIT is posted again for the loop above and answers Quit.
+enum class ModalStep { Nothing, Dispatched, Quit };
+ModalStep RunOneModalMessage();
+
 // SetTimer without Windows' 10 ms minimum, for the platform's own timer
 // services, which promise delays of a millisecond. Posts WM_TIMER to hwnd.
 UINT_PTR SetPreciseTimer(HWND hwnd, UINT_PTR idEvent, uint64_t elapseMs);

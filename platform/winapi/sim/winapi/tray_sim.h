@@ -16,12 +16,19 @@
 
 namespace sim::tray {
 
+// A balloon shows from its request for its time-out held within these
+// bounds (the documented ones of uTimeout), then goes by itself; the screen
+// composer draws it above the taskbar at its icon.
+inline constexpr UINT kBalloonShortestMs = 10000;
+inline constexpr UINT kBalloonLongestMs = 30000;
+
 struct Balloon {
   std::u16string title;
   std::u16string text;
   DWORD flags = 0;    // dwInfoFlags
   UINT timeout = 0;   // uTimeout as given, in ms
   HICON icon = nullptr;  // the icon handle the request carried (may be null)
+  ULONGLONG shownAt = 0;  // GetTickCount64 at the request
 };
 
 struct Icon {
