@@ -233,14 +233,25 @@ MappedPath MapPath(std::u16string_view windowsPath, MapFlags flags) {
     result.error = ERROR_PATH_NOT_FOUND;
     return result;
   }
+  // A path that stands as written needs no look at its folders one by one:
+  // each of them stands as written too, which is what the walk below takes.
+  const bool pattern =
+      allowWildcards && !parts.empty() && parts.back().find_first_of(u"*?<>\"") != std::u16string::npos;
+  if (!pattern && !parts.empty()) {
+    fs::path exact = host;
+    for (const auto& part : parts) exact /= internal::ToUtf8(part);
+    struct stat st {};
+    if (::lstat(exact.c_str(), &st) == 0) {
+      result.host = std::move(exact);
+      return result;
+    }
+  }
   bool resolving = true;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::u16string& part = parts[i];
     const std::string name = internal::ToUtf8(part);
     // A pattern names no file: looking for it would read the whole folder.
-    if (allowWildcards && i + 1 == parts.size() && part.find_first_of(u"*?<>\"") != std::u16string::npos) {
-      resolving = false;
-    }
+    if (pattern && i + 1 == parts.size()) resolving = false;
     if (resolving) {
       const fs::path exact = host / name;
       struct stat st {};
