@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "TourSteps.h"
 #include "core/EventBus.h"
 #include "core/EventId.h"
 #include "core/ExportedApi.h"
@@ -86,13 +87,12 @@ void Write(const std::filesystem::path& out, const char* file, int& failures) {
   if (!WriteScreenPicture(out, file)) ++failures;
 }
 
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 POINT CentreOf(ILXElement* element) {
   RECT rect{};
   ATL::CComQIPtr<ILXFrame> frame(element);
   if (frame) (void)frame->GetScreenRect(&rect);
-  return Centre(rect);
+  return tour::CentreOf(rect);
 }
 
 bool IsShown(ILXElement* element) {
@@ -106,7 +106,7 @@ bool ClickNavButton(int screenId) {
   RECT button{};
   (void)Desk_GetNavButtonRectById(screenId, &button);
   if (IsRectEmpty(&button)) return false;
-  (void)sim::uikit::Click(Centre(button));
+  (void)sim::uikit::Click(tour::CentreOf(button));
   sim::winapi::AdvanceAndRun(kSwitchMs);
   (void)sim::uikit::MouseMove(kAside);
   sim::winapi::RunUntilIdle();
@@ -163,7 +163,7 @@ int ShowGiftNotice(const std::filesystem::path& out) {
     return 1;
   }
   int failures = 0;
-  (void)sim::uikit::MouseMove(Centre(*icon));
+  (void)sim::uikit::MouseMove(tour::CentreOf(*icon));
   sim::winapi::AdvanceAndRun(350);
   (void)sim::winapi::RunUntil([] { return Download::Instance().PendingCount() == 0; }, kWebWaitMs);
   sim::winapi::AdvanceAndRun(400);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "TourSteps.h"
 #include "ScreenPicture.h"
 #include "atl/atlbase.h"
 #include "frame/DesktopFacade.h"
@@ -25,7 +26,6 @@ constexpr int kSearchBoxKey = (1 << 16) | 6;
 // Longer than the box's wait before it asks.
 constexpr uint64_t kAskMs = 400;
 
-POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 std::optional<sim::tray::Balloon> TrayBalloon() {
   CTray* tray = GetFrameTray();
@@ -56,7 +56,7 @@ int TourLocalSearchTurnOn(host::LocalSearchService& service, const fs::path& out
     if (!yes || FAILED(yes->GetScreenRect(&rect))) return;
     asked = true;
     if (!WriteScreenPicture(out, "tour-search-turn-on.png")) ++failures;
-    (void)sim::uikit::Click(Centre(rect));
+    (void)sim::uikit::Click(tour::CentreOf(rect));
   });
   const POINT edit{box.left + 40, (box.top + box.bottom) / 2};
   (void)sim::uikit::Click(edit);

@@ -8,7 +8,6 @@
 #include "ScreenPicture.h"
 #include "TourSteps.h"
 #include "atl/atlbase.h"
-#include "mirrorscreen/FenceGeometry.h"
 #include "mirrorscreen/FencesData.h"
 #include "mirrorscreen/FencesFrame.h"
 #include "shellaid/shellaid.h"
@@ -32,7 +31,6 @@ constexpr UINT32 kToolsFolder = 200001502;
 constexpr UINT32 kFirstPicked = 200002016;
 constexpr UINT32 kLastPicked = 200002034;
 
-POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 }  // namespace
 
@@ -82,15 +80,7 @@ int TourFenceMessageBoxes(const fs::path& out) {
   // whose menu's delete entry asks first.
   FencesFrame* photos = frames[2];
   const size_t fences = model->GetFenceMap().size();
-  RECT r{};
-  (void)photos->GetScreenRect(&r);
-  (void)sim::uikit::MouseMove(POINT{(r.left + r.right) / 2, r.top + FenceGeometry::kFoldedHeight / 2});
-  Settle();
-  ATL::CComQIPtr<ILXFrame> tool(photos->ToolButton());
-  RECT button{};
-  if (tool) (void)tool->GetScreenRect(&button);
-  (void)sim::uikit::Click(CentreOf(button));
-  sim::winapi::RunUntilIdle();
+  ClickFenceSettings(photos);
   const bool removeAsked = sim::uikit::IsMenuOpen() &&
                            PictureMessageBox(out, "tour-mirror-remove-fence-box.png", IDCANCEL,
                                              [] { (void)sim::uikit::ChooseMenuItem(u"delete"); });

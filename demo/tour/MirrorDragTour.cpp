@@ -46,7 +46,6 @@ constexpr char16_t kDocumentsFolder[] = u"项目资料";
 // The contact whose shortcut another program hands over.
 constexpr char16_t kNewContact[] = u"赵敏";
 
-POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 std::u16string SpecialFolder(int csidl) {
   WCHAR folder[MAX_PATH] = {};

@@ -136,7 +136,6 @@ bool PictureScreenMenu(const fs::path& out) {
   return shown;
 }
 
-POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // The big grid's cell of a file of the desktop folder; its screen rectangle.
 bool DesktopCellRect(const std::u16string& name, RECT* rect) {
@@ -265,13 +264,7 @@ int PictureNewFence(const fs::path& out) {
     ++failures;
   }
   // Removed through its settings button, as a user would.
-  (void)sim::uikit::MouseMove(POINT{(r.left + r.right) / 2, r.top + 15});
-  Settle();
-  ATL::CComQIPtr<ILXFrame> tool(frame->ToolButton());
-  RECT button{};
-  if (tool) (void)tool->GetScreenRect(&button);
-  (void)sim::uikit::Click(CentreOf(button));
-  sim::winapi::RunUntilIdle();
+  ClickFenceSettings(frame);
   sim::shellaid::ScriptMessageBox(1);  // OK
   const bool removed = sim::uikit::ChooseMenuItem(u"delete");
   sim::uikit::DismissMenus();

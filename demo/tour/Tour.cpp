@@ -391,6 +391,16 @@ bool PictureMirrorFences(const fs::path& out) {
   return open;
 }
 
+// Text typed where the keys go, then the debounce, the search service's
+// reply after the searches it had seen, and the popup's update.
+void TypeAndAwaitSearch(const host::LocalSearchService& service, const char16_t* text, size_t seen) {
+  (void)sim::uikit::TypeText(text);
+  sim::winapi::AdvanceAndRun(300);
+  (void)sim::winapi::RunUntil([&] { return service.Searches().size() > seen; }, kWebWaitMs);
+  sim::winapi::AdvanceAndRun(100);
+  sim::winapi::RunUntilIdle();
+}
+
 // Installed, with their 16-pixel icons, for the popup's rows.
 void PlaceSearchApps(const sim::PlatformRoot& platform, const fs::path& fixtures) {
   for (const host::DemoSearchApp& app : host::kDemoSearchApps) {
@@ -568,11 +578,7 @@ int Run(const Options& options) {
           if (allEdit && SUCCEEDED(allEdit->GetScreenRect(&edit))) {
             (void)sim::uikit::Click(POINT{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2});
           }
-          (void)sim::uikit::TypeText(u"jishi");
-          sim::winapi::AdvanceAndRun(300);
-          (void)sim::winapi::RunUntil([&] { return localSearch.Searches().size() > searches; }, kWebWaitMs);
-          sim::winapi::AdvanceAndRun(100);
-          sim::winapi::RunUntilIdle();
+          TypeAndAwaitSearch(localSearch, u"jishi", searches);
           TakeNamed(options.out, "tour-local-search-all-results.png");
           if (mgr->AllWin()) (void)mgr->AllWin()->Close();
           sim::winapi::RunUntilIdle();
@@ -585,12 +591,7 @@ int Run(const Options& options) {
         for (int i = 0; i < 5; ++i) (void)sim::uikit::KeyDown(VK_BACK);
         sim::winapi::AdvanceAndRun(300);
         // A word that nothing matches: the popup says so above its web rows.
-        const size_t before = localSearch.Searches().size();
-        (void)sim::uikit::TypeText(u"zqxv");
-        sim::winapi::AdvanceAndRun(300);
-        (void)sim::winapi::RunUntil([&] { return localSearch.Searches().size() > before; }, kWebWaitMs);
-        sim::winapi::AdvanceAndRun(100);
-        sim::winapi::RunUntilIdle();
+        TypeAndAwaitSearch(localSearch, u"zqxv", localSearch.Searches().size());
         TakeNamed(options.out, "tour-search-no-match.png");
         for (int i = 0; i < 4; ++i) (void)sim::uikit::KeyDown(VK_BACK);
         sim::winapi::AdvanceAndRun(300);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "TourSteps.h"
 #include "DemoFixtures.h"
 #include "core/LXElementCreate.h"
 #include "imgmill/ximage.h"
@@ -118,13 +119,12 @@ bool AllThumbsShown(RecommandBkgFloating& card) {
   return true;
 }
 
-POINT Centre(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
 // Resting on the button opens the card, which loads the catalogue and its
 // thumbnails from the web services in real time; null (and a line on
 // stderr) when no batch of twelve shows.
 RecommandBkgFloating* OpenChooserCard(const RECT& button) {
-  (void)sim::uikit::MouseMove(Centre(button));
+  (void)sim::uikit::MouseMove(tour::CentreOf(button));
   sim::winapi::AdvanceAndRun(350);
   RecommandBkgFloating* card = Card();
   if (card == nullptr || !sim::winapi::RunUntil([card] { return card->IsShowing() && AllThumbsShown(*card); },
@@ -144,7 +144,7 @@ std::optional<POINT> CentreOfPart(ILXElement* parent, const char16_t* name) {
   if (parent == nullptr || !GetChildElementAs(parent, name, &part) || FAILED(part->GetScreenRect(&rect))) {
     return std::nullopt;
   }
-  return Centre(rect);
+  return tour::CentreOf(rect);
 }
 
 bool Enabled(ILXElement* parent, const char16_t* name) {
@@ -214,8 +214,8 @@ int TourOnlineWallpapers(host::DemoWebServer& web, const fs::path& out) {
     web.HoldPictures(true);
     RECT thumb{};
     (void)card->Thumb(kPickedSlot)->GetScreenRect(&thumb);
-    (void)sim::uikit::MouseMove(Centre(thumb));
-    (void)sim::uikit::Click(Centre(thumb));
+    (void)sim::uikit::MouseMove(tour::CentreOf(thumb));
+    (void)sim::uikit::Click(tour::CentreOf(thumb));
     if (!sim::winapi::RunUntil([&] { return web.HeldPictures() > 0 && card->Percent() > 0; }, kWebWaitMs)) {
       std::fprintf(stderr, "pandrel-tour: the picked wallpaper did not start downloading\n");
       ++failures;
@@ -288,8 +288,8 @@ int TourWallpaperTipAndHistory(const fs::path& out) {
   if (card != nullptr && card->Thumb(kPickedSlot) != nullptr) {
     RECT thumb{};
     (void)card->Thumb(kPickedSlot)->GetScreenRect(&thumb);
-    (void)sim::uikit::MouseMove(Centre(thumb));
-    (void)sim::uikit::Click(Centre(thumb));
+    (void)sim::uikit::MouseMove(tour::CentreOf(thumb));
+    (void)sim::uikit::Click(tour::CentreOf(thumb));
   }
   if (cardElement == nullptr ||
       !sim::winapi::RunUntil([cardElement] { return Enabled(cardElement, u"btnDefault"); }, kWebWaitMs)) {

@@ -38,26 +38,29 @@ std::shared_ptr<CanvasObject> GetCanvas(HCANVAS canvas, const char* what) {
 
 using namespace pixmill;
 
-HCANVAS CreateCanvas(int width, int height, HCANVAS parent) {
-  auto surface = Surface::Create(width, height);
+namespace {
+
+HCANVAS InsertCanvas(std::shared_ptr<Surface> surface, DWORD filter) {
   if (!surface) return nullptr;
   auto canvas = std::make_shared<CanvasObject>();
   canvas->surface = std::move(surface);
-  if (parent) {
-    if (auto p = LookupAs<CanvasObject>(Value(parent), "CreateCanvas (parent)")) {
-      canvas->filter = p->filter;
-    }
-  }
+  canvas->filter = filter;
   return AsHandle<HCANVAS>(Insert(canvas));
 }
 
+}  // namespace
+
+HCANVAS CreateCanvas(int width, int height, HCANVAS parent) {
+  DWORD filter = 0;
+  if (parent) {
+    if (auto p = LookupAs<CanvasObject>(Value(parent), "CreateCanvas (parent)")) filter = p->filter;
+  }
+  return InsertCanvas(Surface::Create(width, height), filter);
+}
+
 HCANVAS pixmill::internal::CreateFilledCanvas(int width, int height, DWORD argb) {
-  auto surface = Surface::CreateWhole(width, height);
-  if (!surface) return nullptr;
-  auto canvas = std::make_shared<CanvasObject>();
-  canvas->surface = std::move(surface);
-  HCANVAS handle = AsHandle<HCANVAS>(Insert(canvas));
-  (void)ClearCanvas(handle, argb);
+  HCANVAS handle = InsertCanvas(Surface::CreateWhole(width, height), 0);
+  if (handle) (void)ClearCanvas(handle, argb);
   return handle;
 }
 
